@@ -1,0 +1,31 @@
+# The two commands of the project:   make run   (Orvanta with the simulated switcher)   make test   (every test)
+BUILD_DIR := build/default
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all bootstrap configure build run test test-cpp test-editor bench fuzz clean
+
+all: build
+
+bootstrap:
+	scripts/bootstrap
+
+configure: bootstrap
+	cmake --preset default
+
+build: configure
+	cmake --build --preset default -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/bin/orvanta
+
+test: build
+	scripts/run-tests
+
+bench: build
+	bench/run
+
+fuzz: bootstrap
+	cmake --preset fuzz && cmake --build --preset fuzz -j $(JOBS)
+
+clean:
+	rm -rf build editor/dist
