@@ -1,0 +1,75 @@
+#pragma once
+// The service's view of one switcher target: the simulated switcher (mock_switcher.h) or a real ATEM
+// (switcher/atem/). The HTTP layer, capture, Companion verification and the recall scheduler only
+// ever talk to this interface.
+//
+// Threads: every member may be called from any thread at any time (HTTP worker threads read state
+// while the recall scheduler applies frames); implementations guard their own state.
+//
+// A real ATEM is made by the ATEM library, when it is built, through
+//   daemon/switcher/atem/atem_switcher.h:
+//     namespace orvanta::daemon::atem {
+//     std::unique_ptr<Switcher> make_atem_switcher(std::string host);
+//     }
+// which returns at once (connecting happens in the background; status().connection says
+// "connecting" until the handshake is done).
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/box_state.h"
+#include "model/result.h"
+
+namespace orvanta::daemon {
+
+// The switcher-facing members of AtemStatus; the service adds updatedAt when it answers.
+struct SwitcherStatus {
+  std::string mode;        // "mock" or "connected" (a real ATEM is the target)
+  std::string connection;  // "connected", "connecting", "disconnected"
+  std::optional<std::string> product_identifier;  // the model's name, when known
+  std::optional<std::string> connected_host;      // address of the real switcher, when there is one
+  bool operator==(const SwitcherStatus&) const = default;
+};
+
+struct SwitcherInput {
+  int id = 0;
+  std::string short_name;
+  std::string long_name;
+  bool operator==(const SwitcherInput&) const = default;
+};
+
+// One box of one frame: box_id is 0..3.
+struct BoxChange {
+  int box_id = 0;
+  BoxState state;
+  bool operator==(const BoxChange&) const = default;
+};
+using FrameChanges = std::vector<BoxChange>;
+
+class Switcher {
+ public:
+  virtual ~Switcher() = default;
+
+  virtual SwitcherStatus status() const = 0;
+
+  // Number of SuperSource engines; 0 while a real switcher has not told us yet.
+  virtual int super_source_count() const = 0;
+
+  // The current four boxes of an engine (0 = SuperSource 1); none when the engine does not exist
+  // or its state is not known yet.
+  virtual std::optional<SuperSourceBoxes> boxes(int engine) const = 0;
+
+  virtual std::vector<SwitcherInput> inputs() const = 0;
+
+  // Sends one animation frame: all changed boxes of one engine together. A failure carries a
+  // sentence for the user (for example the connection is gone); the recall is then cancelled.
+  virtual Status apply_frame(int engine, const FrameChanges& changes) = 0;
+
+  // Called, on the switcher's own thread, whenever status().connection changes. The service uses it
+  // to cancel recalls under way when the connection drops. Setting a new listener replaces the old;
+  // implementations must not call it after their destructor has started.
+  virtual void set_connection_listener(std::function<void(const SwitcherStatus&)> listener) = 0;
+};
+
+}  // namespace orvanta::daemon
