@@ -1,0 +1,49 @@
+import { test, expect } from '@playwright/test';
+import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
+
+let site: StaticSite;
+
+test.beforeAll(async () => {
+  site = await serveFolder(builtPageFolder());
+});
+
+test.afterAll(async () => {
+  await site.close();
+});
+
+test.describe('the built page', () => {
+  test('runs outside the Shell with its title and without script errors', async ({ page }) => {
+    const errors: string[] = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(site.url);
+    await expect(page).toHaveTitle('Orvanta - Milestone 0');
+    await expect(page.getByRole('heading', { name: 'Orvanta' })).toBeVisible();
+    await expect(page.getByLabel('Application version')).toHaveText('Running outside the Orvanta app');
+    expect(await page.evaluate(() => '__ORVANTA__' in window)).toBe(false);
+    expect(errors).toEqual([]);
+  });
+
+  test('inside the Shell asks the bridge for the version', async ({ page }) => {
+    await page.addInitScript(() => {
+      const calls: string[] = [];
+      (window as unknown as { __calls: string[] }).__calls = calls;
+      (window as unknown as { __ORVANTA__: unknown }).__ORVANTA__ = {
+        invoke: (command: string) => {
+          calls.push(command);
+          return command === 'get_app_version' ? Promise.resolve('1.0.11') : Promise.reject('unknown command');
+        },
+        listen: () => Promise.resolve(() => undefined),
+      };
+    });
+    await page.goto(site.url);
+    await expect(page.getByLabel('Application version')).toHaveText('Version 1.0.11');
+    expect(await page.evaluate(() => (window as unknown as { __calls: string[] }).__calls)).toContain('get_app_version');
+  });
+
+  test('uses only relative asset paths with fixed names', async ({ request }) => {
+    const html = await (await request.get(site.url)).text();
+    expect(html).toContain('src="./assets/index.js"');
+    expect(html).toContain('href="./assets/index.css"');
+    expect((await request.get(`${site.url}assets/index.js`)).ok()).toBe(true);
+  });
+});
