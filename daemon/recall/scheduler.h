@@ -1,0 +1,119 @@
+#pragma once
+// Plays a recall plan frame by frame on the monotonic clock, and keeps one recall per SuperSource
+// engine at a time.
+//
+// Frame k is due at start + k/frameRateHz (computed from the start each time, so waits never add
+// up to drift) and shows the plan at min(k/frameRateHz, total). The last frame lands on or just
+// after the end of the move and shows exactly the target. Each frame hands the sink only the boxes
+// that differ from what the previous delivered frame sent (the first frame compares with the plan's
+// start); a frame with no changes is not delivered, except the final one, which always is (its list
+// may be empty). A frame that is already a whole period late when its turn comes is skipped -
+// its changes travel with the next frame - so a slow switcher never stretches the move; the final
+// frame is never skipped.
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/result.h"
+#include "recall/planner.h"
+#include "switcher/switcher.h"
+
+namespace orvanta::daemon::recall {
+
+using Clock = std::chrono::steady_clock;
+
+enum class RecallOutcome {
+  Completed,   // "completed": the final frame was delivered
+  Superseded,  // "superseded": a newer recall on the same engine took over
+  Cancelled,   // "cancelled": the target changed, the connection went, or a frame could not be sent
+};
+
+std::string_view outcome_name(RecallOutcome outcome);
+
+inline constexpr int kMinFrameRateHz = 1;
+inline constexpr int kMaxFrameRateHz = 60;
+
+// Receives one frame: its index, the engine, and the boxes that changed. A failure stops the
+// recall as cancelled, with the failure's sentence in the report.
+using FrameSink = std::function<Status(std::size_t frame_index, int engine, const FrameChanges& changes)>;
+
+// The timetable of a plan at a frame rate (clamped to 1..60).
+struct FrameSchedule {
+  int frame_rate_hz = 30;
+  double total_ms = 0;
+  std::size_t final_frame = 0;  // frames are 0..final_frame
+
+  Clock::duration offset(std::size_t frame) const;  // frame/Hz after the start
+  double elapsed_ms(std::size_t frame) const;       // the plan time the frame shows
+};
+
+FrameSchedule make_schedule(double total_ms, int frame_rate_hz);
+
+struct PlaybackReport {
+  RecallOutcome outcome = RecallOutcome::Completed;
+  std::size_t frames_delivered = 0;
+  std::size_t frames_skipped = 0;
+  std::string error;  // the sink's sentence when a frame could not be sent
+};
+
+// How playback waits and learns that it must stop. The coordinator's gate wakes at once on a
+// supersede or cancel; tests may drive playback with their own.
+class FrameGate {
+ public:
+  virtual ~FrameGate() = default;
+  virtual Clock::time_point now() const = 0;
+  // Waits until the deadline unless told to stop first; the reason to stop, if any.
+  virtual std::optional<RecallOutcome> wait_until(Clock::time_point deadline) = 0;
+};
+
+// Plays the whole plan on the calling thread and answers when it ends or is stopped.
+PlaybackReport play_recall(const RecallPlan& plan, int engine, int frame_rate_hz, const FrameSink& sink,
+                           FrameGate& gate);
+
+// Thread-safe. A recall started on an engine supersedes the one playing or waiting there: the older
+// answers "superseded" within moments, and the newer starts its frames only once the older has
+// stopped sending. Recalls on different engines play side by side.
+class RecallCoordinator {
+ public:
+  RecallCoordinator() = default;
+  RecallCoordinator(const RecallCoordinator&) = delete;
+  RecallCoordinator& operator=(const RecallCoordinator&) = delete;
+
+  // Blocks until the recall ends.
+  PlaybackReport run(int engine, const RecallPlan& plan, int frame_rate_hz, const FrameSink& sink);
+
+  // As run, but the plan is made only once the engine is free, so it starts from the boxes the
+  // superseded recall left behind. A planning failure is returned as it is, and nothing is played.
+  Result<PlaybackReport> run_planned(int engine, const std::function<Result<RecallPlan>()>& make_plan,
+                                     int frame_rate_hz, const FrameSink& sink);
+
+  // Stops every recall playing or waiting on the engine / on all engines, which answer "cancelled".
+  void cancel(int engine);
+  void cancel_all();
+
+ private:
+  struct EngineSlot {
+    std::uint64_t latest_ticket = 0;  // the newest recall asked for on this engine
+    std::uint64_t cancel_epoch = 0;   // raised by cancel(engine)
+    bool playing = false;
+  };
+  class Gate;
+  friend class Gate;
+
+  std::optional<RecallOutcome> stop_reason_locked(int engine, std::uint64_t ticket, std::uint64_t global_epoch,
+                                                  std::uint64_t engine_epoch) const;
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<int, EngineSlot> engines_;
+  std::uint64_t cancel_epoch_ = 0;  // raised by cancel_all()
+};
+
+}  // namespace orvanta::daemon::recall
