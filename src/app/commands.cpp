@@ -1,0 +1,9 @@
+#include "app/commands.h"
+
+namespace orvanta::app {
+
+void register_all_commands(Dispatcher& dispatcher) {
+  register_shell_commands(dispatcher);
+}
+
+}  // namespace orvanta::app

@@ -1,0 +1,69 @@
+#pragma once
+// The host facilities other than windows and menus. Each has a Qt (or platform) implementation and a
+// recording fake for tests.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/menu_model.h"
+#include "util/result.h"
+
+namespace orvanta::host {
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual Status show() = 0;
+  virtual Status unminimize() = 0;
+  virtual Status set_focus() = 0;
+  virtual Status hide() = 0;
+  virtual Status close() = 0;  // asks to close: the close-request handler still decides
+  virtual bool is_visible() const = 0;
+  // Called for every close request; returning false prevents the close.
+  virtual void on_close_requested(std::function<bool()> handler) = 0;
+};
+
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;
+};
+
+enum class MessageLevel { Info, Warning, Error };
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // Never blocks the caller: the dialog is shown by the event loop.
+  virtual void message(const std::string& title, const std::string& text, MessageLevel level) = 0;
+  virtual std::optional<std::string> pick_open(const std::vector<FileFilter>& filters) = 0;
+  virtual std::optional<std::string> pick_save(const std::string& default_path,
+                                               const std::vector<FileFilter>& filters) = 0;
+};
+
+class Opener {
+ public:
+  virtual ~Opener() = default;
+  virtual Status open_path(const std::string& path) = 0;
+  virtual Status open_url(const std::string& url) = 0;
+};
+
+class LoginItems {
+ public:
+  virtual ~LoginItems() = default;
+  virtual Status enable() = 0;
+  virtual Status disable() = 0;
+  virtual Result<bool> is_enabled() = 0;
+};
+
+class Tray {
+ public:
+  virtual ~Tray() = default;
+  virtual Status create(const std::string& id, const std::string& tooltip, const Menu& menu) = 0;
+  virtual bool exists(const std::string& id) const = 0;
+  virtual Status set_menu(const std::string& id, const Menu& menu) = 0;
+  virtual Status set_tooltip(const std::string& id, const std::string& tooltip) = 0;
+  virtual Status remove(const std::string& id) = 0;
+};
+
+}  // namespace orvanta::host

@@ -1,0 +1,26 @@
+#pragma once
+// Menus as plain data: the Shell builds them, the Qt layer renders them, tests read them.
+#include <string>
+#include <vector>
+
+namespace orvanta::host {
+
+// Platform items the framework provides itself (their behaviour is the system's, not ours).
+enum class MenuRole { None, About, Hide, HideOthers, ShowAll, Quit, Undo, Redo, Cut, Copy, Paste, SelectAll, Minimize, Zoom, CloseWindow, Separator };
+
+struct MenuItem {
+  std::string id;           // e.g. "file_open_show"; events carry it
+  std::string label;
+  std::string accelerator;  // e.g. "CmdOrCtrl+O"; empty for none
+  bool enabled = true;
+  MenuRole role = MenuRole::None;
+  std::vector<MenuItem> children;  // non-empty: a submenu
+
+  static MenuItem separator() { return MenuItem{"", "", "", true, MenuRole::Separator, {}}; }
+};
+
+struct Menu {
+  std::vector<MenuItem> items;  // top level: one submenu per menu-bar entry
+};
+
+}  // namespace orvanta::host

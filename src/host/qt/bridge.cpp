@@ -1,0 +1,169 @@
+#include "host/qt/bridge.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <fstream>
+#include <sstream>
+
+namespace orvanta::host::qt {
+
+using nlohmann::json;
+
+Bridge::Bridge(BridgeServices services, Dialogs& dialogs, QObject* parent)
+    : QObject(parent), services_(std::move(services)), dialogs_(dialogs) {}
+
+void Bridge::answer(int id, Result<json> result) {
+  const bool ok = result.ok();
+  const std::string text = ok ? result.value().dump() : json(result.error()).dump();
+  QPointer<Bridge> self(this);
+  QMetaObject::invokeMethod(this, [self, id, ok, payload = QString::fromStdString(text)] {
+    if (self) emit self->settled(id, ok, payload);
+  }, Qt::QueuedConnection);
+}
+
+void Bridge::broadcast(const std::string& event, const json& payload) {
+  QPointer<Bridge> self(this);
+  QMetaObject::invokeMethod(this, [self, name = QString::fromStdString(event),
+                                   body = QString::fromStdString(payload.dump())] {
+    if (self) emit self->eventEmitted(name, body);
+  }, Qt::QueuedConnection);
+}
+
+void Bridge::invoke(int id, const QString& command, const QString& args_json) {
+  json args = json::parse(args_json.toStdString(), nullptr, false);
+  if (args.is_discarded()) {
+    answer(id, fail("invalid args for command " + command.toStdString() + ": not JSON"));
+    return;
+  }
+  services_.invoke(command.toStdString(), args, [this, id](Result<json> result) { answer(id, std::move(result)); });
+}
+
+namespace {
+
+Result<std::vector<FileFilter>> parse_filters(const QString& options_json) {
+  json options = json::parse(options_json.toStdString(), nullptr, false);
+  if (!options.is_object()) return fail("The dialog options must be an object");
+  std::vector<FileFilter> filters;
+  if (!options.contains("filters")) return filters;
+  if (!options["filters"].is_array()) return fail("The dialog's filters must be a list");
+  for (const auto& f : options["filters"]) {
+    if (!f.is_object() || !f.value("name", json()).is_string() || !f.value("extensions", json()).is_array())
+      return fail("Each dialog filter needs a name and a list of extensions");
+    FileFilter filter{f["name"].get<std::string>(), {}};
+    for (const auto& ext : f["extensions"]) {
+      if (!ext.is_string()) return fail("Each dialog filter extension must be a text");
+      filter.extensions.push_back(ext.get<std::string>());
+    }
+    filters.push_back(std::move(filter));
+  }
+  return filters;
+}
+
+json picked(const std::optional<std::string>& path) { return path ? json(*path) : json(nullptr); }
+
+}  // namespace
+
+void Bridge::pickOpen(int id, const QString& options_json) {
+  auto filters = parse_filters(options_json);
+  if (!filters) return answer(id, fail(filters.error()));
+  auto path = dialogs_.pick_open(*filters);
+  if (path && services_.allow_path) services_.allow_path(*path);
+  answer(id, picked(path));
+}
+
+void Bridge::pickSave(int id, const QString& options_json) {
+  auto filters = parse_filters(options_json);
+  if (!filters) return answer(id, fail(filters.error()));
+  json options = json::parse(options_json.toStdString(), nullptr, false);
+  std::string default_path = options.is_object() && options.value("defaultPath", json()).is_string()
+                                 ? options["defaultPath"].get<std::string>()
+                                 : std::string();
+  auto path = dialogs_.pick_save(default_path, *filters);
+  if (path && services_.allow_path) services_.allow_path(*path);
+  answer(id, picked(path));
+}
+
+void Bridge::readTextFile(int id, const QString& path) {
+  const std::string p = path.toStdString();
+  if (!services_.path_allowed || !services_.path_allowed(p))
+    return answer(id, fail("The file was not chosen in an open or save dialog"));
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return answer(id, fail("Could not read " + p));
+  std::ostringstream text;
+  text << in.rdbuf();
+  answer(id, json(text.str()));
+}
+
+QString Bridge::bootstrap_script() {
+  QFile channel(":/qtwebchannel/qwebchannel.js");
+  QString script;
+  if (channel.open(QIODevice::ReadOnly)) script = QString::fromUtf8(channel.readAll());
+  script += QStringLiteral(R"JS(
+;(function () {
+  if (window.__ORVANTA__) return;
+  var nextId = 1;
+  var pending = new Map();
+  var listeners = new Map();
+  var hostReady = new Promise(function (resolve) {
+    function connect() {
+      if (!(window.qt && window.qt.webChannelTransport)) { setTimeout(connect, 5); return; }
+      new QWebChannel(window.qt.webChannelTransport, function (channel) {
+        var host = channel.objects.orvantaHost;
+        host.settled.connect(function (id, ok, text) {
+          var call = pending.get(id);
+          if (!call) return;
+          pending.delete(id);
+          var value = JSON.parse(text);
+          if (ok) call.resolve(value); else call.reject(value);
+        });
+        host.eventEmitted.connect(function (name, text) {
+          var handlers = listeners.get(name);
+          if (!handlers) return;
+          var payload = JSON.parse(text);
+          Array.from(handlers).forEach(function (handler) {
+            try { handler(payload); } catch (e) { console.error(e); }
+          });
+        });
+        resolve(host);
+      });
+    }
+    connect();
+  });
+  function call(method) {
+    var args = Array.prototype.slice.call(arguments, 1);
+    return hostReady.then(function (host) {
+      return new Promise(function (resolve, reject) {
+        var id = nextId++;
+        pending.set(id, { resolve: resolve, reject: reject });
+        host[method].apply(host, [id].concat(args));
+      });
+    });
+  }
+  var bridge = {
+    invoke: function (command, args) {
+      return call('invoke', String(command), JSON.stringify(args === undefined ? {} : args));
+    },
+    listen: function (event, handler) {
+      return hostReady.then(function () {
+        var handlers = listeners.get(event);
+        if (!handlers) { handlers = new Set(); listeners.set(event, handlers); }
+        var entry = function (payload) { handler(payload); };
+        handlers.add(entry);
+        return function () { handlers.delete(entry); };
+      });
+    },
+    dialog: Object.freeze({
+      open: function (options) { return call('pickOpen', JSON.stringify(options || {})); },
+      save: function (options) { return call('pickSave', JSON.stringify(options || {})); }
+    }),
+    readTextFile: function (path) { return call('readTextFile', String(path)); }
+  };
+  Object.defineProperty(window, '__ORVANTA__', { value: Object.freeze(bridge), writable: false, configurable: false });
+})();
+)JS");
+  return script;
+}
+
+}  // namespace orvanta::host::qt

@@ -1,0 +1,52 @@
+#include "host/qt/main_window.h"
+
+#include <QCloseEvent>
+#include <QWebEngineView>
+
+namespace orvanta::host::qt {
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), view_(new QWebEngineView(this)) {
+  setWindowTitle("Orvanta");
+  setCentralWidget(view_);
+  resize(800, 600);
+}
+
+Status MainWindow::show() {
+  QMainWindow::show();
+  return success();
+}
+
+Status MainWindow::unminimize() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  return success();
+}
+
+Status MainWindow::set_focus() {
+  raise();
+  activateWindow();
+  return success();
+}
+
+Status MainWindow::hide() {
+  QMainWindow::hide();
+  return success();
+}
+
+Status MainWindow::close() {
+  // The close event runs the handler; a prevented close is not a failure of the request itself.
+  QMainWindow::close();
+  return success();
+}
+
+bool MainWindow::is_visible() const { return isVisible(); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (close_handler_ && !close_handler_()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  emit closedForGood();
+}
+
+}  // namespace orvanta::host::qt

@@ -1,0 +1,317 @@
+#include "host/qt/qt_host.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QUrl>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "host/qt/scheme_handler.h"
+
+namespace orvanta::host::qt {
+
+namespace {
+
+QString filter_text(const std::vector<FileFilter>& filters) {
+  QStringList parts;
+  for (const auto& f : filters) {
+    QStringList patterns;
+    for (const auto& ext : f.extensions) patterns << "*." + QString::fromStdString(ext);
+    parts << QString::fromStdString(f.name) + " (" + patterns.join(' ') + ")";
+  }
+  return parts.join(";;");
+}
+
+QMessageBox::Icon icon_for(MessageLevel level) {
+  switch (level) {
+    case MessageLevel::Info: return QMessageBox::Information;
+    case MessageLevel::Warning: return QMessageBox::Warning;
+    case MessageLevel::Error: return QMessageBox::Critical;
+  }
+  return QMessageBox::NoIcon;
+}
+
+int signal_pipe[2] = {-1, -1};
+
+void on_signal(int) {
+  const char byte = 1;
+  // Only async-signal-safe work here; the event loop reads the pipe.
+  [[maybe_unused]] ssize_t n = ::write(signal_pipe[1], &byte, 1);
+}
+
+QKeySequence shortcut(const std::string& accelerator) {
+  QString text = QString::fromStdString(accelerator);
+  text.replace("CmdOrCtrl", "Ctrl").replace("CommandOrControl", "Ctrl");
+  return QKeySequence(text);
+}
+
+void fill_menu(QMenu* menu, const std::vector<MenuItem>& items, QWebEngineView* view,
+               const std::function<void(const std::string&)>& on_item) {
+  for (const auto& item : items) {
+    if (item.role == MenuRole::Separator) {
+      menu->addSeparator();
+      continue;
+    }
+    if (!item.children.empty()) {
+      QMenu* sub = menu->addMenu(QString::fromStdString(item.label));
+      sub->setEnabled(item.enabled);
+      fill_menu(sub, item.children, view, on_item);
+      continue;
+    }
+    QAction* action = menu->addAction(QString::fromStdString(item.label));
+    action->setEnabled(item.enabled);
+    if (!item.accelerator.empty()) action->setShortcut(shortcut(item.accelerator));
+    QWebEnginePage::WebAction web_action = QWebEnginePage::NoWebAction;
+    switch (item.role) {
+      case MenuRole::About: action->setMenuRole(QAction::AboutRole); break;
+      case MenuRole::Quit: action->setMenuRole(QAction::QuitRole); break;
+      case MenuRole::Undo: web_action = QWebEnginePage::Undo; break;
+      case MenuRole::Redo: web_action = QWebEnginePage::Redo; break;
+      case MenuRole::Cut: web_action = QWebEnginePage::Cut; break;
+      case MenuRole::Copy: web_action = QWebEnginePage::Copy; break;
+      case MenuRole::Paste: web_action = QWebEnginePage::Paste; break;
+      case MenuRole::SelectAll: web_action = QWebEnginePage::SelectAll; break;
+      default: break;
+    }
+    if (web_action != QWebEnginePage::NoWebAction && view) {
+      QObject::connect(action, &QAction::triggered, view, [view, web_action] { view->page()->triggerAction(web_action); });
+    } else if (item.role == MenuRole::Minimize) {
+      QObject::connect(action, &QAction::triggered, menu, [view] { if (view) view->window()->showMinimized(); });
+    } else if (item.role == MenuRole::Zoom) {
+      QObject::connect(action, &QAction::triggered, menu, [view] { if (view) view->window()->showMaximized(); });
+    } else if (!item.id.empty()) {
+      QObject::connect(action, &QAction::triggered, menu, [on_item, id = item.id] { on_item(id); });
+    }
+  }
+}
+
+}  // namespace
+
+void QtDialogs::message(const std::string& title, const std::string& text, MessageLevel level) {
+  auto show = [title, text, level] {
+    auto* box = new QMessageBox(icon_for(level), QString::fromStdString(title), QString::fromStdString(text));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+  };
+  QMetaObject::invokeMethod(qApp, show, Qt::QueuedConnection);
+}
+
+std::optional<std::string> QtDialogs::pick_open(const std::vector<FileFilter>& filters) {
+  QString path = QFileDialog::getOpenFileName(nullptr, QString(), QString(), filter_text(filters));
+  if (path.isEmpty()) return std::nullopt;
+  return path.toStdString();
+}
+
+std::optional<std::string> QtDialogs::pick_save(const std::string& default_path, const std::vector<FileFilter>& filters) {
+  QString path = QFileDialog::getSaveFileName(nullptr, QString(), QString::fromStdString(default_path), filter_text(filters));
+  if (path.isEmpty()) return std::nullopt;
+  return path.toStdString();
+}
+
+Status QtOpener::open_path(const std::string& path) {
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
+    return fail("The system could not open " + path);
+  return success();
+}
+
+Status QtOpener::open_url(const std::string& url) {
+  if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url)))) return fail("The system could not open " + url);
+  return success();
+}
+
+Status QtTray::create(const std::string& id, const std::string& tooltip, const Menu& menu) {
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return fail("The system has no menu bar area for icons");
+  if (icons_.count(id)) return success();
+  QIcon icon(":/resources/tray-icon.png");
+  icon.setIsMask(true);  // a template image: the system colours it for light and dark menu bars
+  auto* tray = new QSystemTrayIcon(icon, qApp);
+  icons_[id] = tray;
+  tray->setToolTip(QString::fromStdString(tooltip));
+  if (auto set = set_menu(id, menu); !set) return set;
+  tray->show();
+  return success();
+}
+
+bool QtTray::exists(const std::string& id) const { return icons_.count(id) > 0; }
+
+Status QtTray::set_menu(const std::string& id, const Menu& menu) {
+  auto it = icons_.find(id);
+  if (it == icons_.end()) return fail("There is no menu-bar icon " + id);
+  auto* qmenu = new QMenu();
+  fill_menu(qmenu, menu.items, nullptr, on_menu_);
+  QMenu* old = it->second->contextMenu();
+  it->second->setContextMenu(qmenu);
+  if (old) old->deleteLater();
+  return success();
+}
+
+Status QtTray::set_tooltip(const std::string& id, const std::string& tooltip) {
+  auto it = icons_.find(id);
+  if (it == icons_.end()) return fail("There is no menu-bar icon " + id);
+  it->second->setToolTip(QString::fromStdString(tooltip));
+  return success();
+}
+
+Status QtTray::remove(const std::string& id) {
+  auto it = icons_.find(id);
+  if (it == icons_.end()) return success();
+  it->second->hide();
+  if (QMenu* menu = it->second->contextMenu()) menu->deleteLater();
+  it->second->deleteLater();
+  icons_.erase(it);
+  return success();
+}
+
+QtHost::QtHost(const Timings& timings, std::unique_ptr<LoginItems> login_items)
+    : Host(timings, 4, 8), tray_([this](const std::string& id) { deliver_menu_event(id); }),
+      login_items_(std::move(login_items)) {
+  QApplication::setQuitOnLastWindowClosed(false);
+  qApp->installEventFilter(this);
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    if (handlers_.exiting) handlers_.exiting();
+  });
+}
+
+QtHost::~QtHost() = default;
+
+void QtHost::create_main_window(const std::filesystem::path& profile_dir, BridgeServices services) {
+  window_ = new MainWindow();
+  // A named profile keeps local storage across runs.
+  profile_ = new QWebEngineProfile("orvanta", window_);
+  profile_->setPersistentStoragePath(QString::fromStdString(profile_dir.string()));
+  profile_->setCachePath(QString::fromStdString((profile_dir / "cache").string()));
+  profile_->installUrlSchemeHandler(kScheme, new SchemeHandler(profile_));
+
+  QWebEngineScript bootstrap;
+  bootstrap.setName("orvanta-bridge");
+  bootstrap.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  bootstrap.setWorldId(QWebEngineScript::MainWorld);
+  bootstrap.setRunsOnSubFrames(false);
+  bootstrap.setSourceCode(Bridge::bootstrap_script());
+  profile_->scripts()->insert(bootstrap);
+
+  auto* page = new QWebEnginePage(profile_, window_->view());
+  auto* channel = new QWebChannel(page);
+  bridge_ = new Bridge(std::move(services), dialogs_, channel);
+  channel->registerObject("orvantaHost", bridge_);
+  page->setWebChannel(channel);
+  window_->view()->setPage(page);
+  connect(window_, &MainWindow::closedForGood, this, &QtHost::window_closed, Qt::QueuedConnection);
+}
+
+void QtHost::show_editor_page() {
+  if (!window_) return;
+  window_->view()->setUrl(QUrl(QString(kAppOrigin) + "/index.html"));
+  window_->QMainWindow::show();
+}
+
+Status QtHost::emit(const std::string& event, const Json& payload) {
+  if (!bridge_) return fail("The Editor page is not loaded");
+  bridge_->broadcast(event, payload);
+  return success();
+}
+
+Window* QtHost::window(const std::string& label) {
+  if (label != kMainWindow || !window_) return nullptr;
+  return window_.data();
+}
+
+void QtHost::run_on_main_thread(std::function<void()> job) {
+  if (QThread::currentThread() == qApp->thread()) {
+    job();
+    return;
+  }
+  QMetaObject::invokeMethod(qApp, std::move(job), Qt::QueuedConnection);
+}
+
+void QtHost::run_on_main_thread_and_wait(std::function<void()> job) {
+  if (QThread::currentThread() == qApp->thread()) {
+    job();
+    return;
+  }
+  QMetaObject::invokeMethod(qApp, std::move(job), Qt::BlockingQueuedConnection);
+}
+
+void QtHost::request_exit(int code) {
+  // Always through the event loop, so an exit asked for inside a command answers the command first.
+  QMetaObject::invokeMethod(this, [this, code] {
+    if (exiting_) return;
+    if (handlers_.exit_requested && !handlers_.exit_requested(code)) return;
+    exiting_ = true;
+    QCoreApplication::exit(code);
+  }, Qt::QueuedConnection);
+}
+
+Status QtHost::set_app_menu(const Menu& menu) {
+  if (!window_) return fail("Main window is not available");
+  QMenuBar* bar = window_->menuBar();
+  bar->clear();
+  for (const auto& top : menu.items) {
+    QMenu* qmenu = bar->addMenu(QString::fromStdString(top.label));
+    fill_menu(qmenu, top.children, window_->view(), [this](const std::string& id) { deliver_menu_event(id); });
+  }
+  return success();
+}
+
+void QtHost::on_menu_event(std::function<void(const std::string& id)> handler) { menu_handler_ = std::move(handler); }
+
+void QtHost::deliver_menu_event(const std::string& id) {
+  if (menu_handler_) menu_handler_(id);
+}
+
+void QtHost::window_closed() {
+  // The last (only) window closed: the framework's exit request, held back like every other.
+  if (!tray_.exists("orvanta-tray")) request_exit(0);
+}
+
+bool QtHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == qApp && event->type() == QEvent::Quit && !exiting_) {
+    // The system's own quit (Dock, log out): hold it back and go through the clean shutdown.
+    request_exit(0);
+    return true;
+  }
+  if (watched == qApp && event->type() == QEvent::ApplicationActivate) {
+    if (handlers_.reopen && window_ && !window_->isVisible()) handlers_.reopen();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void QtHost::route_termination_signals() {
+  if (::pipe(signal_pipe) != 0) {
+    std::perror("Could not watch for termination signals");
+    return;
+  }
+  ::fcntl(signal_pipe[0], F_SETFD, FD_CLOEXEC);
+  ::fcntl(signal_pipe[1], F_SETFD, FD_CLOEXEC);
+  auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, this);
+  connect(notifier, &QSocketNotifier::activated, this, [this] {
+    char buffer[16];
+    [[maybe_unused]] ssize_t n = ::read(signal_pipe[0], buffer, sizeof buffer);
+    request_exit(0);
+  });
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace orvanta::host::qt

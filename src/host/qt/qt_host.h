@@ -1,0 +1,93 @@
+#pragma once
+// The framework on Qt: the application object, the main window with its web view and bridge, menus,
+// tray, dialogs, opener, and the application events (reopen, preventable exit, exit).
+#include <QObject>
+#include <QPointer>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "host/host.h"
+#include "host/qt/bridge.h"
+#include "host/qt/main_window.h"
+
+class QSystemTrayIcon;
+class QWebEngineProfile;
+
+namespace orvanta::host::qt {
+
+class QtDialogs : public Dialogs {
+ public:
+  void message(const std::string& title, const std::string& text, MessageLevel level) override;
+  std::optional<std::string> pick_open(const std::vector<FileFilter>& filters) override;
+  std::optional<std::string> pick_save(const std::string& default_path, const std::vector<FileFilter>& filters) override;
+};
+
+class QtOpener : public Opener {
+ public:
+  Status open_path(const std::string& path) override;
+  Status open_url(const std::string& url) override;
+};
+
+class QtTray : public Tray {
+ public:
+  explicit QtTray(std::function<void(const std::string&)> on_menu) : on_menu_(std::move(on_menu)) {}
+  Status create(const std::string& id, const std::string& tooltip, const Menu& menu) override;
+  bool exists(const std::string& id) const override;
+  Status set_menu(const std::string& id, const Menu& menu) override;
+  Status set_tooltip(const std::string& id, const std::string& tooltip) override;
+  Status remove(const std::string& id) override;
+
+ private:
+  std::function<void(const std::string&)> on_menu_;
+  std::map<std::string, QSystemTrayIcon*> icons_;
+};
+
+class QtHost : public QObject, public Host {
+  Q_OBJECT
+ public:
+  // `login_items` is the platform's facility; the host keeps it for the life of the process.
+  QtHost(const Timings& timings, std::unique_ptr<LoginItems> login_items);
+  ~QtHost() override;
+
+  Status emit(const std::string& event, const Json& payload) override;
+  Window* window(const std::string& label) override;
+  void run_on_main_thread(std::function<void()> job) override;
+  void run_on_main_thread_and_wait(std::function<void()> job) override;
+  void request_exit(int code) override;
+  Status set_app_menu(const Menu& menu) override;
+  void on_menu_event(std::function<void(const std::string& id)> handler) override;
+  Tray& tray() override { return tray_; }
+  Dialogs& dialogs() override { return dialogs_; }
+  Opener& opener() override { return opener_; }
+  LoginItems& login_items() override { return *login_items_; }
+
+  // Creates the window (not yet shown) with a persistent web profile under `profile_dir`.
+  void create_main_window(const std::filesystem::path& profile_dir, BridgeServices services);
+  // Shows the window and loads the Editor page from the compiled-in resources.
+  void show_editor_page();
+  void set_app_event_handlers(AppEventHandlers handlers) { handlers_ = std::move(handlers); }
+  // SIGINT and SIGTERM become exit requests, so they pass through the same clean shutdown.
+  void route_termination_signals();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void deliver_menu_event(const std::string& id);
+  void window_closed();
+
+  QtDialogs dialogs_;
+  QtOpener opener_;
+  QtTray tray_;
+  std::unique_ptr<LoginItems> login_items_;
+  AppEventHandlers handlers_;
+  std::function<void(const std::string&)> menu_handler_;
+  QPointer<MainWindow> window_;
+  QWebEngineProfile* profile_ = nullptr;
+  Bridge* bridge_ = nullptr;
+  std::atomic<bool> exiting_{false};
+};
+
+}  // namespace orvanta::host::qt

@@ -1,0 +1,68 @@
+#include "util/paths.h"
+
+#include <unistd.h>
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+#endif
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+extern char** environ;
+
+namespace orvanta {
+
+namespace fs = std::filesystem;
+
+Result<fs::path> app_data_dir(const std::map<std::string, std::string>& env) {
+  auto get = [&](const char* name) -> std::string {
+    auto it = env.find(name);
+    return it == env.end() ? std::string() : it->second;
+  };
+  const std::string home = get("HOME");
+#ifdef __APPLE__
+  if (home.empty()) return fail("No home directory: HOME is not set");
+  return fs::path(home) / "Library" / "Application Support" / kBundleId;
+#else
+  const std::string xdg = get("XDG_DATA_HOME");
+  // The XDG rules ignore a relative XDG_DATA_HOME.
+  if (!xdg.empty() && fs::path(xdg).is_absolute()) return fs::path(xdg) / kBundleId;
+  if (home.empty()) return fail("No home directory: HOME is not set");
+  return fs::path(home) / ".local" / "share" / kBundleId;
+#endif
+}
+
+Status create_directories(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return fail(ec.message());
+  if (!fs::is_directory(dir, ec)) return fail(std::strerror(ENOTDIR));
+  return success();
+}
+
+Result<fs::path> executable_dir() {
+  std::error_code ec;
+#ifdef __APPLE__
+  char buffer[4096];
+  uint32_t size = sizeof buffer;
+  if (_NSGetExecutablePath(buffer, &size) != 0) return fail("Could not find the program's own folder");
+  fs::path self = fs::weakly_canonical(fs::path(buffer), ec);
+#else
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+#endif
+  if (ec) return fail("Could not find the program's own folder: " + ec.message());
+  return self.parent_path();
+}
+
+std::map<std::string, std::string> current_environment() {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    if (!eq) continue;
+    env.emplace(std::string(*e, eq), std::string(eq + 1));
+  }
+  return env;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,139 @@
+#pragma once
+// A Host that records what the Shell asked of it. "Main thread" jobs run at once on the caller's thread,
+// unless `queue_main_thread` is set, in which case they wait for run_main_queue().
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace orvanta::testing {
+
+struct EmittedEvent {
+  std::string name;
+  host::Json payload;
+};
+
+class FakeWindow : public host::Window {
+ public:
+  Status show() override { record("show"); visible = true; return next(); }
+  Status unminimize() override { record("unminimize"); return next(); }
+  Status set_focus() override { record("set_focus"); return next(); }
+  Status hide() override { record("hide"); visible = false; return next(); }
+  Status close() override;
+  bool is_visible() const override { return visible; }
+  void on_close_requested(std::function<bool()> handler) override { close_handler = std::move(handler); }
+
+  std::vector<std::string> calls() const;
+  // The next window operation fails with this text (once).
+  void fail_next(std::string message);
+
+  std::function<bool()> close_handler;
+  std::atomic<bool> visible{true};
+  std::atomic<bool> closed{false};
+
+ private:
+  void record(const std::string& call);
+  Status next();
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
+  std::optional<std::string> failure_;
+};
+
+class FakeDialogs : public host::Dialogs {
+ public:
+  void message(const std::string& title, const std::string& text, host::MessageLevel level) override;
+  std::optional<std::string> pick_open(const std::vector<host::FileFilter>& filters) override;
+  std::optional<std::string> pick_save(const std::string& default_path,
+                                       const std::vector<host::FileFilter>& filters) override;
+
+  struct Message { std::string title, text; host::MessageLevel level; };
+  std::vector<Message> messages() const;
+  std::optional<std::string> next_pick;  // what the next open/save dialog answers
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Message> messages_;
+};
+
+class FakeOpener : public host::Opener {
+ public:
+  Status open_path(const std::string& path) override;
+  Status open_url(const std::string& url) override;
+  std::vector<std::string> opened() const;
+  std::optional<std::string> failure;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> opened_;
+};
+
+class FakeLoginItems : public host::LoginItems {
+ public:
+  Status enable() override { enabled = true; return success(); }
+  Status disable() override { enabled = false; return success(); }
+  Result<bool> is_enabled() override { return enabled.load(); }
+  std::atomic<bool> enabled{false};
+};
+
+class FakeTray : public host::Tray {
+ public:
+  Status create(const std::string& id, const std::string& tooltip, const host::Menu& menu) override;
+  bool exists(const std::string& id) const override;
+  Status set_menu(const std::string& id, const host::Menu& menu) override;
+  Status set_tooltip(const std::string& id, const std::string& tooltip) override;
+  Status remove(const std::string& id) override;
+  std::optional<host::Menu> menu(const std::string& id) const;
+  std::optional<std::string> creation_failure;
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, std::pair<std::string, host::Menu>> icons_;
+};
+
+class FakeHost : public host::Host {
+ public:
+  explicit FakeHost(const Timings& timings = Timings::standard()) : Host(timings, 4, 4) {}
+
+  Status emit(const std::string& event, const host::Json& payload) override;
+  host::Window* window(const std::string& label) override;
+  void run_on_main_thread(std::function<void()> job) override;
+  void run_on_main_thread_and_wait(std::function<void()> job) override;
+  void request_exit(int code) override;
+  Status set_app_menu(const host::Menu& menu) override;
+  void on_menu_event(std::function<void(const std::string&)> handler) override;
+  host::Tray& tray() override { return tray_; }
+  host::Dialogs& dialogs() override { return dialogs_; }
+  host::Opener& opener() override { return opener_; }
+  host::LoginItems& login_items() override { return login_items_; }
+
+  std::vector<EmittedEvent> events() const;
+  std::vector<EmittedEvent> events_named(const std::string& name) const;
+  std::vector<int> exit_requests() const;
+  std::optional<host::Menu> app_menu() const;
+  // Delivers a menu event as the Qt layer would.
+  void click_menu(const std::string& id);
+  void remove_main_window() { has_window_ = false; }
+
+  FakeWindow main_window;
+  FakeTray tray_;
+  FakeDialogs dialogs_;
+  FakeOpener opener_;
+  FakeLoginItems login_items_;
+  // Answer for exit requests, as the application event callback decides; unset: record only.
+  std::function<bool(int)> exit_handler;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<EmittedEvent> events_;
+  std::vector<int> exit_requests_;
+  std::optional<host::Menu> app_menu_;
+  std::function<void(const std::string&)> menu_handler_;
+  bool has_window_ = true;
+};
+
+}  // namespace orvanta::testing
