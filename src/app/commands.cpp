@@ -4,6 +4,7 @@ namespace orvanta::app {
 
 void register_all_commands(Dispatcher& dispatcher) {
   register_shell_commands(dispatcher);
+  register_logging_commands(dispatcher);
 }
 
 }  // namespace orvanta::app

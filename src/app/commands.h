@@ -8,5 +8,7 @@ void register_all_commands(Dispatcher& dispatcher);
 
 // get_app_version and approve_quit.
 void register_shell_commands(Dispatcher& dispatcher);
+// open_logs_folder.
+void register_logging_commands(Dispatcher& dispatcher);
 
 }  // namespace orvanta::app
