@@ -33,7 +33,7 @@ Result<fs::path> app_data_dir(const std::map<std::string, std::string>& env) {
 #endif
 }
 
-Status create_directories(const fs::path& dir) {
+Status ensure_directory(const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return fail(ec.message());
@@ -60,7 +60,7 @@ std::map<std::string, std::string> current_environment() {
   for (char** e = environ; e && *e; ++e) {
     const char* eq = std::strchr(*e, '=');
     if (!eq) continue;
-    env.emplace(std::string(*e, eq), std::string(eq + 1));
+    env.emplace(std::string(*e, static_cast<std::size_t>(eq - *e)), std::string(eq + 1));
   }
   return env;
 }

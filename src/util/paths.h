@@ -14,7 +14,7 @@ inline constexpr const char* kBundleId = "app.orvanta.Orvanta";
 Result<std::filesystem::path> app_data_dir(const std::map<std::string, std::string>& env);
 
 // Creates `dir` and its missing parents; fails with the operating system's message.
-Status create_directories(const std::filesystem::path& dir);
+Status ensure_directory(const std::filesystem::path& dir);
 
 // Folder of the running executable; the service executable ships beside it.
 Result<std::filesystem::path> executable_dir();

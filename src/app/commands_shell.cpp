@@ -1,0 +1,17 @@
+#include "app/commands.h"
+#include "app/startup.h"
+
+namespace orvanta::app {
+
+void register_shell_commands(Dispatcher& dispatcher) {
+  (void)dispatcher.add("get_app_version", [](const AppHandle&, const Json&) -> CommandResult {
+    return Json(kAppVersion);
+  });
+  // The exit request is queued, so the Editor gets its answer before the shutdown begins.
+  (void)dispatcher.add("approve_quit", [](const AppHandle& app, const Json&) -> CommandResult {
+    app.request_exit(0);
+    return Json(nullptr);
+  });
+}
+
+}  // namespace orvanta::app

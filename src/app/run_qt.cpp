@@ -1,0 +1,85 @@
+#include "app/run.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/commands.h"
+#include "app/shell_state.h"
+#include "app/startup.h"
+#include "documents/state.h"
+#include "host/login_items.h"
+#include "host/qt/qt_host.h"
+#include "host/qt/scheme_handler.h"
+#include "util/paths.h"
+
+namespace orvanta::app {
+
+namespace {
+
+// The web engine's sandbox refuses to start as root; only then is it turned off.
+void configure_web_engine() {
+  if (::geteuid() != 0) return;
+  std::string flags;
+  if (const char* given = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) flags = given;
+  if (flags.find("--no-sandbox") == std::string::npos) flags += (flags.empty() ? "" : " ") + std::string("--no-sandbox");
+  ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  configure_web_engine();
+  host::qt::register_app_scheme();
+  QApplication::setApplicationName(kAppName);
+  QApplication::setApplicationVersion(kAppVersion);
+  QApplication::setOrganizationDomain("orvanta.app");
+  QApplication qt_app(argc, argv);
+
+  const auto env = current_environment();
+  auto host = std::make_shared<host::qt::QtHost>(Timings::standard(), host::make_platform_login_items(kAppName));
+  AppHandle app(host);
+
+  // 1. CloseState comes first; the other shared state is registered by the set-up step.
+  app.manage(std::make_shared<CloseState>());
+  auto allowed = std::make_shared<documents::AllowedPaths>();
+  app.manage(allowed);
+
+  // 4. The command dispatcher.
+  auto dispatcher = std::make_shared<Dispatcher>();
+  register_all_commands(*dispatcher);
+
+  // 5. The main window, not yet shown; its web profile lives in the application data directory.
+  auto data_dir = app_data_dir(env);
+  const std::filesystem::path profile_dir = data_dir ? *data_dir / "web" : std::filesystem::path();
+  host::qt::BridgeServices services;
+  services.invoke = [app, dispatcher](const std::string& command, const host::Json& args,
+                                      std::function<void(Result<host::Json>)> reply) {
+    dispatcher->dispatch(app, command, args, std::move(reply));
+  };
+  services.allow_path = [allowed](const std::string& path) { allowed->add(path); };
+  services.path_allowed = [allowed](const std::string& path) { return allowed->contains(path); };
+  host->create_main_window(profile_dir, std::move(services));
+  host->set_app_event_handlers(make_app_event_handlers(app));
+  host->route_termination_signals();
+
+  // 3. The set-up step; a failure ends the process before any window is shown.
+  if (auto started = run_startup(app, env); !started) {
+    std::fprintf(stderr, "%s\n", started.error().c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  host->show_editor_page();
+  const int code = QApplication::exec();
+  // The shutdown has already stopped the service; skip teardown of the web engine and the pools,
+  // whose workers may still be parked in waits that no longer matter.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
+}  // namespace orvanta::app

@@ -1,0 +1,78 @@
+#include "app/startup.h"
+
+#include <cstdio>
+
+#include "logging/log.h"
+#include "service/daemon_state.h"
+#include "util/paths.h"
+
+namespace orvanta::app {
+
+namespace fs = std::filesystem;
+using logging::Level;
+
+Status run_startup(const AppHandle& app, const std::map<std::string, std::string>& env) {
+  // 1-2. The application data directory and its missing parents.
+  auto data_dir = app_data_dir(env);
+  if (!data_dir) return fail(data_dir.error());
+  if (auto made = ensure_directory(*data_dir); !made) return made;
+
+  // 3-4. Logging, then the first line.
+  if (auto logged = logging::initialize(app, *data_dir / "logs"); !logged) return logged;
+  logging::log(Level::Info, "host", std::string(kAppName) + " " + kAppVersion + " starting.");
+
+  // 5-6. The Shell's HTTP client and the service record.
+  auto client = service::ServiceClient::create(app.timings().request_timeout);
+  if (!client) return fail(client.error());
+  app.manage(std::make_shared<service::DaemonState>(*data_dir, *client));
+
+  // 7-11. Preferences (and the menu-bar icon when it is on), then the recent list: wired in by the
+  // documents module.
+
+  // 12-13. Application menu and its handler: wired in by the menu module.
+
+  // 14-15. The main window must exist; its close handler is installed by the window lifecycle module.
+  if (!app.window(host::kMainWindow)) return fail("Main window is not available");
+
+  // 16. A failed launch is not a failed start-up: the service is only marked stopped.
+  if (auto started = service::start_daemon(app, false); !started) {
+    if (auto marked = service::set_daemon_status(app, service::DaemonStatus::stopped(started.error())); !marked)
+      return marked;
+  }
+
+  // 17. The connection-status and supervision threads.
+  if (auto polling = service::poll_atem_status(app); !polling) return polling;
+  if (auto supervising = service::supervise_daemon(app); !supervising) return supervising;
+  return success();
+}
+
+Status show_editor(const AppHandle& app) {
+  host::Window* window = app.window(host::kMainWindow);
+  if (!window) return fail("Main window is not available");
+  if (auto s = window->show(); !s) return s;
+  if (auto s = window->unminimize(); !s) return s;
+  return window->set_focus();
+}
+
+host::AppEventHandlers make_app_event_handlers(const AppHandle& app) {
+  host::AppEventHandlers handlers;
+  handlers.reopen = [app] {
+    host::Window* window = app.window(host::kMainWindow);
+    if (window && window->is_visible()) return;
+    if (auto shown = show_editor(app); !shown)
+      std::fprintf(stderr, "Could not reopen the editor: %s\n", shown.error().c_str());
+  };
+  handlers.exit_requested = [app](int code) {
+    auto state = app.state<service::DaemonState>();
+    // Before start-up registered the service record there is no service to stop.
+    if (!state || state->exit_allowed) return true;
+    service::request_exit_step(app, code);
+    return false;
+  };
+  handlers.exiting = [app] {
+    if (app.state<service::DaemonState>()) service::final_exit_step(app);
+  };
+  return handlers;
+}
+
+}  // namespace orvanta::app

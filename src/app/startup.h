@@ -1,0 +1,26 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "host/host.h"
+#include "util/result.h"
+
+namespace orvanta::app {
+
+using host::AppHandle;
+
+inline constexpr const char* kAppName = "Orvanta";
+inline constexpr const char* kAppVersion = ORVANTA_VERSION;
+
+// The set-up step: runs once on the main thread after the main window exists and before the event loop
+// delivers anything. A failure ends start-up with the step's message. `env` is the process environment.
+Status run_startup(const AppHandle& app, const std::map<std::string, std::string>& env);
+
+// Application-level events (reopen, exit requested, exit) turned into the Shell's behaviour.
+host::AppEventHandlers make_app_event_handlers(const AppHandle& app);
+
+// Brings the main window to the front: show, un-minimise, focus; the first failure stops.
+Status show_editor(const AppHandle& app);
+
+}  // namespace orvanta::app
