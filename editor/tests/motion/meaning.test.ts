@@ -1,0 +1,138 @@
+import { describe, expect, it } from 'vitest';
+import { defaultPose, type BoxPose } from '../../src/layout';
+import {
+  defaultMotionState,
+  dragTransitionWindow,
+  durationPercent,
+  easeProgress,
+  formatFraction,
+  offStagePose,
+  setTransitionEnd,
+  setTransitionStart,
+  timelineWindowFill,
+  windowTimesMs,
+} from '../../src/motion';
+
+describe('easeProgress', () => {
+  it.each([
+    ['ease-in-out-quadratic', 0.125],
+    ['ease-in-out-cubic', 0.0625],
+    ['ease-in-out-quartic', 0.03125],
+    ['ease-in-out-quintic', 0.015625],
+    ['linear', 0.25],
+    ['something-unknown', 0.0625],
+  ])('%s at 0.25 is %f', (easing, expected) => {
+    expect(easeProgress(0.25, easing)).toBeCloseTo(expected, 12);
+  });
+
+  it.each(['ease-in-out-quadratic', 'ease-in-out-cubic', 'ease-in-out-quartic', 'ease-in-out-quintic', 'linear'])(
+    '%s runs from 0 through 0.5 to 1, symmetrically',
+    (easing) => {
+      expect(easeProgress(0, easing)).toBe(0);
+      expect(easeProgress(0.5, easing)).toBeCloseTo(0.5, 12);
+      expect(easeProgress(1, easing)).toBe(1);
+      for (const p of [0.1, 0.3, 0.45]) expect(easeProgress(1 - p, easing)).toBeCloseTo(1 - easeProgress(p, easing), 12);
+    },
+  );
+});
+
+describe('offStagePose', () => {
+  function pose(x: number, y: number, size: number, left = 0): BoxPose {
+    return { ...defaultPose(), enabled: true, source: 2, x, y, size, crop: { top: 0, right: 0, bottom: 0, left } };
+  }
+
+  it.each([
+    ['left', pose(0, 0, 400), 'left', false, -2240, 0, 400],
+    ['nearest edge at the centre goes to the top', pose(0, 0, 400), 'nearest-edge', false, 0, 1260, 400],
+    ['nearest corner at the centre', pose(0, 0, 400), 'nearest-corner', false, 2240, 1260, 400],
+    ['nearest edge to the right', pose(1000, 200, 400), 'nearest-edge', false, 2240, 200, 400],
+    ['nearest corner shrunk', pose(1000, 200, 400), 'nearest-corner', true, 2240, 1260, 70],
+    ['the visible centre decides the side', pose(-100, 0, 400, 8000), 'nearest-edge', false, 2240, 0, 400],
+    ['nearest edge below', pose(100, -300, 400), 'nearest-edge', false, 100, -1260, 400],
+    ['nearest centre to the left', pose(-1500, 300, 1000), 'nearest-centre', false, -3200, 0, 1000],
+    ['nearest centre below', pose(0, -10, 200), 'nearest-centre', false, 0, -1080, 200],
+    ['top left', pose(5, 5, 400), 'top-left', false, -2240, 1260, 400],
+    ['top centre', pose(5, 5, 400), 'top-centre', false, 0, 1260, 400],
+    ['top right', pose(5, 5, 400), 'top-right', false, 2240, 1260, 400],
+    ['bottom left', pose(5, 5, 400), 'bottom-left', false, -2240, -1260, 400],
+    ['bottom centre', pose(5, 5, 400), 'bottom-centre', false, 0, -1260, 400],
+    ['bottom right', pose(5, 5, 400), 'bottom-right', false, 2240, -1260, 400],
+    ['left centre', pose(5, 5, 400), 'left-centre', false, -2240, 0, 400],
+    ['right centre', pose(5, 5, 400), 'right-centre', false, 2240, 0, 400],
+    ['right keeps y', pose(5, 7, 400), 'right', false, 2240, 7, 400],
+    ['top keeps x', pose(5, 7, 400), 'top', false, 5, 1260, 400],
+    ['bottom keeps x', pose(5, 7, 400), 'bottom', false, 5, -1260, 400],
+    ['an unknown name moves like nearest edge', pose(1000, 200, 400), 'sideways', false, 2240, 200, 400],
+  ])('%s', (_name, start, behavior, scale, x, y, size) => {
+    const result = offStagePose(start, behavior, scale);
+    expect([result.x, result.y, result.size]).toEqual([x, y, size]);
+    expect(result.crop).toEqual(start.crop);
+    expect(result.source).toBe(start.source);
+  });
+
+  it('leaves the given pose untouched', () => {
+    const start = pose(10, 10, 400);
+    const result = offStagePose(start, 'left', true);
+    result.crop.left = 99;
+    expect(start).toEqual(pose(10, 10, 400));
+  });
+
+  it('does not round', () => {
+    expect(offStagePose(pose(0, 0, 333), 'right', false).x).toBeCloseTo(1600 * 1.333, 9);
+  });
+});
+
+describe('the box window', () => {
+  it.each([
+    ['a start above the end stops at the end', 'start', 0.9, 0.2, 0.5, 0.5, 0.5],
+    ['a start below the end is taken', 'start', 0.1, 0.2, 0.5, 0.1, 0.5],
+    ['an end below the start stops at the start', 'end', 0.1, 0.2, 0.5, 0.2, 0.2],
+    ['an end above the start is taken', 'end', 0.8, 0.2, 0.5, 0.2, 0.8],
+  ] as const)('%s', (_name, which, value, start, end, newStart, newEnd) => {
+    const motion = defaultMotionState();
+    motion.transitionStarts[2] = start;
+    motion.transitionEnds[2] = end;
+    if (which === 'start') setTransitionStart(motion, 2, value);
+    else setTransitionEnd(motion, 2, value);
+    expect([motion.transitionStarts[2], motion.transitionEnds[2]]).toEqual([newStart, newEnd]);
+  });
+
+  it('reads 50 percent and 500 to 1500 ms for 0.25 to 0.75 of 2000 ms', () => {
+    expect(durationPercent(0.25, 0.75)).toBe(50);
+    expect(windowTimesMs(0.25, 0.75, 2000)).toEqual({ startMs: 500, endMs: 1500 });
+  });
+
+  it.each([
+    [0.5, 0.5, 0],
+    [0.6, 0.4, 0],
+    [0, 1, 100],
+    [0.125, 0.5, 38],
+  ])('from %f to %f reads %i percent', (start, end, percent) => {
+    expect(durationPercent(start, end)).toBe(percent);
+  });
+
+  it.each([
+    [0.5, '0.50'],
+    [0.125, '0.13'],
+    [1, '1.00'],
+    [0.333333, '0.33'],
+  ])('writes %f back as %s', (value, text) => {
+    expect(formatFraction(value)).toBe(text);
+  });
+
+  it.each([
+    ['a third of the bar to the right', 0.2, 0.5, 100, 200, 300, 0.53, 0.83],
+    ['far right stops at the end', 0.2, 0.5, 100, 5000, 300, 0.7, 1],
+    ['far left stops at the start', 0.2, 0.5, 100, -5000, 300, 0, 0.3],
+    ['no movement', 0.2, 0.5, 100, 100, 300, 0.2, 0.5],
+  ])('dragging %s', (_name, start, end, pressed, pointer, bar, newStart, newEnd) => {
+    expect(dragTransitionWindow({ pressedAcross: pressed, start, end }, pointer, bar)).toEqual({ start: newStart, end: newEnd });
+  });
+
+  it('fills the window flat only for the linear curve', () => {
+    expect(timelineWindowFill('linear')).toBe('rgba(247, 200, 92, .3)');
+    expect(timelineWindowFill('ease-in-out-cubic')).toBe(
+      'linear-gradient(90deg, rgba(247, 200, 92, .08), rgba(247, 200, 92, .55), rgba(247, 200, 92, .08))',
+    );
+  });
+});
