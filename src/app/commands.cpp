@@ -5,6 +5,7 @@ namespace orvanta::app {
 void register_all_commands(Dispatcher& dispatcher) {
   register_shell_commands(dispatcher);
   register_logging_commands(dispatcher);
+  register_documents_commands(dispatcher);
 }
 
 }  // namespace orvanta::app

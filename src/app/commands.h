@@ -10,5 +10,8 @@ void register_all_commands(Dispatcher& dispatcher);
 void register_shell_commands(Dispatcher& dispatcher);
 // open_logs_folder.
 void register_logging_commands(Dispatcher& dispatcher);
+// save_show_file, read_recent_show_file, record_recent_file, get_most_recent_file, get_preferences,
+// set_menu_bar_icon, set_launch_at_login.
+void register_documents_commands(Dispatcher& dispatcher);
 
 }  // namespace orvanta::app

@@ -1,0 +1,72 @@
+#include "documents/file_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "util/utf8.h"
+
+namespace orvanta::documents {
+
+std::string os_error(int code) { return std::strerror(code); }
+
+Status write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(os_error(errno));
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return success();
+}
+
+Status sync_data(int fd) {
+#ifdef __APPLE__
+  // fsync on macOS stops at the drive's cache; F_FULLFSYNC reaches the medium.
+  if (::fcntl(fd, F_FULLFSYNC) == 0) return success();
+  if (::fsync(fd) != 0) return fail(os_error(errno));
+#else
+  if (::fdatasync(fd) != 0) return fail(os_error(errno));
+#endif
+  return success();
+}
+
+Status write_whole_file(const std::filesystem::path& file, std::string_view text, bool sync) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(os_error(errno));
+  Status written = write_all(fd, text);
+  if (written && sync) written = sync_data(fd);
+  if (::close(fd) != 0 && written) written = fail(os_error(errno));
+  return written;
+}
+
+Result<std::string> read_text_file(const std::filesystem::path& file, bool* missing) {
+  if (missing) *missing = false;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (missing) *missing = errno == ENOENT;
+    return fail(os_error(errno));
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      ::close(fd);
+      return fail(os_error(code));
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
+  return text;
+}
+
+}  // namespace orvanta::documents

@@ -1,0 +1,35 @@
+#pragma once
+// Show files: written so that a crash or a full disk never leaves a half-written file in place of the
+// target, and read back whole. The Shell never looks inside them.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/result.h"
+
+namespace orvanta::documents {
+
+// Makes temporary names unique within the process; the process id makes them unique between processes.
+extern std::atomic<std::uint64_t> SHOW_TEMP_SEQUENCE;
+
+// The parent and final name of a target path as the user's text gives them: trailing slashes and "."
+// components do not count, a path ending in ".." has no name, a root or empty path has no parent.
+struct TargetParts {
+  std::optional<std::filesystem::path> parent;  // empty path: the current directory
+  std::optional<std::string> name;
+};
+TargetParts split_target(const std::string& path);
+
+// ".<name>.<pid>.<sequence>.tmp" beside the target; an invalid UTF-8 name gets replacement characters.
+std::filesystem::path show_temp_path(const std::filesystem::path& parent, const std::string& name,
+                                     long pid, std::uint64_t sequence);
+
+// Writes `contents` to a fresh temporary file beside `path`, keeps the target's permission bits, syncs
+// the data and renames it over the target. Failure texts: "Show file has no parent directory",
+// "Show file has no name", "Could not save show: …" (with the clean-up failure when there was one).
+Status write_show_atomically(const std::string& path, std::string_view contents);
+
+}  // namespace orvanta::documents
