@@ -98,10 +98,14 @@ class RecallCoordinator {
   void cancel(int engine);
   void cancel_all();
 
+  // Recalls on the engine that are waiting for an older one to stop sending.
+  std::size_t waiting(int engine) const;
+
  private:
   struct EngineSlot {
     std::uint64_t latest_ticket = 0;  // the newest recall asked for on this engine
     std::uint64_t cancel_epoch = 0;   // raised by cancel(engine)
+    std::size_t waiting = 0;
     bool playing = false;
   };
   class Gate;

@@ -1,0 +1,234 @@
+// The coordinator on the real monotonic clock, with recalls started and stopped from other threads.
+#include "recall/scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace orvanta::daemon::recall {
+namespace {
+
+SuperSourceBoxes one_box_on() {
+  SuperSourceBoxes boxes;
+  for (int i = 0; i < 4; ++i) boxes[i].source = i + 1;
+  boxes[0].enabled = true;
+  return boxes;
+}
+
+RecallPlan slide(double duration_ms, int to_x) {
+  SuperSourceBoxes target = one_box_on();
+  target[0].x = to_x;
+  MotionSettings motion;
+  motion.master_duration_ms = duration_ms;
+  for (auto& b : motion.boxes) {
+    b.duration_ms = duration_ms;
+    b.easing = Easing::Linear;
+  }
+  return plan_recall(one_box_on(), target, motion);
+}
+
+// Thread-safe recorder of what reached the "switcher".
+class Switchboard {
+ public:
+  FrameSink sink(std::function<void(std::size_t)> on_frame = {}) {
+    return [this, on_frame](std::size_t frame, int engine, const FrameChanges& changes) -> Status {
+      {
+        std::lock_guard guard(mutex_);
+        for (const auto& change : changes) boxes_[engine][change.box_id] = change.state;
+        frames_[engine].push_back({Clock::now(), frame});
+      }
+      if (on_frame) on_frame(frame);
+      return Status::success();
+    };
+  }
+  SuperSourceBoxes boxes(int engine) {
+    std::lock_guard guard(mutex_);
+    return boxes_.try_emplace(engine, one_box_on()).first->second;
+  }
+  std::vector<std::pair<Clock::time_point, std::size_t>> frames(int engine) {
+    std::lock_guard guard(mutex_);
+    return frames_[engine];
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<int, SuperSourceBoxes> boxes_{{0, one_box_on()}, {1, one_box_on()}};
+  std::map<int, std::vector<std::pair<Clock::time_point, std::size_t>>> frames_;
+};
+
+TEST(RecallCoordinator, PlaysARecallToTheEndOnTheClock) {
+  RecallCoordinator coordinator;
+  Switchboard board;
+  const RecallPlan plan = slide(200, 1200);
+  const Clock::time_point before = Clock::now();
+  const PlaybackReport report = coordinator.run(0, plan, 60, board.sink());
+  EXPECT_EQ(report.outcome, RecallOutcome::Completed);
+  EXPECT_EQ(board.boxes(0), plan.target());
+  const auto frames = board.frames(0);
+  ASSERT_FALSE(frames.empty());
+  const FrameSchedule schedule = make_schedule(plan.total_ms, 60);
+  EXPECT_EQ(frames.back().second, schedule.final_frame);
+  EXPECT_EQ(report.frames_delivered + report.frames_skipped, schedule.final_frame);  // frame 0 is empty
+  // No frame goes out before its time.
+  for (const auto& [at, frame] : frames) EXPECT_GE(at - before, schedule.offset(frame)) << "frame " << frame;
+}
+
+TEST(RecallCoordinator, ANewerRecallOnTheSameEngineSupersedesTheOlder) {
+  RecallCoordinator coordinator;
+  Switchboard board;
+  std::promise<void> first_frame;
+  std::atomic<std::size_t> older_frames{0};
+
+  auto older = std::async(std::launch::async, [&] {
+    return coordinator.run(0, slide(60'000, 4000), 30, board.sink([&](std::size_t) {
+      if (++older_frames == 1) first_frame.set_value();
+    }));
+  });
+  first_frame.get_future().wait();
+
+  std::size_t older_frames_when_planned = 0;
+  SuperSourceBoxes planned_from;
+  auto newer = std::async(std::launch::async, [&] {
+    return coordinator.run_planned(
+        0,
+        [&]() -> Result<RecallPlan> {
+          older_frames_when_planned = older_frames.load();
+          planned_from = board.boxes(0);
+          SuperSourceBoxes target = planned_from;
+          target[0].x = -500;
+          MotionSettings motion;
+          motion.master_duration_ms = 100;
+          for (auto& b : motion.boxes) b.duration_ms = 100;
+          return plan_recall(planned_from, target, motion);
+        },
+        60, board.sink());
+  });
+
+  EXPECT_EQ(older.get().outcome, RecallOutcome::Superseded);
+  const Result<PlaybackReport> report = newer.get();
+  ASSERT_TRUE(report.ok()) << report.error();
+  EXPECT_EQ(report->outcome, RecallOutcome::Completed);
+  EXPECT_EQ(older_frames.load(), older_frames_when_planned) << "the older recall sent frames after the newer planned";
+  EXPECT_NE(planned_from[0].x, 0) << "the newer recall should start where the older left the box";
+  EXPECT_EQ(board.boxes(0)[0].x, -500);
+}
+
+TEST(RecallCoordinator, ARecallWaitingForTheEngineCanBeSupersededWithoutPlaying) {
+  RecallCoordinator coordinator;
+  Switchboard board;
+  std::promise<void> inside_sink;
+  std::promise<void> release_sink;
+  std::shared_future<void> released = release_sink.get_future().share();
+  std::atomic<bool> blocked_once{false};
+
+  // The oldest recall hangs inside its first frame, as a slow switcher would.
+  auto oldest = std::async(std::launch::async, [&] {
+    return coordinator.run(0, slide(60'000, 4000), 30, board.sink([&](std::size_t) {
+      if (!blocked_once.exchange(true)) {
+        inside_sink.set_value();
+        released.wait();
+      }
+    }));
+  });
+  inside_sink.get_future().wait();
+
+  std::atomic<bool> middle_planned{false};
+  auto middle = std::async(std::launch::async, [&] {
+    return coordinator.run_planned(
+        0,
+        [&]() -> Result<RecallPlan> {
+          middle_planned = true;
+          return slide(10, 10);
+        },
+        30, board.sink());
+  });
+  while (coordinator.waiting(0) == 0) std::this_thread::yield();
+
+  auto newest = std::async(std::launch::async, [&] { return coordinator.run(0, slide(50, 700), 60, board.sink()); });
+  const Result<PlaybackReport> middle_report = middle.get();
+  ASSERT_TRUE(middle_report.ok());
+  EXPECT_EQ(middle_report->outcome, RecallOutcome::Superseded);
+  EXPECT_FALSE(middle_planned);
+
+  release_sink.set_value();
+  EXPECT_EQ(oldest.get().outcome, RecallOutcome::Superseded);
+  EXPECT_EQ(newest.get().outcome, RecallOutcome::Completed);
+  EXPECT_EQ(board.boxes(0)[0].x, 700);
+}
+
+TEST(RecallCoordinator, EnginesPlayIndependently) {
+  RecallCoordinator coordinator;
+  Switchboard board;
+  auto long_on_two = std::async(std::launch::async, [&] { return coordinator.run(1, slide(400, 900), 60, board.sink()); });
+  auto short_on_one = std::async(std::launch::async, [&] { return coordinator.run(0, slide(50, 300), 60, board.sink()); });
+  EXPECT_EQ(short_on_one.get().outcome, RecallOutcome::Completed);
+  EXPECT_EQ(long_on_two.get().outcome, RecallOutcome::Completed);
+  EXPECT_EQ(board.boxes(0)[0].x, 300);
+  EXPECT_EQ(board.boxes(1)[0].x, 900);
+}
+
+TEST(RecallCoordinator, CancelAllStopsEveryRecallUnderWay) {
+  RecallCoordinator coordinator;
+  Switchboard board;
+  std::atomic<int> started{0};
+  std::promise<void> both_started;
+  const auto count_first = [&](std::atomic<bool>& seen) {
+    return [&](std::size_t) {
+      if (!seen.exchange(true) && ++started == 2) both_started.set_value();
+    };
+  };
+  std::atomic<bool> seen0{false};
+  std::atomic<bool> seen1{false};
+  auto on_one = std::async(std::launch::async,
+                           [&] { return coordinator.run(0, slide(60'000, 4000), 30, board.sink(count_first(seen0))); });
+  auto on_two = std::async(std::launch::async,
+                           [&] { return coordinator.run(1, slide(60'000, 4000), 30, board.sink(count_first(seen1))); });
+  both_started.get_future().wait();
+  coordinator.cancel_all();
+  EXPECT_EQ(on_one.get().outcome, RecallOutcome::Cancelled);
+  EXPECT_EQ(on_two.get().outcome, RecallOutcome::Cancelled);
+  EXPECT_NE(board.boxes(0)[0].x, 4000);
+
+  // A recall asked for after the cancel plays normally.
+  EXPECT_EQ(coordinator.run(0, slide(30, 123), 60, board.sink()).outcome, RecallOutcome::Completed);
+  EXPECT_EQ(board.boxes(0)[0].x, 123);
+}
+
+TEST(RecallCoordinator, CancellingOneEngineLeavesTheOtherPlaying) {
+  RecallCoordinator coordinator;
+  Switchboard board;
+  std::promise<void> first_frame;
+  std::atomic<bool> seen{false};
+  auto doomed = std::async(std::launch::async, [&] {
+    return coordinator.run(1, slide(60'000, 4000), 30, board.sink([&](std::size_t) {
+      if (!seen.exchange(true)) first_frame.set_value();
+    }));
+  });
+  auto survivor = std::async(std::launch::async, [&] { return coordinator.run(0, slide(300, 600), 60, board.sink()); });
+  first_frame.get_future().wait();
+  coordinator.cancel(1);
+  EXPECT_EQ(doomed.get().outcome, RecallOutcome::Cancelled);
+  EXPECT_EQ(survivor.get().outcome, RecallOutcome::Completed);
+  EXPECT_EQ(board.boxes(0)[0].x, 600);
+}
+
+TEST(RecallCoordinator, FailuresFreeTheEngine) {
+  RecallCoordinator coordinator;
+  Switchboard board;
+  const Result<PlaybackReport> unplanned = coordinator.run_planned(
+      0, []() -> Result<RecallPlan> { return Error{"SuperSource 1 state is unavailable"}; }, 30, board.sink());
+  ASSERT_FALSE(unplanned.ok());
+  EXPECT_EQ(unplanned.error(), "SuperSource 1 state is unavailable");
+
+  const FrameSink throwing = [](std::size_t, int, const FrameChanges&) -> Status { throw std::runtime_error("boom"); };
+  EXPECT_THROW(coordinator.run(0, slide(100, 50), 30, throwing), std::runtime_error);
+
+  EXPECT_EQ(coordinator.run(0, slide(30, 77), 60, board.sink()).outcome, RecallOutcome::Completed);
+  EXPECT_EQ(board.boxes(0)[0].x, 77);
+}
+
+}  // namespace
+}  // namespace orvanta::daemon::recall
