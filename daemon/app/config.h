@@ -1,0 +1,29 @@
+#pragma once
+// The service's launch settings, all from the environment (it takes no arguments).
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/result.h"
+
+namespace orvanta::daemon {
+
+struct Config {
+  std::filesystem::path data_dir;       // ORVANTA_DATA_DIR: the presets folder
+  std::filesystem::path settings_path;  // ORVANTA_SETTINGS_PATH
+  int port = 8090;                      // ORVANTA_PORT
+  bool exit_on_stdin_close = false;     // ORVANTA_EXIT_ON_STDIN_CLOSE = "1"
+  // ORVANTA_HOST: unset = the stored atemHost; set = that host, empty meaning no switcher.
+  std::optional<std::string> host;
+  std::vector<std::string> allowed_origins;   // ORVANTA_ALLOWED_ORIGINS
+  std::optional<int> companion_lan_port;      // ORVANTA_COMPANION_LAN_PORT, replaces the stored port
+};
+
+using Environment = std::function<const char*(const char*)>;
+
+// Missing folders default to the per-user data folder of the application.
+Result<Config> config_from_environment(const Environment& env);
+
+}  // namespace orvanta::daemon

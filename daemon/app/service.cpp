@@ -1,0 +1,81 @@
+#include "app/service.h"
+
+#if ORVANTA_HAVE_ATEM
+#include "switcher/atem/atem_switcher.h"
+#endif
+
+namespace orvanta::daemon {
+
+AtemFactory build_atem_factory() {
+#if ORVANTA_HAVE_ATEM
+  return [](const std::string& host) -> std::unique_ptr<Switcher> { return atem::make_atem_switcher(host); };
+#else
+  return {};
+#endif
+}
+
+Service::Service(Config config, Reporter report, AtemFactory atem)
+    : config_(std::move(config)),
+      report_(std::move(report)),
+      settings_(config_.settings_path, report_),
+      presets_(config_.data_dir / "presets.json", report_),
+      mock_(std::make_shared<MockSwitcher>(config_.data_dir / "mock-switcher.json", report_, 1)),
+      targets_(mock_, std::move(atem)),
+      recalls_(targets_, [this] { return settings_.get().frame_rate_hz; }, report_) {
+  lan_ = std::make_unique<companion::LanAccess>(
+      settings_, [this](httplib::Server& server) { http::install_companion_routes(server, *ctx_); }, report_,
+      config_.companion_lan_port);
+  ctx_ = std::make_unique<http::ApiContext>(http::ApiContext{
+      settings_, presets_, targets_, recalls_, selection_, *lan_, report_,
+      [this](const std::string& host) { return connect(host); }});
+  targets_.set_connection_listener([this](const SwitcherStatus& status) {
+    if (status.connection != "connected") recalls_.cancel_live();
+  });
+}
+
+Service::~Service() { stop(); }
+
+ApiAnswer Service::connect(const std::string& host) {
+  recalls_.cancel_all();
+  if (auto s = targets_.connect(host); !s) {
+    return refusal(host.empty() || !is_ipv4_address(host) ? 400 : 503, s.error());
+  }
+  auto stored = settings_.change([&](const ServiceSettings& current) -> Result<ServiceSettings> {
+    ServiceSettings next = current;
+    next.atem_host = host;
+    return next;
+  });
+  if (!stored) report_("Could not remember the ATEM address: " + stored.error());
+  return {200, http::atem_status_json(targets_.current()->status())};
+}
+
+Status Service::start() {
+  settings_.load();
+  presets_.load();
+  mock_->load();
+  const auto settings = settings_.get();
+  if (auto s = mock_->set_super_source_count(settings.mock_super_source_count); !s) {
+    report_("Could not save the mock switcher: " + s.error());
+  }
+  const std::string host = config_.host ? *config_.host : settings.atem_host;
+  if (!host.empty()) {
+    if (auto s = targets_.connect(host); !s) report_("Could not connect to the ATEM at " + host + ": " + s.error());
+  }
+  server_ = std::make_unique<http::ApiServer>(*ctx_, config_.allowed_origins);
+  if (auto s = server_->bind(config_.port); !s) return s;
+  lan_->start_from_settings();
+  server_->start();
+  return {};
+}
+
+void Service::stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  recalls_.cancel_all();
+  if (lan_) lan_->stop();
+  if (server_) server_->stop();
+  if (auto s = targets_.connect(""); !s) report_("Could not return to the mock switcher: " + s.error());
+  if (auto s = mock_->save(); !s) report_("Could not save the mock switcher: " + s.error());
+}
+
+}  // namespace orvanta::daemon

@@ -1,0 +1,134 @@
+#include "companion/lan_access.h"
+
+#include <sys/socket.h>
+
+#include "companion/credentials.h"
+#include "companion/lan_password.h"
+#include "http/json_reply.h"
+#include "http/request_guard.h"
+
+namespace orvanta::daemon::companion {
+
+LanAccess::LanAccess(SettingsStore& settings, RouteInstaller routes, Reporter report, std::optional<int> port_override)
+    : settings_(settings), routes_(std::move(routes)), report_(std::move(report)), port_override_(port_override) {}
+
+LanAccess::~LanAccess() { stop(); }
+
+int LanAccess::port() const { return port_override_ ? *port_override_ : settings_.get().lan.port; }
+
+void LanAccess::start_from_settings() {
+  const auto s = settings_.get();
+  std::lock_guard lock(mutex_);
+  if (s.lan.enabled && !s.lan.password_hash.empty()) open_locked();
+}
+
+void LanAccess::stop() {
+  std::lock_guard lock(mutex_);
+  close_locked();
+}
+
+Json LanAccess::settings_json() const {
+  const auto s = settings_.get();
+  Json j = Json::object();
+  j["enabled"] = s.lan.enabled;
+  j["port"] = port();
+  std::lock_guard lock(mutex_);
+  if (!error_.empty()) j["error"] = error_;
+  return j;
+}
+
+ApiAnswer LanAccess::put(const Json& body) {
+  if (!body.contains("enabled") || !body["enabled"].is_boolean()) {
+    return refusal(400, "Say whether LAN access is on (enabled: true or false).");
+  }
+  const bool enable = body["enabled"].get<bool>();
+  std::optional<std::string> new_hash;
+  if (body.contains("password") && !body["password"].is_null()) {
+    if (!body["password"].is_string()) return refusal(400, "The LAN password must be text.");
+    const auto password = body["password"].get<std::string>();
+    if (auto form = check_password_form(password); !form) return refusal(400, form.error());
+    auto hashed = hash_password(password);
+    if (!hashed) return refusal(500, hashed.error());
+    new_hash = *hashed;
+  }
+  auto stored = settings_.change([&](const ServiceSettings& current) -> Result<ServiceSettings> {
+    ServiceSettings next = current;
+    if (new_hash) next.lan.password_hash = *new_hash;
+    if (enable && next.lan.password_hash.empty()) {
+      return Error{"Set a LAN password of 8 to 128 printable ASCII characters to enable LAN access."};
+    }
+    next.lan.enabled = enable;
+    return next;
+  });
+  if (!stored) {
+    const bool refused = !new_hash && enable;
+    return refusal(refused ? 400 : 500, stored.error());
+  }
+  {
+    std::lock_guard lock(mutex_);
+    close_locked();
+    if (enable) open_locked();
+  }
+  return {200, settings_json()};
+}
+
+void LanAccess::close_locked() {
+  if (server_) server_->stop();
+  if (thread_.joinable()) thread_.join();
+  server_.reset();
+  error_.clear();
+}
+
+void LanAccess::open_locked() {
+  auto server = std::make_unique<httplib::Server>();
+  server->new_task_queue = [] { return new httplib::ThreadPool(16); };
+  server->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
+  server->set_keep_alive_timeout(2);
+  server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
+  server->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+    if (res.body.empty()) http::reply_error(res, res.status, "Not found: " + req.method + " " + req.path);
+  });
+  routes_(*server);
+  const int p = port();
+  if (!server->bind_to_port("0.0.0.0", p)) {
+    error_ = "Companion LAN access could not open port " + std::to_string(p) +
+             ": it is in use or not allowed. Free the port and enable LAN access again.";
+    report_(error_);
+    return;
+  }
+  httplib::Server* raw = server.get();
+  thread_ = std::thread([raw] { raw->listen_after_bind(); });
+  server_ = std::move(server);
+  error_.clear();
+  report_("Companion LAN access is open on port " + std::to_string(p) + ".");
+}
+
+httplib::Server::HandlerResponse LanAccess::guard(const httplib::Request& req, httplib::Response& res) {
+  using HR = httplib::Server::HandlerResponse;
+  const auto now = RateLimiter::Clock::now();
+  if (auto wait = limiter_.retry_after(req.remote_addr, now)) {
+    res.set_header("Retry-After", std::to_string(*wait));
+    http::reply_error(res, 429, "Too many wrong passwords from this address. Try again in " + std::to_string(*wait) +
+                                    " seconds.");
+    return HR::Handled;
+  }
+  const auto offered = offered_password(req.get_header_value("Authorization"));
+  const std::string hash = settings_.get().lan.password_hash;
+  if (!offered || !password_matches(hash, *offered)) {
+    if (req.has_header("Authorization")) limiter_.record_failure(req.remote_addr, now);
+    res.set_header("WWW-Authenticate", "Basic realm=\"Orvanta Companion\", charset=\"UTF-8\"");
+    http::reply_error(res, 401, "Companion LAN access needs the LAN password.");
+    return HR::Handled;
+  }
+  limiter_.record_success(req.remote_addr);
+  if (req.method == "POST" && !req.body.empty() && !http::is_json_content_type(req.get_header_value("Content-Type"))) {
+    http::reply_error(res, 415, "Send the request body as JSON with the header content-type: application/json.");
+    return HR::Handled;
+  }
+  return HR::Unhandled;
+}
+
+}  // namespace orvanta::daemon::companion

@@ -1,0 +1,38 @@
+#pragma once
+// What the routes work on. Owned by the service (app/service.h); the routes only borrow it.
+#include <functional>
+#include <string>
+
+#include "companion/editor_selection.h"
+#include "companion/lan_access.h"
+#include "model/api_answer.h"
+#include "recalls/recall_service.h"
+#include "store/preset_library.h"
+#include "store/service_settings.h"
+#include "switcher/switcher_targets.h"
+
+namespace orvanta::daemon::http {
+
+struct ApiContext {
+  SettingsStore& settings;
+  PresetLibrary& presets;
+  SwitcherTargets& targets;
+  RecallService& recalls;
+  companion::EditorSelection& selection;
+  companion::LanAccess& lan;
+  std::function<void(const std::string&)> report;
+  // POST connection: changes the target (cancelling recalls) and remembers the host.
+  std::function<ApiAnswer(const std::string& host)> connect;
+};
+
+Json atem_status_json(const SwitcherStatus& status);
+
+void install_switcher_routes(httplib::Server& server, ApiContext& ctx);
+void install_preset_routes(httplib::Server& server, ApiContext& ctx);
+void install_recall_routes(httplib::Server& server, ApiContext& ctx);
+// The Companion routes served on both listeners.
+void install_companion_routes(httplib::Server& server, ApiContext& ctx);
+// GET, PUT companion/lan: only on the loopback listener.
+void install_companion_lan_routes(httplib::Server& server, ApiContext& ctx);
+
+}  // namespace orvanta::daemon::http

@@ -1,0 +1,37 @@
+#include "http/json_reply.h"
+
+namespace orvanta::daemon::http {
+
+void reply_json(httplib::Response& res, int status, const Json& body) {
+  res.status = status;
+  // Text from outside (names, ids) may hold invalid UTF-8; replace it rather than fail the answer.
+  res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+}
+
+void reply_error(httplib::Response& res, int status, const std::string& message) {
+  Json body = Json::object();
+  body["error"] = message;
+  reply_json(res, status, body);
+}
+
+Result<Json> read_json_body(const httplib::Request& req) {
+  if (req.body.empty()) return Error{"The request has no body; send a JSON object."};
+  Json value = Json::parse(req.body, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return Error{"The request body is not valid JSON."};
+  return value;
+}
+
+std::optional<Json> json_body_or_reply(const httplib::Request& req, httplib::Response& res) {
+  auto body = read_json_body(req);
+  if (!body) {
+    reply_error(res, 400, body.error());
+    return std::nullopt;
+  }
+  if (!body->is_object()) {
+    reply_error(res, 400, "The request body must be a JSON object.");
+    return std::nullopt;
+  }
+  return std::move(*body);
+}
+
+}  // namespace orvanta::daemon::http

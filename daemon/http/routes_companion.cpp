@@ -1,0 +1,78 @@
+// Companion: the verified presets, the editor's selection, the presets and their recall, LAN access.
+#include "companion/verification.h"
+#include "http/api_context.h"
+#include "http/json_reply.h"
+#include "model/box_json.h"
+
+namespace orvanta::daemon::http {
+namespace {
+
+Json current_companion_status(ApiContext& ctx) {
+  const auto switcher = ctx.targets.current();
+  std::vector<std::pair<int, std::optional<SuperSourceBoxes>>> engines;
+  const int count = switcher->super_source_count();
+  for (int e = 0; e < count; ++e) engines.emplace_back(e, switcher->boxes(e));
+  return companion::companion_status(ctx.presets.all(), engines);
+}
+
+}  // namespace
+
+void install_companion_routes(httplib::Server& server, ApiContext& ctx) {
+  server.Get("/api/v1/companion/status", [&ctx](const httplib::Request&, httplib::Response& res) {
+    reply_json(res, 200, current_companion_status(ctx));
+  });
+
+  server.Get("/api/v1/companion/selection", [&ctx](const httplib::Request&, httplib::Response& res) {
+    Json answer = Json::object();
+    answer["presetId"] = ctx.selection.get();
+    reply_json(res, 200, answer);
+  });
+
+  server.Get("/api/v1/companion/presets", [&ctx](const httplib::Request&, httplib::Response& res) {
+    Json list = Json::array();
+    for (const auto& record : ctx.presets.all()) {
+      Json row = Json::object();
+      row["id"] = record["id"];
+      row["name"] = record.contains("name") ? record["name"] : Json("");
+      list.push_back(std::move(row));
+    }
+    reply_json(res, 200, list);
+  });
+
+  // Recalls a stored preset, with its stored motion, onto the current target.
+  server.Post(R"(/api/v1/companion/presets/([^/]+)/recall)", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.matches[1];
+    Json options = Json::object();
+    if (!req.body.empty()) {
+      auto body = json_body_or_reply(req, res);
+      if (!body) return;
+      options = *body;
+    }
+    auto record = ctx.presets.find(id);
+    if (!record) return reply_error(res, 404, "There is no preset with the id " + id + ".");
+    Json recall = Json::object();
+    recall["presetId"] = id;
+    recall["live"] = true;
+    recall["superSource"] = (*record)["superSource"];
+    if (record->contains("motion")) recall["motion"] = (*record)["motion"];
+    recall["superSourceId"] = options.contains("superSourceId") ? options["superSourceId"] : Json(0);
+    auto request = parse_recall_request(recall);
+    if (!request) return reply_error(res, 400, request.error());
+    const auto answer = ctx.recalls.recall(*request);
+    reply_json(res, answer.status, answer.body);
+  });
+}
+
+void install_companion_lan_routes(httplib::Server& server, ApiContext& ctx) {
+  server.Get("/api/v1/companion/lan", [&ctx](const httplib::Request&, httplib::Response& res) {
+    reply_json(res, 200, ctx.lan.settings_json());
+  });
+  server.Put("/api/v1/companion/lan", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    auto body = json_body_or_reply(req, res);
+    if (!body) return;
+    const auto answer = ctx.lan.put(*body);
+    reply_json(res, answer.status, answer.body);
+  });
+}
+
+}  // namespace orvanta::daemon::http

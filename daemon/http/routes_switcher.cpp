@@ -1,0 +1,94 @@
+// GET status, POST connection, GET/PUT settings, GET state.
+#include "http/api_context.h"
+#include "http/json_reply.h"
+#include "model/box_json.h"
+#include "model/clock_text.h"
+
+namespace orvanta::daemon::http {
+
+Json atem_status_json(const SwitcherStatus& status) {
+  Json j = Json::object();
+  j["mode"] = status.mode;
+  j["connection"] = status.connection;
+  if (status.product_identifier) j["productIdentifier"] = *status.product_identifier;
+  j["connectedHost"] = status.connected_host ? Json(*status.connected_host) : Json(nullptr);
+  j["updatedAt"] = iso_utc_now();
+  return j;
+}
+
+namespace {
+
+Json state_json(const Switcher& switcher) {
+  Json engines = Json::array();
+  const int count = switcher.super_source_count();
+  for (int e = 0; e < count; ++e) {
+    auto boxes = switcher.boxes(e);
+    if (!boxes) continue;
+    Json entry = Json::object();
+    entry["id"] = e;
+    entry["boxes"] = boxes_json(*boxes);
+    engines.push_back(std::move(entry));
+  }
+  Json inputs = Json::array();
+  for (const auto& in : switcher.inputs()) {
+    Json i = Json::object();
+    i["id"] = in.id;
+    i["shortName"] = in.short_name;
+    i["longName"] = in.long_name;
+    inputs.push_back(std::move(i));
+  }
+  Json state = Json::object();
+  state["superSources"] = std::move(engines);
+  state["inputs"] = std::move(inputs);
+  return state;
+}
+
+}  // namespace
+
+void install_switcher_routes(httplib::Server& server, ApiContext& ctx) {
+  server.Get("/api/v1/status", [&ctx](const httplib::Request&, httplib::Response& res) {
+    reply_json(res, 200, atem_status_json(ctx.targets.current()->status()));
+  });
+
+  server.Post("/api/v1/connection", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    auto body = json_body_or_reply(req, res);
+    if (!body) return;
+    if (!body->contains("host") || !((*body)["host"].is_string() || (*body)["host"].is_null())) {
+      return reply_error(res, 400, "Give the ATEM's address as text (host); an empty text means no switcher.");
+    }
+    const std::string host = (*body)["host"].is_null() ? "" : (*body)["host"].get<std::string>();
+    const auto answer = ctx.connect(host);
+    reply_json(res, answer.status, answer.body);
+  });
+
+  server.Get("/api/v1/settings", [&ctx](const httplib::Request&, httplib::Response& res) {
+    reply_json(res, 200, settings_json(ctx.settings.get()));
+  });
+
+  server.Put("/api/v1/settings", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    auto body = json_body_or_reply(req, res);
+    if (!body) return;
+    auto checked = apply_settings_body(ctx.settings.get(), *body);
+    if (!checked) return reply_error(res, 400, checked.error());
+    // Apply to the live mock only once the file holds the new count, and under the same step, so
+    // two concurrent changes cannot leave the mock and the file disagreeing.
+    auto stored = ctx.settings.change([&](const ServiceSettings& current) -> Result<ServiceSettings> {
+      auto next = apply_settings_body(current, *body);
+      if (!next) return next;
+      if (next->mock_super_source_count != current.mock_super_source_count) {
+        if (auto s = ctx.targets.mock()->set_super_source_count(next->mock_super_source_count); !s) {
+          return Error{s.error()};
+        }
+      }
+      return next;
+    });
+    if (!stored) return reply_error(res, 500, stored.error());
+    reply_json(res, 200, settings_json(*stored));
+  });
+
+  server.Get("/api/v1/state", [&ctx](const httplib::Request&, httplib::Response& res) {
+    reply_json(res, 200, state_json(*ctx.targets.current()));
+  });
+}
+
+}  // namespace orvanta::daemon::http

@@ -1,0 +1,69 @@
+// orvanta-daemon: the background service. No arguments; everything comes from the environment.
+#include <sodium.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "app/config.h"
+#include "app/service.h"
+#include "app/stop_signal.h"
+
+namespace {
+
+std::mutex g_stderr_mutex;
+
+// One line per diagnostic: the Shell logs standard error line by line.
+void report(const std::string& message) {
+  std::string line = message;
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  std::lock_guard lock(g_stderr_mutex);
+  std::fprintf(stderr, "orvanta-daemon: %s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int main() {
+  using namespace orvanta::daemon;
+  if (sodium_init() < 0) {
+    report("libsodium could not start.");
+    return 1;
+  }
+  auto config = config_from_environment([](const char* name) { return std::getenv(name); });
+  if (!config) {
+    report(config.error());
+    return 2;
+  }
+  StopSignal stop;
+  watch_signals(stop);
+
+  Service service(*config, report, build_atem_factory());
+  if (auto started = service.start(); !started) {
+    report(started.error());
+    std::_Exit(3);
+  }
+  std::fputs("ORVANTA_DAEMON_READY\n", stdout);
+  std::fflush(stdout);
+  report("Listening on 127.0.0.1:" + std::to_string(config->port) + ".");
+  watch_stdin(stop, config->exit_on_stdin_close);
+
+  const std::string reason = stop.wait();
+  report("Stopping: " + reason + ".");
+  // Everything is already on disk; a stop that hangs must not hold the process past its 3 s.
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    report("Stop took too long; exiting now.");
+    std::_Exit(0);
+  }).detach();
+  service.stop();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(0);
+}

@@ -1,0 +1,130 @@
+#include "presets/preset_records.h"
+
+#include <set>
+
+#include "model/box_json.h"
+#include "model/clock_text.h"
+
+namespace orvanta::daemon {
+namespace {
+
+constexpr const char* kGridCounts[] = {"widescreenGridSubdivisions", "squareGridSubdivisions", "gridSubdivisions"};
+// Members the service sets itself; a body cannot choose them.
+constexpr const char* kServiceMembers[] = {"schemaVersion", "id", "createdAt", "updatedAt", "source"};
+
+bool is_service_member(const std::string& key) {
+  for (const char* m : kServiceMembers) {
+    if (key == m) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Status validate_name_and_grid(const Json& body) {
+  if (!body.is_object()) return Error{"The request body must be a JSON object."};
+  if (!body.contains("name") || !body["name"].is_string()) return Error{"A preset needs a name (text)."};
+  for (const char* member : kGridCounts) {
+    if (!body.contains(member) || body[member].is_null()) continue;
+    const auto n = whole_number(body[member]);
+    if (!n || *n < 1) return Error{std::string("The grid setting ") + member + " must be a positive whole number."};
+  }
+  if (body.contains("squareGrid") && !body["squareGrid"].is_null() && !body["squareGrid"].is_boolean()) {
+    return Error{"The grid setting squareGrid must be true or false."};
+  }
+  return {};
+}
+
+Status validate_preset_body(const Json& body) {
+  if (auto s = validate_name_and_grid(body); !s) return s;
+  if (!body.contains("superSource") || body["superSource"].is_null()) {
+    return Error{"A preset needs a layout (superSource)."};
+  }
+  if (auto boxes = parse_super_source(body["superSource"]); !boxes) return Error{boxes.error()};
+  if (body.contains("motion") && !body["motion"].is_null() && !body["motion"].is_object()) {
+    return Error{"The motion settings (motion) must be an object."};
+  }
+  return {};
+}
+
+Status validate_full_record(const Json& record) {
+  if (!record.is_object()) return Error{"must be a JSON object"};
+  if (record.contains("schemaVersion") && whole_number(record["schemaVersion"]) != kPresetSchemaVersion) {
+    return Error{"has a schemaVersion other than 1"};
+  }
+  if (!record.contains("id") || !record["id"].is_string() || record["id"].get<std::string>().empty()) {
+    return Error{"needs an id (text)"};
+  }
+  for (const char* t : {"createdAt", "updatedAt"}) {
+    if (record.contains(t) && !record[t].is_string() && !record[t].is_null()) {
+      return Error{std::string("has a ") + t + " that is not text"};
+    }
+  }
+  if (record.contains("source") && !record["source"].is_object() && !record["source"].is_null()) {
+    return Error{"has a source that is not an object"};
+  }
+  if (auto s = validate_preset_body(record); !s) return s;
+  return {};
+}
+
+Status validate_library(const Json& presets) {
+  if (!presets.is_array()) return Error{"The request must hold a list of presets (presets)."};
+  std::set<std::string> ids;
+  for (size_t i = 0; i < presets.size(); ++i) {
+    const std::string which = "Preset " + std::to_string(i + 1);
+    if (auto s = validate_full_record(presets[i]); !s) return Error{which + " " + s.error()};
+    const auto id = presets[i]["id"].get<std::string>();
+    if (!ids.insert(id).second) return Error{which + " has the same id as an earlier preset."};
+  }
+  return {};
+}
+
+Json preset_source(const std::string& mode, const Json& product_identifier) {
+  Json source = Json::object();
+  source["mode"] = mode;
+  source["productIdentifier"] = product_identifier;
+  source["apiVersion"] = nullptr;
+  return source;
+}
+
+Json new_preset_record(const Json& body, const Json& source) {
+  const std::string now = iso_utc_now();
+  Json record = Json::object();
+  record["schemaVersion"] = kPresetSchemaVersion;
+  record["id"] = uuid_v4();
+  record["name"] = body["name"];
+  record["createdAt"] = now;
+  record["updatedAt"] = now;
+  record["source"] = source;
+  for (const char* member : {"widescreenGridSubdivisions", "squareGridSubdivisions", "squareGrid"}) {
+    if (body.contains(member) && !body[member].is_null()) record[member] = body[member];
+  }
+  if (body.contains("superSource")) record["superSource"] = body["superSource"];
+  if (body.contains("motion") && !body["motion"].is_null()) record["motion"] = body["motion"];
+  for (const auto& [key, value] : body.items()) {
+    if (!record.contains(key) && !is_service_member(key) && key != "motion") record[key] = value;
+  }
+  return record;
+}
+
+Json updated_preset_record(const Json& stored, const Json& body) {
+  Json record = stored;
+  for (const auto& [key, value] : body.items()) {
+    if (is_service_member(key)) continue;
+    if (key == "motion" && value.is_null()) continue;
+    record[key] = value;
+  }
+  record["updatedAt"] = iso_utc_now();
+  return record;
+}
+
+Json preset_summary(const Json& record) {
+  Json summary = Json::object();
+  for (const char* member : {"id", "name", "createdAt", "source"}) {
+    summary[member] = record.contains(member) ? record[member] : Json(nullptr);
+  }
+  summary["boxes"] = record.at("superSource").at("boxes");
+  return summary;
+}
+
+}  // namespace orvanta::daemon

@@ -1,0 +1,39 @@
+#pragma once
+// Pure rules for PresetRecord: what a request must hold, how a record is made, updated, summarised.
+// Members the service does not know are kept as they came.
+#include <string>
+#include <vector>
+
+#include "model/json.h"
+#include "model/result.h"
+
+namespace orvanta::daemon {
+
+inline constexpr int kPresetSchemaVersion = 1;
+
+// Checks the members sent with POST and PUT presets/{id}: `name`, `superSource` (required), `motion`,
+// and the grid members. Nothing else is judged.
+Status validate_preset_body(const Json& body);
+
+// Checks `name` and the grid members only (capture sends no layout).
+Status validate_name_and_grid(const Json& body);
+
+// A full stored record as PUT presets sends it.
+Status validate_full_record(const Json& record);
+
+// Checks every record and that no id appears twice; the message names the record (1-based).
+Status validate_library(const Json& presets);
+
+// `source` for a record made now on a switcher in that mode.
+Json preset_source(const std::string& mode, const Json& product_identifier);
+
+// A new record from a validated body: schemaVersion, a fresh id, both times now, `source`.
+Json new_preset_record(const Json& body, const Json& source);
+
+// The stored record with the body's members laid over it: the id, createdAt and source stay, updatedAt
+// becomes now, and a body without `motion` keeps the stored motion.
+Json updated_preset_record(const Json& stored, const Json& body);
+
+Json preset_summary(const Json& record);
+
+}  // namespace orvanta::daemon

@@ -1,0 +1,52 @@
+#pragma once
+// POST recalls: picks the switcher (`live` true: the current target; false: the mock), checks the
+// engine, and plays the move through the recall coordinator of that switcher, answering once the
+// move has ended or given way.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/api_answer.h"
+#include "model/box_json.h"
+#include "model/json.h"
+#include "model/result.h"
+#include "recall/motion.h"
+#include "recall/scheduler.h"
+#include "switcher/switcher_targets.h"
+
+namespace orvanta::daemon {
+
+struct RecallRequest {
+  Json preset_id;  // text or null, passed back in the answer
+  bool live = false;
+  std::vector<BoxEntry> target;  // boxes the layout names; others stay as they are
+  recall::MotionSettings motion;
+  int super_source_id = 0;
+};
+
+// Pure: the members of a POST recalls body, each checked.
+Result<RecallRequest> parse_recall_request(const Json& body);
+
+class RecallService {
+ public:
+  using Reporter = std::function<void(const std::string&)>;
+  RecallService(SwitcherTargets& targets, std::function<int()> frame_rate_hz, Reporter report);
+
+  // Blocks for the length of the move.
+  ApiAnswer recall(const RecallRequest& request);
+
+  // Every recall under way answers "cancelled" (the target changed).
+  void cancel_all();
+  // Recalls on the real switcher answer "cancelled" (its connection changed).
+  void cancel_live();
+
+ private:
+  SwitcherTargets& targets_;
+  std::function<int()> frame_rate_hz_;
+  Reporter report_;
+  recall::RecallCoordinator mock_recalls_;
+  recall::RecallCoordinator live_recalls_;
+};
+
+}  // namespace orvanta::daemon

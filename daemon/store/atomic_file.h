@@ -1,0 +1,30 @@
+#pragma once
+// Files the service owns are replaced whole: a fresh temporary file beside the target, its data
+// synced, then renamed over the target and the folder synced. A kill at any instant leaves the old
+// or the new content, never a mixture.
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "model/json.h"
+#include "model/result.h"
+
+namespace orvanta::daemon {
+
+Status write_file_atomically(const std::filesystem::path& path, const std::string& content);
+
+// What reading a JSON file at start found.
+struct LoadedJson {
+  bool present = false;  // false: no file yet, or it was unreadable and moved aside
+  Json value;
+};
+
+// Reads a JSON file that `accept` must approve (returns an empty text when the content is usable,
+// else why it is not). A file that cannot be read or is not usable is renamed to
+// "<name>.unreadable-<UTC time>" (never overwritten) and a line goes to `report`; the caller then
+// starts empty for it.
+LoadedJson load_json_or_set_aside(const std::filesystem::path& path,
+                                  const std::function<std::string(const Json&)>& accept,
+                                  const std::function<void(const std::string&)>& report);
+
+}  // namespace orvanta::daemon

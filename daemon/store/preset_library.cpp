@@ -1,0 +1,92 @@
+#include "store/preset_library.h"
+
+#include <algorithm>
+
+#include "presets/preset_records.h"
+#include "store/atomic_file.h"
+
+namespace orvanta::daemon {
+
+PresetLibrary::PresetLibrary(std::filesystem::path file, Reporter report)
+    : file_(std::move(file)), report_(std::move(report)) {}
+
+void PresetLibrary::load() {
+  auto loaded = load_json_or_set_aside(
+      file_,
+      [](const Json& v) -> std::string {
+        if (!v.is_object() || !v.contains("presets")) return "it holds no preset list";
+        if (auto s = validate_library(v["presets"]); !s) return s.error();
+        return {};
+      },
+      report_);
+  std::lock_guard lock(mutex_);
+  records_.clear();
+  if (loaded.present) {
+    for (const auto& r : loaded.value["presets"]) records_.push_back(r);
+  }
+}
+
+std::vector<Json> PresetLibrary::all() const {
+  std::lock_guard lock(mutex_);
+  return records_;
+}
+
+std::optional<Json> PresetLibrary::find(const std::string& id) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& r : records_) {
+    if (r["id"] == id) return r;
+  }
+  return std::nullopt;
+}
+
+Status PresetLibrary::persist_locked(const std::vector<Json>& records) const {
+  Json file = Json::object();
+  file["schemaVersion"] = kPresetSchemaVersion;
+  file["presets"] = records;
+  return write_file_atomically(file_, file.dump(2));
+}
+
+Status PresetLibrary::add_front(const Json& record) {
+  std::lock_guard lock(mutex_);
+  std::vector<Json> next;
+  next.reserve(records_.size() + 1);
+  next.push_back(record);
+  next.insert(next.end(), records_.begin(), records_.end());
+  if (auto s = persist_locked(next); !s) return s;
+  records_ = std::move(next);
+  return {};
+}
+
+Result<std::optional<Json>> PresetLibrary::update(const std::string& id,
+                                                  const std::function<Json(const Json&)>& change) {
+  std::lock_guard lock(mutex_);
+  auto it = std::find_if(records_.begin(), records_.end(), [&](const Json& r) { return r["id"] == id; });
+  if (it == records_.end()) return std::optional<Json>();
+  std::vector<Json> next = records_;
+  Json& target = next[static_cast<size_t>(it - records_.begin())];
+  target = change(target);
+  if (auto s = persist_locked(next); !s) return Error{s.error()};
+  Json result = target;
+  records_ = std::move(next);
+  return std::optional<Json>(std::move(result));
+}
+
+Result<bool> PresetLibrary::remove(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  std::vector<Json> next;
+  next.reserve(records_.size());
+  std::copy_if(records_.begin(), records_.end(), std::back_inserter(next), [&](const Json& r) { return r["id"] != id; });
+  if (next.size() == records_.size()) return false;
+  if (auto s = persist_locked(next); !s) return Error{s.error()};
+  records_ = std::move(next);
+  return true;
+}
+
+Status PresetLibrary::replace_all(std::vector<Json> records) {
+  std::lock_guard lock(mutex_);
+  if (auto s = persist_locked(records); !s) return s;
+  records_ = std::move(records);
+  return {};
+}
+
+}  // namespace orvanta::daemon

@@ -1,0 +1,43 @@
+#pragma once
+// The preset library: records in library order (newest first unless a whole library was given),
+// kept in one file so that a whole-library replacement is one atomic write. Every change is written
+// before it is made visible; a failed write changes nothing.
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/json.h"
+#include "model/result.h"
+
+namespace orvanta::daemon {
+
+class PresetLibrary {
+ public:
+  using Reporter = std::function<void(const std::string&)>;
+  PresetLibrary(std::filesystem::path file, Reporter report);
+
+  void load();
+
+  std::vector<Json> all() const;
+  std::optional<Json> find(const std::string& id) const;
+
+  Status add_front(const Json& record);
+  // Applies `change` to the stored record with that id; none when there is no such record.
+  Result<std::optional<Json>> update(const std::string& id, const std::function<Json(const Json&)>& change);
+  // False when there was no such record.
+  Result<bool> remove(const std::string& id);
+  Status replace_all(std::vector<Json> records);
+
+ private:
+  Status persist_locked(const std::vector<Json>& records) const;
+
+  std::filesystem::path file_;
+  Reporter report_;
+  mutable std::mutex mutex_;
+  std::vector<Json> records_;
+};
+
+}  // namespace orvanta::daemon
