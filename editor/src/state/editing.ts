@@ -1,0 +1,122 @@
+import * as history from '../history/engine';
+import { editedStateFromSnapshot, type Snapshot } from '../history/snapshot';
+import type { BoxPose } from '../layout/types';
+import type { MotionState } from '../motion/state';
+import { deepCopy } from '../util/clone';
+import { geometryOf, type EditorState, type EditorStore, type ErrorSlot, type UnsavedFlag } from './editorState';
+
+// The operations views call. Each changes the store once; the stage redraws from the store when
+// told, so no operation here draws anything itself.
+
+function edited(state: EditorState) {
+  return { poses: state.poses, motion: state.motion };
+}
+
+export function selectBox(store: EditorStore, index: number): void {
+  store.update((s) => {
+    const pose = s.poses[index];
+    if (!pose) return;
+    s.selectedBox = index;
+    s.highlightedTab = index;
+    s.workingPose = geometryOf(pose);
+  });
+}
+
+export function clearSelection(store: EditorStore): void {
+  store.update((s) => {
+    s.selectedBox = null;
+  });
+}
+
+/** Stores the working copy's geometry into the selected box; `enabled` and `source` stay. */
+export function applyWorkingPose(store: EditorStore): void {
+  store.update((s) => {
+    const pose = s.selectedBox === null ? undefined : s.poses[s.selectedBox];
+    if (!pose) return;
+    const geometry = geometryOf(s.workingPose);
+    pose.x = geometry.x;
+    pose.y = geometry.y;
+    pose.size = geometry.size;
+    pose.crop = geometry.crop;
+    history.commitHistory(s.history, edited(s));
+    s.flags.stageEdited = true;
+  });
+}
+
+/** Records an edit the caller made directly to poses or motion (inside `change`). */
+export function noteEdit(store: EditorStore, change: (state: EditorState) => void = () => undefined): void {
+  store.update((s) => {
+    change(s);
+    history.commitHistory(s.history, edited(s));
+    s.flags.stageEdited = true;
+  });
+}
+
+function restoreSnapshot(s: EditorState, snapshot: Snapshot): void {
+  const restored = editedStateFromSnapshot(snapshot);
+  s.poses = restored.poses;
+  s.motion = restored.motion;
+  const selected = s.selectedBox === null ? undefined : s.poses[s.selectedBox];
+  if (selected) s.workingPose = geometryOf(selected);
+  // Even a return to the layout as loaded counts as an edit, so it can be stored again.
+  s.flags.stageEdited = true;
+}
+
+export function undoEdit(store: EditorStore): void {
+  store.update((s) => {
+    const snapshot = history.undo(s.history, edited(s));
+    if (snapshot) restoreSnapshot(s, snapshot);
+  });
+}
+
+export function redoEdit(store: EditorStore): void {
+  store.update((s) => {
+    const snapshot = history.redo(s.history, edited(s));
+    if (snapshot) restoreSnapshot(s, snapshot);
+  });
+}
+
+export function pointerGestureStarted(store: EditorStore, pointerId: number): void {
+  store.update((s) => history.beginPointerGesture(s.history, edited(s), pointerId));
+}
+
+export function stageGestureStarted(store: EditorStore): void {
+  store.update((s) => history.beginStageGesture(s.history, edited(s)));
+}
+
+export function pointerGestureReleased(store: EditorStore, pointerId: number): void {
+  store.update((s) => history.pointerReleased(s.history, edited(s), pointerId));
+}
+
+/** The stage's release and the window losing the focus end whatever gesture is under way. */
+export function gestureEnded(store: EditorStore): void {
+  store.update((s) => history.endGesture(s.history, edited(s)));
+}
+
+/** A layout loaded onto the stage starts a fresh history with it as the baseline. */
+export function replaceEditedState(store: EditorStore, poses: BoxPose[], motion: MotionState): void {
+  store.update((s) => {
+    s.poses = deepCopy(poses);
+    s.motion = deepCopy(motion);
+    // The selection survives when the new layout has that box; otherwise box 1 is selected.
+    if (s.selectedBox === null || !s.poses[s.selectedBox]) {
+      s.selectedBox = 0;
+      s.highlightedTab = 0;
+    }
+    const selected = s.poses[s.selectedBox];
+    if (selected) s.workingPose = geometryOf(selected);
+    history.resetHistory(s.history, edited(s));
+  });
+}
+
+export function setError(store: EditorStore, slot: ErrorSlot, message: string | null): void {
+  store.update((s) => {
+    s.errors[slot] = message;
+  });
+}
+
+export function setFlag(store: EditorStore, flag: UnsavedFlag, value: boolean): void {
+  store.update((s) => {
+    s.flags[flag] = value;
+  });
+}

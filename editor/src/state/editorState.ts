@@ -1,0 +1,68 @@
+import { defaultGridSettings } from '../layout/grid';
+import { defaultPose, defaultPoses } from '../layout/records';
+import type { BoxGeometry, BoxPose, GridSettings } from '../layout/types';
+import { createHistory, type HistoryState } from '../history/engine';
+import { defaultMotionState, type MotionState } from '../motion/state';
+import { deepCopy } from '../util/clone';
+import { createStore, type Store } from './store';
+
+/** In the banner's order of precedence. */
+export const ERROR_SLOTS = ['actionError', 'connectionError', 'serviceError', 'closeError', 'selectionReportError'] as const;
+export type ErrorSlot = (typeof ERROR_SLOTS)[number];
+
+export const UNSAVED_FLAGS = ['stageEdited', 'libraryChanged', 'connectionSettingsChanged'] as const;
+export type UnsavedFlag = (typeof UNSAVED_FLAGS)[number];
+
+export interface EditorState {
+  poses: BoxPose[];
+  selectedBox: number | null;
+  highlightedTab: number;
+  workingPose: BoxGeometry;
+  motion: MotionState;
+  grid: GridSettings;
+  snapEnabled: boolean;
+  flags: Record<UnsavedFlag, boolean>;
+  errors: Record<ErrorSlot, string | null>;
+  history: HistoryState;
+}
+
+export type EditorStore = Store<EditorState>;
+
+export function geometryOf(pose: BoxGeometry): BoxGeometry {
+  return deepCopy({ x: pose.x, y: pose.y, size: pose.size, crop: pose.crop });
+}
+
+/** The start state: the default layout and motion, box 1 selected (the stage selects it when built). */
+export function initialEditorState(): EditorState {
+  const poses = defaultPoses();
+  const motion = defaultMotionState();
+  return {
+    poses,
+    selectedBox: 0,
+    highlightedTab: 0,
+    workingPose: geometryOf(defaultPose()),
+    motion,
+    grid: defaultGridSettings(),
+    snapEnabled: true,
+    flags: { stageEdited: false, libraryChanged: false, connectionSettingsChanged: false },
+    errors: { actionError: null, connectionError: null, serviceError: null, closeError: null, selectionReportError: null },
+    history: createHistory({ poses, motion }),
+  };
+}
+
+export function createEditorStore(initial: EditorState = initialEditorState()): EditorStore {
+  return createStore(initial);
+}
+
+export function hasUnsavedChanges(state: EditorState): boolean {
+  return UNSAVED_FLAGS.some((flag) => state.flags[flag]);
+}
+
+/** The one message the banner shows: the first filled slot in order of precedence. */
+export function bannerError(state: EditorState): { slot: ErrorSlot; message: string } | null {
+  for (const slot of ERROR_SLOTS) {
+    const message = state.errors[slot];
+    if (message) return { slot, message };
+  }
+  return null;
+}
