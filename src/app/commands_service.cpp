@@ -1,0 +1,15 @@
+#include "app/commands.h"
+#include "service/daemon_state.h"
+
+namespace orvanta::app {
+
+void register_service_commands(Dispatcher& dispatcher) {
+  // The dispatcher already runs this asynchronous command on the blocking pool, so the wait of up to
+  // the readiness time blocks neither the UI thread nor the task workers.
+  (void)dispatcher.add("check_daemon", [](const AppHandle& app, const Json&) -> CommandResult {
+    if (auto ready = service::wait_for_daemon(app); !ready) return fail(ready.error());
+    return Json(nullptr);
+  });
+}
+
+}  // namespace orvanta::app
