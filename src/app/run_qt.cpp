@@ -41,7 +41,12 @@ int run(int argc, char** argv) {
   QApplication qt_app(argc, argv);
 
   const auto env = current_environment();
-  auto host = std::make_shared<host::qt::QtHost>(Timings::standard(), host::make_platform_login_items(kAppName));
+  auto login_items = host::make_platform_login_items();
+  if (!login_items) {
+    std::fprintf(stderr, "%s\n", login_items.error().c_str());
+    return 1;
+  }
+  auto host = std::make_shared<host::qt::QtHost>(Timings::standard(), std::move(*login_items));
   AppHandle app(host);
 
   // 1. CloseState comes first; the other shared state is registered by the set-up step.
