@@ -1,0 +1,125 @@
+#include "logging/record.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace orvanta::logging {
+namespace {
+
+using nlohmann::json;
+
+std::string repeat(const std::string& piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Counts the scalar values of valid UTF-8 text.
+std::size_t scalar_count(const std::string& text) {
+  std::size_t count = 0;
+  for (unsigned char byte : text)
+    if ((byte & 0xC0) != 0x80) ++count;
+  return count;
+}
+
+TEST(RecordFormat, IsCompactJsonWithFourMembersInNameOrderAndALineFeed) {
+  EXPECT_EQ(format_record(Level::Info, "host", "Orvanta 1.0.11 starting.", 1767157200123),
+            R"({"level":"INFO","message":"Orvanta 1.0.11 starting.","source":"host","timestampMs":1767157200123})"
+            "\n");
+  EXPECT_EQ(format_record(Level::Error, "daemon", "", 0),
+            R"({"level":"ERROR","message":"","source":"daemon","timestampMs":0})"
+            "\n");
+  EXPECT_EQ(format_record(Level::Warn, "atem", "x", 7), R"({"level":"WARN","message":"x","source":"atem","timestampMs":7})"
+                                                        "\n");
+}
+
+TEST(RecordFormat, EscapesWhatJsonRequiresAndWritesOtherCharactersAsUtf8) {
+  struct Case {
+    std::string message;
+    std::string stored;  // as it appears between the quotes of "message"
+  };
+  const Case cases[] = {
+      {"say \"hi\"", R"(say \"hi\")"},
+      {"C:\\path", R"(C:\\path)"},
+      {"two\nlines\r\n", R"(two\nlines\r\n)"},
+      {"tab\there", R"(tab\there)"},
+      {std::string("nul\0byte", 8), R"(nul\u0000byte)"},
+      {"\x01\x1f", R"(\u0001\u001f)"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xAC", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xAC"},
+      {"a/b", "a/b"},
+      {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = format_record(Level::Info, "host", c.message, 1);
+    EXPECT_EQ(line, R"({"level":"INFO","message":")" + c.stored + R"(","source":"host","timestampMs":1})"
+                                                                  "\n")
+        << "message: " << c.message;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << "a record is exactly one line";
+  }
+}
+
+TEST(RecordFormat, LevelNamesAreUpperCase) {
+  EXPECT_EQ(level_name(Level::Error), "ERROR");
+  EXPECT_EQ(level_name(Level::Warn), "WARN");
+  EXPECT_EQ(level_name(Level::Info), "INFO");
+}
+
+TEST(MessageCut, KeepsTheFirst1024ScalarValuesAndNeverSplitsACharacter) {
+  struct Case {
+    const char* name;
+    std::string message;
+    std::string kept;
+  };
+  const std::string a1023 = std::string(1023, 'a');
+  const Case cases[] = {
+      {"2000 ASCII characters", std::string(2000, 'a'), std::string(1024, 'a')},
+      {"exactly 1024 characters", std::string(1024, 'b'), std::string(1024, 'b')},
+      {"shorter than the limit", "short", "short"},
+      {"two-byte character at the edge", a1023 + "\xC3\xA9" + "zz", a1023 + "\xC3\xA9"},
+      {"three-byte characters only", repeat("\xE2\x82\xAC", 2000), repeat("\xE2\x82\xAC", 1024)},
+      {"four-byte character just past the edge", std::string(1024, 'c') + "\xF0\x9F\x8E\xAC",
+       std::string(1024, 'c')},
+      {"four-byte characters only", repeat("\xF0\x9F\x8E\xAC", 1500), repeat("\xF0\x9F\x8E\xAC", 1024)},
+      {"an invalid byte counts as one replaced character", a1023 + "\xFF" + "d",
+       a1023 + "\xEF\xBF\xBD"},
+      {"a truncated sequence is one replaced character", "x\xE2\x82", "x\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    const std::string kept = cut_to_scalar_values(c.message, kMessageLimit);
+    EXPECT_EQ(kept, c.kept) << c.name;
+    EXPECT_LE(scalar_count(kept), kMessageLimit) << c.name;
+  }
+}
+
+TEST(MessageCut, AppliesToTheStoredRecord) {
+  const std::string message = repeat("\xC3\xA9", 1000) + repeat("\"", 1000);
+  const json record = json::parse(format_record(Level::Warn, "atem", message, 5));
+  const std::string stored = record.at("message").get<std::string>();
+  EXPECT_EQ(scalar_count(stored), 1024u);
+  EXPECT_EQ(stored, repeat("\xC3\xA9", 1000) + std::string(24, '"'));
+}
+
+TEST(AcceptedRecords, OnlyErrorWarnInfoFromTheShellsThreeSources) {
+  for (Level level : {Level::Error, Level::Warn, Level::Info})
+    for (const char* source : {"daemon", "host", "atem"})
+      EXPECT_TRUE(is_accepted(level, source)) << level_name(level) << " " << source;
+  for (Level level : {Level::Debug, Level::Trace})
+    for (const char* source : {"daemon", "host", "atem"})
+      EXPECT_FALSE(is_accepted(level, source)) << level_name(level) << " " << source;
+  for (const char* source : {"app", "", "Host", "daemon ", "orvanta::service", "hyper"})
+    EXPECT_FALSE(is_accepted(Level::Error, source)) << '"' << source << '"';
+}
+
+TEST(WallClock, IsMillisecondsSinceTheEpoch) {
+  const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  const std::int64_t now = wall_clock_ms();
+  const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_GE(now, before);
+  EXPECT_LE(now, after);
+}
+
+}  // namespace
+}  // namespace orvanta::logging
