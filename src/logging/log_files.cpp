@@ -75,7 +75,7 @@ Status append_whole(const fs::path& path, std::string_view line) {
 
 Status prepare_logs_folder(const fs::path& logs_dir) {
   const std::string prefix = "Could not initialize logs: ";
-  if (auto created = orvanta::create_directories(logs_dir); !created) return fail(prefix + created.error());
+  if (auto created = orvanta::ensure_directory(logs_dir); !created) return fail(prefix + created.error());
   std::error_code ec;
   fs::permissions(logs_dir, fs::perms::owner_all, fs::perm_options::replace, ec);
   if (ec) return fail(prefix + ec.message());
