@@ -1,0 +1,68 @@
+#pragma once
+// One ATEM connection as pure logic: the protocol session, the switcher's state built from what it
+// sends, and the pacing of animation frames. Frames go out one packet each and never more than one
+// ahead of the switcher's acks: while one is unacked, later frames merge into the next packet with
+// the latest value winning, so stale intermediate frames are dropped and the last always arrives.
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/result.h"
+#include "switcher/atem/frame_packet.h"
+#include "switcher/atem/session.h"
+#include "switcher/atem/state_model.h"
+#include "switcher/switcher.h"
+
+namespace orvanta::daemon::atem {
+
+struct ClientNotice {
+  enum class Kind {
+    Connected,     // the state dump is complete
+    Disconnected,  // the connection ended; text says why; a new hello is on its way
+    Refused,       // "no free connection slot"
+  };
+  Kind kind;
+  std::string text;
+};
+
+class AtemClient {
+ public:
+  explicit AtemClient(SessionTimings timings = {}, std::uint32_t seed = std::random_device{}());
+
+  void start(TimePoint now);
+  void receive(ByteView datagram, TimePoint now);
+  void tick(TimePoint now);
+
+  // Queues one frame of one SuperSource engine. Fails, with the user's sentence, when the frame
+  // cannot go to this switcher at all.
+  Status submit_frame(int engine, const FrameChanges& changes, TimePoint now);
+
+  bool connected() const { return connected_; }
+  const SwitcherModel& model() const { return model_; }
+  const Session& session() const { return session_; }
+  // True while a frame packet waits for its ack or a frame waits for its packet.
+  bool frames_outstanding() const;
+
+  TimePoint next_deadline() const { return session_.next_deadline(); }
+  std::vector<Bytes> take_outgoing() { return session_.take_outgoing(); }
+  std::vector<ClientNotice> take_notices() { return std::exchange(notices_, {}); }
+
+ private:
+  void handle_session_events(TimePoint now);
+  void apply_payload(ByteView payload);
+  void forget_frames();
+  void flush_frames(TimePoint now);
+  bool frame_in_flight() const;
+
+  Session session_;
+  SwitcherModel model_;
+  bool connected_ = false;
+  std::map<BoxKey, WireBox> pending_;    // wanted boxes not yet sent
+  std::map<BoxKey, WireBox> last_sent_;  // what we last set, until the switcher's own report replaces it
+  std::optional<std::uint16_t> frame_packet_;
+  std::vector<ClientNotice> notices_;
+};
+
+}  // namespace orvanta::daemon::atem

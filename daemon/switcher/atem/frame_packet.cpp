@@ -1,0 +1,40 @@
+#include "switcher/atem/frame_packet.h"
+
+namespace orvanta::daemon::atem {
+
+std::uint16_t changed_fields_mask(const WireBox& from, const WireBox& to) {
+  using namespace box_mask;
+  std::uint16_t mask = 0;
+  if (from.enabled != to.enabled) mask |= kEnabled;
+  if (from.source != to.source) mask |= kSource;
+  if (from.x != to.x) mask |= kX;
+  if (from.y != to.y) mask |= kY;
+  if (from.size != to.size) mask |= kSize;
+  if (from.cropped != to.cropped) mask |= kCropped;
+  if (from.crop_top != to.crop_top) mask |= kCropTop;
+  if (from.crop_bottom != to.crop_bottom) mask |= kCropBottom;
+  if (from.crop_left != to.crop_left) mask |= kCropLeft;
+  if (from.crop_right != to.crop_right) mask |= kCropRight;
+  return mask;
+}
+
+std::optional<BoxCommand> box_command_for(BoxKey key, const std::optional<WireBox>& from, const WireBox& to) {
+  const std::uint16_t mask = from ? changed_fields_mask(*from, to) : box_mask::kAll;
+  if (mask == 0) return std::nullopt;
+  return BoxCommand{mask, key.first, key.second, to};
+}
+
+FramePayload build_frame_payload(const std::map<BoxKey, WireBox>& wanted,
+                                 const std::function<std::optional<WireBox>(BoxKey)>& current,
+                                 ProtocolVersion version) {
+  FramePayload out;
+  for (const auto& [key, to] : wanted) {
+    const auto command = box_command_for(key, current(key), to);
+    if (!command) continue;
+    encode_box_command(out.payload, *command, version);
+    out.written[key] = to;
+  }
+  return out;
+}
+
+}  // namespace orvanta::daemon::atem

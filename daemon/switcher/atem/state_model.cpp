@@ -1,0 +1,101 @@
+#include "switcher/atem/state_model.h"
+
+#include <algorithm>
+
+namespace orvanta::daemon::atem {
+
+BoxState box_state_from_wire(const WireBox& w) {
+  BoxState b;
+  b.enabled = w.enabled;
+  b.source = w.source;
+  b.x = w.x;
+  b.y = w.y;
+  b.size = w.size;
+  if (w.cropped) {
+    b.crop_top = w.crop_top;
+    b.crop_bottom = w.crop_bottom;
+    b.crop_left = w.crop_left;
+    b.crop_right = w.crop_right;
+  }
+  return b;
+}
+
+WireBox wire_from_box_state(const BoxState& b) {
+  return {b.enabled, b.source, b.x, b.y, b.size, b.cropped(), b.crop_top, b.crop_bottom, b.crop_left, b.crop_right};
+}
+
+namespace {
+
+// Keeps a reported box inside the switcher unit ranges the rest of the service relies on.
+WireBox clamped(WireBox w) {
+  using L = BoxLimits;
+  w.x = std::clamp(w.x, -L::kMaxX, L::kMaxX);
+  w.y = std::clamp(w.y, -L::kMaxY, L::kMaxY);
+  w.size = std::clamp(w.size, L::kMinSize, L::kMaxSize);
+  w.crop_top = std::clamp(w.crop_top, 0, L::kMaxCropTopBottom);
+  w.crop_bottom = std::clamp(w.crop_bottom, 0, L::kMaxCropTopBottom);
+  w.crop_left = std::clamp(w.crop_left, 0, L::kMaxCropLeftRight);
+  w.crop_right = std::clamp(w.crop_right, 0, L::kMaxCropLeftRight);
+  return w;
+}
+
+}  // namespace
+
+SwitcherModel::Applied SwitcherModel::apply(const RawCommand& c) {
+  Applied applied;
+  if (c.name == "_ver") {
+    if (auto v = decode_version(c.body)) version_ = *v;
+  } else if (c.name == "_pin") {
+    if (auto p = decode_product(c.body)) product_ = std::move(*p);
+  } else if (c.name == "InPr") {
+    if (auto p = decode_input_properties(c.body)) inputs_[p->id] = {p->id, p->short_name, p->long_name};
+  } else if (c.name == "InCm") {
+    init_complete_ = true;
+    applied.init_complete = true;
+  } else if (!version_) {
+    // Everything below depends on the layout of the protocol version.
+  } else if (c.name == "_top") {
+    if (auto t = decode_topology(c.body, *version_)) topology_ = *t;
+  } else if (c.name == "_SSC") {
+    if (auto s = decode_super_source_config(c.body, *version_)) box_counts_[s->super_source] = s->box_count;
+  } else if (c.name == "SSBP") {
+    const auto m = decode_box_state(c.body, *version_);
+    if (m && m->super_source < super_source_count() && m->box < kBoxesPerSuperSource) {
+      boxes_[m->super_source][static_cast<std::size_t>(m->box)] = clamped(m->fields);
+      applied.box = std::pair(m->super_source, m->box);
+    }
+  }
+  return applied;
+}
+
+int SwitcherModel::box_count(int super_source) const {
+  const auto it = box_counts_.find(super_source);
+  return it == box_counts_.end() ? 0 : it->second;
+}
+
+std::optional<WireBox> SwitcherModel::wire_box(int super_source, int box) const {
+  const auto it = boxes_.find(super_source);
+  if (it == boxes_.end() || box < 0 || box >= kBoxesPerSuperSource) return std::nullopt;
+  return it->second[static_cast<std::size_t>(box)];
+}
+
+std::optional<SuperSourceBoxes> SwitcherModel::boxes(int super_source) const {
+  if (super_source < 0 || super_source >= super_source_count()) return std::nullopt;
+  const auto it = boxes_.find(super_source);
+  if (it == boxes_.end()) return std::nullopt;
+  SuperSourceBoxes out;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (!it->second[i]) return std::nullopt;
+    out[i] = box_state_from_wire(*it->second[i]);
+  }
+  return out;
+}
+
+std::vector<InputName> SwitcherModel::inputs() const {
+  std::vector<InputName> out;
+  out.reserve(inputs_.size());
+  for (const auto& [id, name] : inputs_) out.push_back(name);
+  return out;
+}
+
+}  // namespace orvanta::daemon::atem

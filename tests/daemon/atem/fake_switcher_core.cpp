@@ -1,0 +1,136 @@
+#include "fake_switcher_core.h"
+
+#include <algorithm>
+
+#include "switcher/atem/command_frame.h"
+
+namespace orvanta::daemon::atem::testing {
+
+FakeSwitcherCore::FakeSwitcherCore(std::vector<Bytes> dump) : dump_(std::move(dump)) {
+  // The dump's own version and boxes are the fake's starting state.
+  for (const auto& payload : dump_) {
+    for (const auto& c : split_commands(payload)) {
+      if (c.name == "_ver") version_ = decode_version(c.body).value_or(version_);
+      if (c.name == "SSBP")
+        if (auto m = decode_box_state(c.body, version_)) boxes_[{m->super_source, m->box}] = m->fields;
+    }
+  }
+}
+
+void FakeSwitcherCore::emit(Bytes datagram) {
+  if (!silent) out_.push_back(std::move(datagram));
+}
+
+void FakeSwitcherCore::send_reliable(Bytes payload, TimePoint now) {
+  const std::uint16_t id = next_id_;
+  next_id_ = next_packet_id(next_id_);
+  Bytes d = build_packet({flags::kReliable, session_, 0, 0, id}, payload);
+  unacked_.push_back({id, d, now});
+  emit(std::move(d));
+}
+
+void FakeSwitcherCore::set_box(int super_source, int box, const WireBox& fields, TimePoint now) {
+  boxes_[{super_source, box}] = fields;
+  Bytes payload;
+  encode_box_state(payload, {super_source, box, fields}, version_);
+  send_reliable(std::move(payload), now);
+}
+
+void FakeSwitcherCore::ask_restart() {
+  Bytes payload = {0x04, 0, 0, 0, 0, 0, 0, 0};
+  emit(build_packet({flags::kHello, session_, 0, 0, 0}, payload));
+  established_ = false;
+  unacked_.clear();
+}
+
+void FakeSwitcherCore::receive(ByteView datagram, TimePoint now) {
+  const auto p = parse_packet(datagram);
+  if (!p || silent) return;
+  const auto& h = p->header;
+  if (h.has(flags::kHello)) {
+    ++hellos_received;
+    hello_session_ = h.session_id;
+    established_ = false;
+    unacked_.clear();
+    Bytes payload = {hello_status, 0, 0, 0, 0, 0, 0, 0};
+    ++session_counter_;
+    payload[2] = static_cast<std::uint8_t>(session_counter_ >> 8);
+    payload[3] = static_cast<std::uint8_t>(session_counter_ & 0xFF);
+    emit(build_packet({flags::kHello, hello_session_, 0, 0, 0}, payload));
+    return;
+  }
+  if (!established_) {
+    // The client's ack of our hello: the dump begins under the new session id.
+    if (h.session_id != hello_session_ || !h.has(flags::kAckReply) || hello_status != 0x02) return;
+    established_ = true;
+    ++handshakes;
+    session_ = static_cast<std::uint16_t>(0x8000 | session_counter_);
+    next_id_ = 1;
+    expected_ = 1;
+    for (const auto& payload : dump_) send_reliable(payload, now);
+    return;
+  }
+  if (h.session_id != session_) return;
+  if (h.has(flags::kAckReply)) {
+    const auto it = std::find_if(unacked_.begin(), unacked_.end(), [&](const Sent& s) { return s.id == h.ack_id; });
+    if (it != unacked_.end()) unacked_.erase(unacked_.begin(), it + 1);
+  }
+  if (h.has(flags::kReliable)) on_client_reliable(*p, now);
+}
+
+void FakeSwitcherCore::on_client_reliable(const Packet& p, TimePoint now) {
+  const std::uint16_t id = p.header.packet_id;
+  if (p.header.has(flags::kRetransmit)) ++retransmits_received;
+  if (id != expected_) {
+    if (packet_id_before(expected_, id)) {
+      // A gap: ask for what is missing.
+      ++retransmit_requests_sent;
+      emit(build_packet({flags::kRetransmitRequest, session_, 0, expected_, 0}));
+    } else {
+      emit(build_packet({flags::kAckReply, session_, static_cast<std::uint16_t>((expected_ + 0x7FFF) % 0x8000), 0, 0}));
+    }
+    return;
+  }
+  expected_ = next_packet_id(expected_);
+  emit(build_packet({flags::kAckReply, session_, id, 0, 0}));
+  if (p.payload.empty()) {
+    ++pings_received;
+    return;
+  }
+  ReceivedFrame frame{now, id, {}};
+  Bytes echo;
+  for (const auto& c : split_commands(p.payload)) {
+    if (c.name != "CSBP") continue;
+    const auto command = decode_box_command(c.body, version_);
+    if (!command) continue;
+    frame.commands.push_back(*command);
+    WireBox& box = boxes_[{command->super_source, command->box}];
+    const auto& f = command->fields;
+    const auto m = command->mask;
+    if (m & box_mask::kEnabled) box.enabled = f.enabled;
+    if (m & box_mask::kSource) box.source = f.source;
+    if (m & box_mask::kX) box.x = f.x;
+    if (m & box_mask::kY) box.y = f.y;
+    if (m & box_mask::kSize) box.size = f.size;
+    if (m & box_mask::kCropped) box.cropped = f.cropped;
+    if (m & box_mask::kCropTop) box.crop_top = f.crop_top;
+    if (m & box_mask::kCropBottom) box.crop_bottom = f.crop_bottom;
+    if (m & box_mask::kCropLeft) box.crop_left = f.crop_left;
+    if (m & box_mask::kCropRight) box.crop_right = f.crop_right;
+    encode_box_state(echo, {command->super_source, command->box, box}, version_);
+  }
+  if (!frame.commands.empty()) frames.push_back(std::move(frame));
+  if (echo_boxes && !echo.empty()) send_reliable(std::move(echo), now);
+}
+
+void FakeSwitcherCore::tick(TimePoint now) {
+  if (unacked_.empty() || now - unacked_.front().last_sent < resend_after) return;
+  for (auto& s : unacked_) {
+    Bytes d = s.datagram;
+    d[0] = static_cast<std::uint8_t>(d[0] | (flags::kRetransmit << 3));
+    s.last_sent = now;
+    emit(std::move(d));
+  }
+}
+
+}  // namespace orvanta::daemon::atem::testing

@@ -1,0 +1,79 @@
+#pragma once
+// The switcher side of the protocol for tests, as clock-driven logic: answers the hello, replays a
+// captured state dump packet by packet with proper headers, acks what the client sends, resends its
+// own unacked packets, and echoes an SSBP for every CSBP it receives. The UDP wrapper and the
+// in-memory tests both drive it.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "switcher/atem/commands.h"
+#include "switcher/atem/packet.h"
+
+namespace orvanta::daemon::atem::testing {
+
+using TimePoint = std::chrono::steady_clock::time_point;
+
+struct ReceivedFrame {
+  TimePoint at;
+  std::uint16_t packet_id;
+  std::vector<BoxCommand> commands;
+};
+
+class FakeSwitcherCore {
+ public:
+  explicit FakeSwitcherCore(std::vector<Bytes> dump);
+
+  void receive(ByteView datagram, TimePoint now);
+  void tick(TimePoint now);
+  std::vector<Bytes> take_outgoing() { return std::exchange(out_, {}); }
+
+  // Controls.
+  std::uint8_t hello_status = 0x02;   // 0x03: no free connection slot
+  bool silent = false;                // sends nothing at all, as a switcher that went away
+  bool echo_boxes = true;
+  std::chrono::milliseconds resend_after{40};
+  void ask_restart();                 // a hello with status 0x04
+  void send_reliable(Bytes payload, TimePoint now);
+  // Changes a box as another panel would, and reports it.
+  void set_box(int super_source, int box, const WireBox& fields, TimePoint now);
+
+  // Observations.
+  int hellos_received = 0;
+  int handshakes = 0;
+  int retransmits_received = 0;
+  int retransmit_requests_sent = 0;
+  int pings_received = 0;
+  std::vector<ReceivedFrame> frames;  // every in-order client packet that held CSBPs
+  std::uint16_t session_id() const { return session_; }
+  ProtocolVersion version() const { return version_; }
+  const std::map<std::pair<int, int>, WireBox>& boxes() const { return boxes_; }
+  bool all_acked() const { return unacked_.empty(); }
+
+ private:
+  struct Sent {
+    std::uint16_t id;
+    Bytes datagram;
+    TimePoint last_sent;
+  };
+  void on_client_reliable(const Packet& p, TimePoint now);
+  void emit(Bytes datagram);
+
+  std::vector<Bytes> dump_;
+  ProtocolVersion version_ = protocol::k2_30;
+  std::map<std::pair<int, int>, WireBox> boxes_;
+  std::uint16_t hello_session_ = 0;
+  std::uint16_t session_ = 0;
+  bool established_ = false;
+  std::uint16_t next_id_ = 1;
+  std::uint16_t expected_ = 1;
+  std::deque<Sent> unacked_;
+  std::vector<Bytes> out_;
+  std::uint16_t session_counter_ = 0x2a;
+};
+
+}  // namespace orvanta::daemon::atem::testing

@@ -1,0 +1,255 @@
+// The protocol session alone, fed hand-built switcher packets on a simulated clock.
+#include <gtest/gtest.h>
+
+#include "switcher/atem/session.h"
+
+namespace orvanta::daemon::atem {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct SessionRig {
+  Session session{SessionTimings{}, 3};
+  TimePoint now = TimePoint{} + 1h;
+  std::uint16_t switcher_session = 0x8123;
+
+  std::vector<Packet> sent;
+  std::vector<Bytes> sent_bytes;
+
+  void collect() {
+    for (auto& d : session.take_outgoing()) sent_bytes.push_back(std::move(d));
+    sent.clear();
+    for (const auto& d : sent_bytes) sent.push_back(*parse_packet(d));
+  }
+  void clear() {
+    sent_bytes.clear();
+    sent.clear();
+  }
+  void deliver(PacketHeader h, Bytes payload = {}) { session.receive(build_packet(h, payload), now); }
+  void reliable(std::uint16_t id, Bytes payload = {0, 8, 0, 0, 'T', 'e', 's', 't'}) {
+    deliver({flags::kReliable, switcher_session, 0, 0, id}, payload);
+  }
+  void ack(std::uint16_t id) { deliver({flags::kAckReply, switcher_session, id, 0, 0}); }
+  void tick(std::chrono::milliseconds d) {
+    now += d;
+    session.tick(now);
+  }
+
+  void establish() {
+    session.start(now);
+    collect();
+    const std::uint16_t temp = sent.at(0).header.session_id;
+    deliver({flags::kHello, temp, 0, 0, 0}, {0x02, 0, 0x01, 0x23, 0, 0, 0, 0});
+    reliable(1);
+    tick(5ms);
+    (void)session.take_events();
+    collect();
+    clear();
+  }
+  std::vector<std::uint16_t> acks() {
+    collect();
+    std::vector<std::uint16_t> out;
+    for (const auto& p : sent)
+      if (p.header.flags == flags::kAckReply) out.push_back(p.header.ack_id);
+    return out;
+  }
+};
+
+TEST(AtemSession, HandshakeSendsHelloThenAcksTheAnswer) {
+  SessionRig r;
+  r.session.start(r.now);
+  r.collect();
+  ASSERT_EQ(r.sent.size(), 1u);
+  const auto& hello = r.sent[0];
+  EXPECT_EQ(hello.header.flags, flags::kHello);
+  EXPECT_EQ(r.sent_bytes[0].size(), 20u);
+  EXPECT_LT(hello.header.session_id, 0x8000);
+  EXPECT_EQ(Bytes(hello.payload.begin(), hello.payload.end()), (Bytes{1, 0, 0, 0, 0, 0, 0, 0}));
+  r.clear();
+  r.deliver({flags::kHello, hello.header.session_id, 0, 0, 0}, {0x02, 0, 0x01, 0x23, 0, 0, 0, 0});
+  r.collect();
+  ASSERT_EQ(r.sent.size(), 1u);
+  EXPECT_EQ(r.sent[0].header.flags, flags::kAckReply);
+  EXPECT_EQ(r.sent[0].header.session_id, hello.header.session_id);
+  EXPECT_EQ(r.sent_bytes[0].size(), 12u);
+  EXPECT_EQ(r.session.phase(), SessionPhase::Established);
+  const auto events = r.session.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, SessionEvent::Kind::Handshaken);
+  // The first packet of the dump names the session used from then on.
+  r.reliable(1);
+  EXPECT_EQ(r.session.session_id(), 0x8123);
+}
+
+TEST(AtemSession, HelloIsRepeatedWhileUnanswered) {
+  SessionRig r;
+  r.session.start(r.now);
+  r.collect();
+  r.clear();
+  r.tick(900ms);
+  r.collect();
+  EXPECT_TRUE(r.sent.empty());
+  r.tick(100ms);
+  r.collect();
+  ASSERT_EQ(r.sent.size(), 1u);
+  EXPECT_EQ(r.sent[0].header.flags, flags::kHello);
+}
+
+TEST(AtemSession, AcksWithinFiveMillisecondsOrEverySixteenPackets) {
+  struct Case { int packets; std::chrono::milliseconds wait; std::vector<std::uint16_t> acks; } cases[] = {
+      {1, 4ms, {}}, {1, 5ms, {2}}, {3, 5ms, {4}}, {15, 0ms, {}}, {16, 0ms, {17}}, {20, 5ms, {17, 21}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.packets) + " packets");
+    SessionRig r;
+    r.establish();
+    for (int i = 0; i < c.packets; ++i) r.reliable(static_cast<std::uint16_t>(2 + i));
+    r.tick(c.wait);
+    EXPECT_EQ(r.acks(), c.acks);
+  }
+}
+
+TEST(AtemSession, DeliversInOrderOnceDropsGapsAndReacksDuplicates) {
+  SessionRig r;
+  r.establish();
+  r.reliable(3);  // gap: 2 is missing
+  r.tick(10ms);
+  EXPECT_TRUE(r.acks().empty());
+  EXPECT_TRUE(r.session.take_events().empty());
+  r.reliable(2);
+  r.reliable(3);
+  r.reliable(2);  // duplicate: acked at once, which covers the waiting ones too
+  EXPECT_EQ(r.acks(), (std::vector<std::uint16_t>{3}));
+  r.tick(5ms);
+  EXPECT_EQ(r.acks(), (std::vector<std::uint16_t>{3}));
+  EXPECT_EQ(r.session.take_events().size(), 2u);
+}
+
+TEST(AtemSession, RemotePacketIdsWrapAround) {
+  SessionRig r;
+  r.establish();
+  for (std::uint32_t id = 2; id <= 32767 + 3; ++id) r.reliable(static_cast<std::uint16_t>(id % 0x8000));
+  r.tick(5ms);
+  const auto acks = r.acks();
+  ASSERT_FALSE(acks.empty());
+  EXPECT_EQ(acks.back(), 2);
+  EXPECT_EQ(r.session.take_events().size(), 32767u + 2u);
+}
+
+TEST(AtemSession, OurPacketsAreResentUntilAckedThenGivenUp) {
+  SessionRig r;
+  r.establish();
+  const auto a = r.session.send_reliable(Bytes{1, 2, 3}, r.now);
+  const auto b = r.session.send_reliable(Bytes{4, 5, 6}, r.now);
+  ASSERT_EQ(a, 1);
+  ASSERT_EQ(b, 2);
+  r.collect();
+  ASSERT_EQ(r.sent.size(), 2u);
+  r.clear();
+  r.tick(60ms);
+  r.collect();
+  ASSERT_EQ(r.sent.size(), 2u);  // the unacked one and every later one
+  for (const auto& p : r.sent) EXPECT_EQ(p.header.flags, flags::kReliable | flags::kRetransmit);
+  r.clear();
+  r.ack(1);
+  EXPECT_FALSE(r.session.outstanding(1));
+  EXPECT_TRUE(r.session.outstanding(2));
+  r.ack(2);
+  EXPECT_FALSE(r.session.outstanding(2));
+  // An ack for something never sent changes nothing.
+  r.session.send_reliable(Bytes{7}, r.now);
+  r.ack(200);
+  EXPECT_TRUE(r.session.outstanding(3));
+  // Ten resends in vain and the session starts again.
+  for (int i = 0; i < 10; ++i) {
+    r.reliable(static_cast<std::uint16_t>(2 + i));  // the switcher still talks
+    r.tick(60ms);
+  }
+  EXPECT_EQ(r.session.phase(), SessionPhase::Established);
+  r.tick(60ms);
+  EXPECT_EQ(r.session.phase(), SessionPhase::Hello);
+  const auto events = r.session.take_events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().kind, SessionEvent::Kind::Lost);
+  EXPECT_EQ(events.back().text, "the switcher stopped acknowledging our packets");
+}
+
+TEST(AtemSession, RetransmitRequestsResendFromTheNamedPacket) {
+  SessionRig r;
+  r.establish();
+  for (std::uint8_t i = 1; i <= 3; ++i) r.session.send_reliable(Bytes{i}, r.now);
+  r.collect();
+  r.clear();
+  r.deliver({flags::kRetransmitRequest, r.switcher_session, 0, 2, 0});
+  r.collect();
+  ASSERT_EQ(r.sent.size(), 2u);
+  EXPECT_EQ(r.sent[0].header.packet_id, 2);
+  EXPECT_EQ(r.sent[1].header.packet_id, 3);
+  r.clear();
+  // Asking for the next unsent id is harmless; asking for a packet long gone starts again.
+  r.ack(3);
+  r.deliver({flags::kRetransmitRequest, r.switcher_session, 0, 4, 0});
+  EXPECT_EQ(r.session.phase(), SessionPhase::Established);
+  r.deliver({flags::kRetransmitRequest, r.switcher_session, 0, 1, 0});
+  EXPECT_EQ(r.session.phase(), SessionPhase::Hello);
+}
+
+TEST(AtemSession, KeepAliveOnlyOnceAllowedAndWhenIdle) {
+  SessionRig r;
+  r.establish();
+  r.tick(600ms);
+  r.collect();
+  EXPECT_TRUE(std::none_of(r.sent.begin(), r.sent.end(), [](const Packet& p) { return p.header.has(flags::kReliable); }));
+  r.clear();
+  r.session.allow_keep_alive(true);
+  r.tick(1ms);
+  r.collect();
+  ASSERT_EQ(r.sent.size(), 1u);
+  EXPECT_EQ(r.sent[0].header.flags, flags::kReliable);
+  EXPECT_TRUE(r.sent[0].payload.empty());
+}
+
+TEST(AtemSession, FiveSecondsOfSilenceStartAgainWithAFreshHello) {
+  SessionRig r;
+  r.establish();
+  const auto temp = r.session.session_id();
+  r.tick(4990ms);
+  EXPECT_EQ(r.session.phase(), SessionPhase::Established);
+  r.tick(10ms);
+  EXPECT_EQ(r.session.phase(), SessionPhase::Hello);
+  r.collect();
+  ASSERT_FALSE(r.sent.empty());
+  EXPECT_EQ(r.sent.back().header.flags, flags::kHello);
+  EXPECT_NE(r.sent.back().header.session_id, temp);
+  const auto events = r.session.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].text, "nothing heard from the switcher for 5 s");
+  // A late packet of the old session does not revive it.
+  r.clear();
+  r.reliable(2);
+  EXPECT_TRUE(r.session.take_events().empty());
+}
+
+TEST(AtemSession, PacketsOfOtherSessionsAndJunkAreIgnored) {
+  SessionRig r;
+  r.establish();
+  r.deliver({flags::kReliable, 0x8999, 0, 0, 2});
+  r.session.receive(Bytes{0xFF, 0xFF, 0x00}, r.now);
+  r.session.receive(Bytes(12, 0), r.now);
+  r.tick(10ms);
+  EXPECT_TRUE(r.acks().empty());
+  EXPECT_TRUE(r.session.take_events().empty());
+  r.reliable(2);
+  EXPECT_EQ(r.session.take_events().size(), 1u);
+}
+
+TEST(AtemSession, NothingSentOrQueuedBeforeTheHandshake) {
+  Session s;
+  EXPECT_FALSE(s.send_reliable(Bytes{1}, TimePoint{}).has_value());
+  s.receive(build_packet({flags::kHello, 1, 0, 0, 0}, Bytes{2, 0, 0, 0, 0, 0, 0, 0}), TimePoint{});
+  EXPECT_EQ(s.phase(), SessionPhase::Idle);
+  EXPECT_TRUE(s.take_outgoing().empty());
+}
+
+}  // namespace
+}  // namespace orvanta::daemon::atem
