@@ -46,14 +46,9 @@ class BoxEntryReader {
       out.easing = easing_from_name(v->get<std::string>());
     }
     if (const Json* v = member(entry_, "sourceTransition")) {
-      const std::string name = v->is_string() ? v->get<std::string>() : std::string();
-      if (name == "cut-midpoint") {
-        out.source_transition = SourceTransition::CutMidpoint;
-      } else if (name == "hide-cut") {
-        out.source_transition = SourceTransition::HideCut;
-      } else {
-        return fault("sourceTransition", "\"cut-midpoint\" or \"hide-cut\"");
-      }
+      if (!v->is_string()) return fault("sourceTransition", "\"cut-midpoint\" or \"hide-cut\"");
+      out.source_transition =
+          v->get<std::string>() == "hide-cut" ? SourceTransition::HideCut : SourceTransition::CutMidpoint;
     }
     if (const Json* v = member(entry_, "cutPoint")) {
       const auto d = number_within(*v, 0, 1);
@@ -90,9 +85,8 @@ class BoxEntryReader {
   std::optional<std::string> read_behavior(const char* name, Behavior& out) const {
     const Json* v = member(entry_, name);
     if (!v) return std::nullopt;
-    const auto behavior = v->is_string() ? behavior_from_name(v->get<std::string>()) : std::nullopt;
-    if (!behavior) return fault(name, "an entry or exit position such as \"nearest-edge\" or \"top-left\"");
-    out = *behavior;
+    if (!v->is_string()) return fault(name, "the name of an entry or exit position such as \"nearest-edge\"");
+    out = behavior_from_name(v->get<std::string>()).value_or(Behavior::NearestEdge);
     return std::nullopt;
   }
 

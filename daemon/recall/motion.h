@@ -45,8 +45,10 @@ inline constexpr double kMaxMotionMs = 3'600'000;
 
 // Absent or null (the whole record or any member) means the default. Box entries are matched to
 // boxes by their `live` record's `id` (the last entry wins), or by their place in `boxes` when
-// they carry no `live`. A box's `durationMs` defaults to `masterDurationMs`. A value of the wrong
-// kind or out of range yields a sentence naming the member.
+// they carry no `live`. A box's `durationMs` defaults to `masterDurationMs`. A name the service
+// does not know (easing, position, source transition) means that member's default, exactly as the
+// Editor's preview reads it, so a preset plays the way it previews. A value of the wrong kind or
+// out of range yields a sentence naming the member.
 Result<MotionSettings> parse_motion(const Json& motion);
 
 }  // namespace orvanta::daemon::recall

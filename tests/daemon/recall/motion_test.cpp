@@ -124,12 +124,16 @@ TEST(ParseMotion, EntriesWithoutLiveGoByTheirPlace) {
   for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(parsed->boxes[i].delay_ms, 10 * (i + 1));
 }
 
-TEST(ParseMotion, UnknownMembersAndEasingNamesAreHarmless) {
+// Names the Editor does not know play as the defaults there too, so they do here.
+TEST(ParseMotion, UnknownMembersAndNamesAreHarmless) {
   Json record = editor_default_record();
   record["tempo"] = "fast";
   record["boxes"][0]["wobble"] = {1, 2, 3};
   record["boxes"][0]["easing"] = "ease-out-bounce";
   record["boxes"][0]["cropAspect"] = "anything";
+  record["boxes"][1]["sourceTransition"] = "fade";
+  record["boxes"][2]["entryBehavior"] = "sideways";
+  record["boxes"][3]["exitBehavior"] = "Top left";
   const auto parsed = parse_motion(record);
   ASSERT_TRUE(parsed.ok()) << parsed.error();
   EXPECT_EQ(*parsed, MotionSettings{});
@@ -163,11 +167,12 @@ TEST(ParseMotion, BadValuesAreRefusedWithASentenceNamingTheMember) {
       {"huge duration", with_box_member("durationMs", 1e300), "Motion box entry 2: \"durationMs\" must be a number"},
       {"easing number", with_box_member("easing", 3),
        "Motion box entry 2: \"easing\" must be the name of an easing curve."},
-      {"unknown transition", with_box_member("sourceTransition", "fade"),
+      {"transition as a flag", with_box_member("sourceTransition", true),
        "Motion box entry 2: \"sourceTransition\" must be \"cut-midpoint\" or \"hide-cut\"."},
       {"cut point past the end", with_box_member("cutPoint", 1.5),
        "Motion box entry 2: \"cutPoint\" must be a number from 0 to 1."},
-      {"unknown entry", with_box_member("entryBehavior", "sideways"), "Motion box entry 2: \"entryBehavior\" must be"},
+      {"entry as a list", with_box_member("entryBehavior", Json::array()),
+       "Motion box entry 2: \"entryBehavior\" must be the name of an entry or exit position"},
       {"exit number", with_box_member("exitBehavior", 7), "Motion box entry 2: \"exitBehavior\" must be"},
       {"scale as text", with_box_member("entryScaleFromZero", "yes"),
        "Motion box entry 2: \"entryScaleFromZero\" must be true or false."},
