@@ -41,7 +41,7 @@ int wait_exit_code(pid_t pid) {
 TEST(TwoProcesses, LogIntoOneFolderWithoutInterleavedLostOrDoubleRotatedLines) {
   orvanta::testing::TempDir dir;
   const fs::path logs = dir / "logs";
-  constexpr long kEach = 2500;  // two writers × 2500 records of ~400 bytes: two rotations, under 4 MiB
+  constexpr long kEach = 2500;  // two writers × 2500 records of ~380 bytes: a rotation, well under 4 MiB
   const long long start_at = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  (std::chrono::system_clock::now() + std::chrono::milliseconds(300)).time_since_epoch())
                                  .count();
