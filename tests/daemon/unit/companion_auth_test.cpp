@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <cstring>
+
+#include "companion/credentials.h"
+#include "companion/lan_password.h"
+#include "companion/rate_limiter.h"
+
+namespace orvanta::daemon::companion {
+namespace {
+
+std::string basic(const std::string& user_and_password) {
+  std::string out(sodium_base64_ENCODED_LEN(user_and_password.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(user_and_password.data()),
+                    user_and_password.size(), sodium_base64_VARIANT_ORIGINAL);
+  out.resize(std::strlen(out.c_str()));
+  return "Basic " + out;
+}
+
+TEST(LanPassword, Form) {
+  struct Case {
+    std::string password;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"12345678", true},
+      {"1234567", false},
+      {std::string(128, 'a'), true},
+      {std::string(129, 'a'), false},
+      {"with spaces ~!", true},
+      {"tab\there1", false},
+      {"caf\xc3\xa9-latte", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(check_password_form(c.password).ok(), c.ok) << c.password;
+}
+
+TEST(LanPassword, HashIsArgon2idAndVerifies) {
+  auto hash = hash_password("correct horse");
+  ASSERT_TRUE(hash) << hash.error();
+  EXPECT_EQ(hash->rfind("$argon2id$", 0), 0u) << *hash;
+  EXPECT_EQ(hash->find("correct horse"), std::string::npos);
+  EXPECT_TRUE(password_matches(*hash, "correct horse"));
+  EXPECT_FALSE(password_matches(*hash, "correct horsE"));
+  EXPECT_FALSE(password_matches(*hash, ""));
+  EXPECT_FALSE(password_matches("", "correct horse"));
+  EXPECT_NE(*hash_password("correct horse"), *hash);  // salted
+}
+
+TEST(LanCredentials, BasicAndBearer) {
+  EXPECT_EQ(offered_password(basic("companion:s3cret pass")), "s3cret pass");
+  EXPECT_EQ(offered_password(basic(":pw:with:colons")), "pw:with:colons");
+  EXPECT_EQ(offered_password("basic " + basic("u:p").substr(6)), "p");
+  EXPECT_EQ(offered_password("Bearer tok en"), "tok en");
+  EXPECT_EQ(offered_password("bearer  abc "), "abc");
+  EXPECT_FALSE(offered_password(""));
+  EXPECT_FALSE(offered_password("Bearer "));
+  EXPECT_FALSE(offered_password("Basic !!!notbase64"));
+  EXPECT_FALSE(offered_password(basic("no-colon")));
+  EXPECT_FALSE(offered_password("Digest abc"));
+}
+
+TEST(RateLimiter, LocksOutAfterRepeatedFailuresPerAddress) {
+  RateLimiter limiter;
+  const auto t0 = RateLimiter::Clock::time_point{} + std::chrono::hours(1);
+  for (int i = 0; i < RateLimiter::kMaxFailures - 1; ++i) {
+    limiter.record_failure("10.0.0.1", t0 + std::chrono::seconds(i));
+    EXPECT_FALSE(limiter.retry_after("10.0.0.1", t0 + std::chrono::seconds(i)));
+  }
+  limiter.record_failure("10.0.0.1", t0 + std::chrono::seconds(10));
+  const auto wait = limiter.retry_after("10.0.0.1", t0 + std::chrono::seconds(10));
+  ASSERT_TRUE(wait);
+  EXPECT_EQ(*wait, RateLimiter::kLockout.count());
+  EXPECT_EQ(*limiter.retry_after("10.0.0.1", t0 + std::chrono::seconds(40)), RateLimiter::kLockout.count() - 30);
+  EXPECT_FALSE(limiter.retry_after("10.0.0.2", t0 + std::chrono::seconds(10)));
+  EXPECT_FALSE(limiter.retry_after("10.0.0.1", t0 + std::chrono::seconds(10) + RateLimiter::kLockout));
+}
+
+TEST(RateLimiter, SlowFailuresAndSuccessesDoNotAddUp) {
+  RateLimiter limiter;
+  const auto t0 = RateLimiter::Clock::time_point{} + std::chrono::hours(1);
+  for (int i = 0; i < 10; ++i) limiter.record_failure("a", t0 + i * (RateLimiter::kWindow + std::chrono::seconds(1)) / 2);
+  // Ten failures, but never five inside one window... at two per window at most.
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_FALSE(limiter.retry_after("a", t0 + i * (RateLimiter::kWindow + std::chrono::seconds(1)) / 2));
+  }
+  for (int i = 0; i < RateLimiter::kMaxFailures - 1; ++i) limiter.record_failure("b", t0);
+  limiter.record_success("b");
+  limiter.record_failure("b", t0);
+  EXPECT_FALSE(limiter.retry_after("b", t0));
+}
+
+}  // namespace
+}  // namespace orvanta::daemon::companion
