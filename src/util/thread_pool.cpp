@@ -5,45 +5,53 @@
 
 namespace orvanta {
 
-ThreadPool::ThreadPool(std::string name, unsigned workers) : name_(std::move(name)) {
+ThreadPool::ThreadPool(std::string name, unsigned workers) : shared_(std::make_shared<Shared>()) {
+  shared_->name = std::move(name);
   if (workers == 0) workers = 1;
-  for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+  for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([shared = shared_] { work(shared); });
 }
 
 ThreadPool::~ThreadPool() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->stopping = true;
   }
-  wake_.notify_all();
-  for (auto& t : threads_) t.join();
+  shared_->wake.notify_all();
+  for (auto& t : threads_) {
+    if (t.get_id() == std::this_thread::get_id())
+      t.detach();
+    else
+      t.join();
+  }
 }
 
 void ThreadPool::post(std::function<void()> job) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    jobs_.push_back(std::move(job));
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->jobs.push_back(std::move(job));
   }
-  wake_.notify_one();
+  shared_->wake.notify_one();
 }
 
-void ThreadPool::work() {
+void ThreadPool::work(const std::shared_ptr<Shared>& shared) {
   for (;;) {
     std::function<void()> job;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
+      std::unique_lock<std::mutex> lock(shared->mutex);
+      shared->wake.wait(lock, [&] { return shared->stopping || !shared->jobs.empty(); });
+      if (shared->jobs.empty()) return;
+      job = std::move(shared->jobs.front());
+      shared->jobs.pop_front();
     }
     try {
       job();
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "Could not finish a %s job: %s\n", name_.c_str(), e.what());
+      std::fprintf(stderr, "Could not finish a %s job: %s\n", shared->name.c_str(), e.what());
     } catch (...) {
-      std::fprintf(stderr, "Could not finish a %s job: unknown failure\n", name_.c_str());
+      std::fprintf(stderr, "Could not finish a %s job: unknown failure\n", shared->name.c_str());
     }
+    // Drop the job (and whatever it captured) before waiting again.
+    job = nullptr;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,7 +15,9 @@ namespace orvanta {
 class ThreadPool {
  public:
   ThreadPool(std::string name, unsigned workers);
-  ~ThreadPool();  // finishes queued jobs, then joins
+  // Finishes queued jobs, then joins. When the last owner lets go from inside one of the pool's own jobs,
+  // that worker is detached instead and ends by itself once its job returns.
+  ~ThreadPool();
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
 
@@ -22,13 +25,16 @@ class ThreadPool {
   void post(std::function<void()> job);
 
  private:
-  void work();
+  struct Shared {
+    std::string name;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+  };
+  static void work(const std::shared_ptr<Shared>& shared);
 
-  std::string name_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> jobs_;
-  bool stopping_ = false;
+  std::shared_ptr<Shared> shared_;
   std::vector<std::thread> threads_;
 };
 
