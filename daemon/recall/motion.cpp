@@ -28,7 +28,8 @@ std::string milliseconds_rule() {
 
 class BoxEntryReader {
  public:
-  BoxEntryReader(const Json& entry, std::size_t position) : entry_(entry), label_("Motion box entry " + std::to_string(position + 1)) {}
+  BoxEntryReader(const Json& entry, std::size_t position)
+      : entry_(entry), label_("Motion box entry " + std::to_string(position + 1)) {}
 
   std::optional<std::string> read(BoxMotion& out) const {
     if (const Json* v = member(entry_, "delayMs")) {

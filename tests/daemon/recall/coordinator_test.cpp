@@ -162,8 +162,10 @@ TEST(RecallCoordinator, ARecallWaitingForTheEngineCanBeSupersededWithoutPlaying)
 TEST(RecallCoordinator, EnginesPlayIndependently) {
   RecallCoordinator coordinator;
   Switchboard board;
-  auto long_on_two = std::async(std::launch::async, [&] { return coordinator.run(1, slide(400, 900), 60, board.sink()); });
-  auto short_on_one = std::async(std::launch::async, [&] { return coordinator.run(0, slide(50, 300), 60, board.sink()); });
+  auto long_on_two =
+      std::async(std::launch::async, [&] { return coordinator.run(1, slide(400, 900), 60, board.sink()); });
+  auto short_on_one =
+      std::async(std::launch::async, [&] { return coordinator.run(0, slide(50, 300), 60, board.sink()); });
   EXPECT_EQ(short_on_one.get().outcome, RecallOutcome::Completed);
   EXPECT_EQ(long_on_two.get().outcome, RecallOutcome::Completed);
   EXPECT_EQ(board.boxes(0)[0].x, 300);

@@ -96,7 +96,8 @@ TEST(ParseMotion, ReadsEveryMemberOfABox) {
 }
 
 TEST(ParseMotion, DurationDefaultsToTheMasterDuration) {
-  const Json record{{"masterDurationMs", 2500}, {"boxes", Json::array({Json{{"live", {{"id", 0}}}, {"delayMs", 100}}})}};
+  const Json record{{"masterDurationMs", 2500},
+                    {"boxes", Json::array({Json{{"live", {{"id", 0}}}, {"delayMs", 100}}})}};
   const auto parsed = parse_motion(record);
   ASSERT_TRUE(parsed.ok()) << parsed.error();
   for (const BoxMotion& box : parsed->boxes) EXPECT_DOUBLE_EQ(box.duration_ms, 2500);
