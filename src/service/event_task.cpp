@@ -2,6 +2,8 @@
 
 #include <iostream>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "logging/log.h"
 #include "service/daemon_state.h"
@@ -92,7 +94,16 @@ void handle_events(const AppHandle& app, host::ProcessEvents& events, std::uint6
 
 void start_event_task(const AppHandle& app, std::unique_ptr<host::ProcessEvents> events, std::uint64_t generation) {
   std::shared_ptr<host::ProcessEvents> shared(std::move(events));
-  app.spawn([app, shared, generation] { handle_events(app, *shared, generation); });
+  app.spawn([app, shared, generation]() mutable {
+    handle_events(app, *shared, generation);
+    // If this copy is the host's last owner, the host (and its pools) must not be destroyed on one of
+    // its own pool threads, which could not join itself.
+    try {
+      std::thread([last = std::move(app)] {}).detach();
+    } catch (const std::system_error&) {
+      // No thread to hand it to: the copy is dropped here, as it would be without this step.
+    }
+  });
 }
 
 }  // namespace orvanta::service
