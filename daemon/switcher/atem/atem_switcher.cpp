@@ -1,0 +1,180 @@
+#include "switcher/atem/atem_switcher.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <iostream>
+
+namespace orvanta::daemon::atem {
+namespace {
+
+constexpr auto kResolveRetry = std::chrono::seconds(5);
+constexpr auto kLongestWait = std::chrono::milliseconds(1000);
+constexpr int kDatagramsPerBatch = 256;
+
+int poll_timeout_ms(TimePoint deadline, TimePoint now) {
+  if (deadline <= now) return 0;
+  const auto wait = std::min<Clock::duration>(deadline - now, kLongestWait);
+  // Rounded up, so that a 5 ms ack deadline is never met 1 ms early and spun on.
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
+}
+
+}  // namespace
+
+std::uint16_t atem_port_from_environment() {
+  const char* text = std::getenv(kAtemPortVariable);
+  if (!text || !*text) return kDefaultAtemPort;
+  unsigned value = 0;
+  const char* end = text + std::char_traits<char>::length(text);
+  const auto [ptr, ec] = std::from_chars(text, end, value);
+  if (ec != std::errc{} || ptr != end || value == 0 || value > 65535) {
+    std::cerr << "Ignoring " << kAtemPortVariable << "=\"" << text << "\": not a port number; using "
+              << kDefaultAtemPort << ".\n";
+    return kDefaultAtemPort;
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+AtemSwitcher::AtemSwitcher(std::string host, std::uint16_t port, SessionTimings timings)
+    : host_(std::move(host)), port_(port), client_(timings), thread_([this] { run(); }) {}
+
+AtemSwitcher::~AtemSwitcher() {
+  stopping_ = true;
+  wake_.wake();
+  thread_.join();
+}
+
+bool AtemSwitcher::open_socket() {
+  while (!stopping_) {
+    auto socket = UdpSocket::connect_to(host_, port_);
+    if (socket) {
+      std::lock_guard lock(mutex_);
+      socket_ = std::move(*socket);
+      client_.start(Clock::now());
+      send_outgoing_locked();
+      return true;
+    }
+    std::cerr << "Could not connect to the ATEM at " << host_ << ": " << socket.error() << "; trying again.\n";
+    pollfd p{wake_.read_fd(), POLLIN, 0};
+    poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kResolveRetry).count()));
+    wake_.drain();
+  }
+  return false;
+}
+
+void AtemSwitcher::run() {
+  if (!open_socket()) return;
+  while (!stopping_) {
+    int socket_fd = -1;
+    int timeout = 0;
+    {
+      std::lock_guard lock(mutex_);
+      socket_fd = socket_->fd();
+      timeout = poll_timeout_ms(client_.next_deadline(), Clock::now());
+    }
+    pollfd fds[2] = {{socket_fd, POLLIN, 0}, {wake_.read_fd(), POLLIN, 0}};
+    poll(fds, 2, timeout);
+    if (fds[1].revents) wake_.drain();
+    if (stopping_) break;
+    std::vector<ClientNotice> notices;
+    {
+      std::lock_guard lock(mutex_);
+      for (int i = 0; i < kDatagramsPerBatch; ++i) {
+        auto datagram = socket_->receive();
+        if (!datagram) break;
+        client_.receive(*datagram, Clock::now());
+      }
+      client_.tick(Clock::now());
+      send_outgoing_locked();
+      notices = client_.take_notices();
+    }
+    report(notices);
+  }
+}
+
+void AtemSwitcher::send_outgoing_locked() {
+  if (!socket_) return;
+  for (const auto& d : client_.take_outgoing()) socket_->send(d);
+}
+
+void AtemSwitcher::report(const std::vector<ClientNotice>& notices) {
+  bool connection_changed = false;
+  for (const auto& n : notices) {
+    switch (n.kind) {
+      case ClientNotice::Kind::Refused:
+        if (!refused_reported_)
+          std::cerr << "The ATEM at " << host_ << " refused the connection: " << n.text
+                    << ". Close another control panel or program connected to it; trying again.\n";
+        refused_reported_ = true;
+        break;
+      case ClientNotice::Kind::Connected:
+        refused_reported_ = false;
+        connection_changed = true;
+        break;
+      case ClientNotice::Kind::Disconnected:
+        std::cerr << "Lost the connection to the ATEM at " << host_ << ": " << n.text << "; reconnecting.\n";
+        connection_changed = true;
+        break;
+    }
+  }
+  if (!connection_changed) return;
+  const SwitcherStatus now = status();
+  std::lock_guard lock(listener_mutex_);
+  if (listener_ && !stopping_) listener_(now);
+}
+
+SwitcherStatus AtemSwitcher::status_locked() const {
+  SwitcherStatus s;
+  s.mode = "connected";
+  s.connection = client_.connected() ? "connected" : "connecting";
+  if (client_.connected()) {
+    if (client_.model().product()) s.product_identifier = client_.model().product()->name;
+    s.connected_host = host_;
+  }
+  return s;
+}
+
+SwitcherStatus AtemSwitcher::status() const {
+  std::lock_guard lock(mutex_);
+  return status_locked();
+}
+
+int AtemSwitcher::super_source_count() const {
+  std::lock_guard lock(mutex_);
+  return client_.connected() ? client_.model().super_source_count() : 0;
+}
+
+std::optional<SuperSourceBoxes> AtemSwitcher::boxes(int engine) const {
+  std::lock_guard lock(mutex_);
+  if (!client_.connected()) return std::nullopt;
+  return client_.model().boxes(engine);
+}
+
+std::vector<SwitcherInput> AtemSwitcher::inputs() const {
+  std::lock_guard lock(mutex_);
+  std::vector<SwitcherInput> out;
+  if (!client_.connected()) return out;
+  for (const auto& i : client_.model().inputs()) out.push_back({i.id, i.short_name, i.long_name});
+  return out;
+}
+
+Status AtemSwitcher::apply_frame(int engine, const FrameChanges& changes) {
+  std::lock_guard lock(mutex_);
+  Status status = client_.submit_frame(engine, changes, Clock::now());
+  // Sent from the caller's thread at once, so that the frame leaves on the scheduler's beat.
+  send_outgoing_locked();
+  return status;
+}
+
+void AtemSwitcher::set_connection_listener(std::function<void(const SwitcherStatus&)> listener) {
+  std::lock_guard lock(listener_mutex_);
+  listener_ = std::move(listener);
+}
+
+std::unique_ptr<Switcher> make_atem_switcher(std::string host, std::uint16_t port) {
+  return std::make_unique<AtemSwitcher>(std::move(host), port);
+}
+
+}  // namespace orvanta::daemon::atem

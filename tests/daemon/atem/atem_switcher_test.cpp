@@ -1,0 +1,267 @@
+// The real AtemSwitcher, its thread and UDP socket, against the fake switcher on loopback.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "fake_switcher.h"
+#include "switcher/atem/atem_switcher.h"
+
+namespace orvanta::daemon::atem {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeSwitcher;
+using testing::eventually;
+
+// Records every status the connection listener reports.
+struct ListenerLog {
+  std::mutex mutex;
+  std::vector<SwitcherStatus> seen;
+  void attach(Switcher& s) {
+    s.set_connection_listener([this](const SwitcherStatus& st) {
+      std::lock_guard lock(mutex);
+      seen.push_back(st);
+    });
+  }
+  std::vector<std::string> connections() {
+    std::lock_guard lock(mutex);
+    std::vector<std::string> out;
+    for (const auto& s : seen) out.push_back(s.connection);
+    return out;
+  }
+};
+
+bool connected(const Switcher& s) { return s.status().connection == "connected"; }
+
+TEST(AtemSwitcherUdp, ConnectsAndReportsTheConstellation) {
+  FakeSwitcher fake("constellation-v8.2.3.data");
+  AtemSwitcher atem("127.0.0.1", fake.port());
+  EXPECT_EQ(atem.status().mode, "connected");
+  ASSERT_TRUE(eventually([&] { return connected(atem); }));
+  const auto status = atem.status();
+  EXPECT_EQ(status.product_identifier, "ATEM Constellation 8K");
+  EXPECT_EQ(status.connected_host, "127.0.0.1");
+  EXPECT_EQ(atem.super_source_count(), 2);
+  for (int engine = 0; engine < 2; ++engine) {
+    const auto boxes = atem.boxes(engine);
+    ASSERT_TRUE(boxes);
+    for (int b = 0; b < 4; ++b)
+      EXPECT_EQ((*boxes)[b], box_state_from_wire(fake.with_core([&](auto& c) { return c.boxes().at({engine, b}); })));
+  }
+  EXPECT_FALSE(atem.boxes(2).has_value());
+  const auto inputs = atem.inputs();
+  EXPECT_EQ(inputs.size(), 110u);
+  const auto black = std::find_if(inputs.begin(), inputs.end(), [](const SwitcherInput& i) { return i.id == 0; });
+  ASSERT_NE(black, inputs.end());
+  EXPECT_EQ(black->long_name, "Black");
+  EXPECT_EQ(black->short_name, "BLK");
+}
+
+TEST(AtemSwitcherUdp, MiniHasNoSuperSourceAndRefusesFrames) {
+  FakeSwitcher fake("mini-v8.1.data");
+  AtemSwitcher atem("127.0.0.1", fake.port());
+  ASSERT_TRUE(eventually([&] { return connected(atem); }));
+  EXPECT_EQ(atem.status().product_identifier, "ATEM Mini");
+  EXPECT_EQ(atem.super_source_count(), 0);
+  EXPECT_FALSE(atem.boxes(0).has_value());
+  const auto result = atem.apply_frame(0, {{0, BoxState{}}});
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "ATEM Mini has no SuperSource.");
+}
+
+// Frame i of a move: the four boxes step right together.
+FrameChanges frame(const SuperSourceBoxes& start, int i) {
+  FrameChanges changes;
+  for (int b = 0; b < 4; ++b) {
+    BoxState s = start[b];
+    s.x = std::clamp(start[b].x + 10 * i, -4800, 4800);
+    s.crop_right = 100 * i;
+    changes.push_back({b, s});
+  }
+  return changes;
+}
+
+TEST(AtemSwitcherUdp, EachFrameArrivesAsOnePacketWithEveryChangedBox) {
+  for (const char* dump : {"constellation-v8.2.3.data", "4me4k-v7.5.2.data"}) {
+    SCOPED_TRACE(dump);
+    FakeSwitcher fake(dump);
+    AtemSwitcher atem("127.0.0.1", fake.port());
+    ASSERT_TRUE(eventually([&] { return connected(atem); }));
+    const auto start = *atem.boxes(0);
+    constexpr int kFrames = 20;
+    for (int i = 1; i <= kFrames; ++i) {
+      ASSERT_TRUE(atem.apply_frame(0, frame(start, i)).ok());
+      // Paced by the acks rather than a clock, so that no frame can merge into the next.
+      ASSERT_TRUE(eventually([&] { return fake.with_core([](auto& c) { return c.frames.size(); }) == std::size_t(i); }));
+    }
+    const auto frames = fake.with_core([](auto& c) { return c.frames; });
+    ASSERT_EQ(frames.size(), std::size_t(kFrames));
+    for (int i = 1; i <= kFrames; ++i) {
+      SCOPED_TRACE(i);
+      const auto& commands = frames[i - 1].commands;
+      ASSERT_EQ(commands.size(), 4u);
+      const auto expected = frame(start, i);
+      for (int b = 0; b < 4; ++b) {
+        EXPECT_EQ(commands[b].box, b);
+        EXPECT_EQ(commands[b].fields, wire_from_box_state(expected[b].state));
+        const std::uint16_t mask = i == 1 ? (box_mask::kX | box_mask::kCropped | box_mask::kCropRight)
+                                          : (box_mask::kX | box_mask::kCropRight);
+        EXPECT_EQ(commands[b].mask, mask);
+      }
+    }
+    ASSERT_TRUE(eventually([&] {
+      const auto now = atem.boxes(0);
+      return now && (*now)[3] == frame(start, kFrames)[3].state;
+    }));
+  }
+}
+
+TEST(AtemSwitcherUdp, FramesFasterThanTheAcksKeepOnlyTheLatestAndDeliverTheLast) {
+  FakeSwitcher fake("constellation-v8.2.3.data");
+  AtemSwitcher atem("127.0.0.1", fake.port());
+  ASSERT_TRUE(eventually([&] { return connected(atem); }));
+  const auto start = *atem.boxes(1);
+  // The switcher's acks are held back for a while, as on a slow network.
+  std::atomic<bool> hold{true};
+  fake.set_drop_outgoing([&](const Bytes& d, int) {
+    const auto p = parse_packet(d);
+    return hold && p && p->header.has(flags::kAckReply);
+  });
+  for (int i = 1; i <= 10; ++i) ASSERT_TRUE(atem.apply_frame(1, frame(start, i)).ok());
+  std::this_thread::sleep_for(100ms);
+  hold = false;
+  ASSERT_TRUE(eventually([&] {
+    const auto now = atem.boxes(1);
+    return now && (*now)[0] == frame(start, 10)[0].state;
+  }));
+  const auto frames = fake.with_core([](auto& c) { return c.frames; });
+  // The first frame went at once; the nine that followed while it was unacked became one packet.
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].commands[0].fields.x, frame(start, 1)[0].state.x);
+  EXPECT_EQ(frames[1].commands[0].fields.x, frame(start, 10)[0].state.x);
+  EXPECT_GE(fake.with_core([](auto& c) { return c.retransmits_received; }), 1);
+}
+
+TEST(AtemSwitcherUdp, LostAndReorderedPacketsBothWaysAreRetransmitted) {
+  FakeSwitcher fake("constellation-v8.2.3.data");
+  // Lose dump packets 3 and 40, and our first frame packet twice.
+  fake.set_drop_outgoing([](const Bytes&, int n) { return n == 3 || n == 40; });
+  std::atomic<int> lost_frames{0};
+  fake.set_drop_incoming([&](const Bytes& d, int) {
+    const auto p = parse_packet(d);
+    if (p && p->header.has(flags::kReliable) && !p->payload.empty() && lost_frames < 2) {
+      ++lost_frames;
+      return true;
+    }
+    return false;
+  });
+  AtemSwitcher atem("127.0.0.1", fake.port());
+  ASSERT_TRUE(eventually([&] { return connected(atem); }));
+  EXPECT_EQ(atem.super_source_count(), 2);
+  EXPECT_EQ(atem.inputs().size(), 110u);
+  const auto start = *atem.boxes(0);
+  ASSERT_TRUE(atem.apply_frame(0, frame(start, 7)).ok());
+  ASSERT_TRUE(eventually([&] {
+    const auto now = atem.boxes(0);
+    return now && (*now)[2] == frame(start, 7)[2].state;
+  }));
+  EXPECT_EQ(lost_frames, 2);
+  const auto [frames, retransmits] = fake.with_core([](auto& c) { return std::pair(c.frames.size(), c.retransmits_received); });
+  EXPECT_EQ(frames, 1u);
+  EXPECT_GE(retransmits, 1);
+  EXPECT_TRUE(connected(atem));
+}
+
+TEST(AtemSwitcherUdp, ReorderedDumpPacketsStillBuildTheWholeState) {
+  FakeSwitcher fake("tvs-4k8-v9.3.data");
+  // Pair by pair through the dump, each datagram goes out after the one that follows it.
+  fake.set_hold_outgoing([](const Bytes&, int n) { return n >= 2 && n < 30 && n % 2 == 0; });
+  AtemSwitcher atem("127.0.0.1", fake.port());
+  ASSERT_TRUE(eventually([&] { return connected(atem); }));
+  EXPECT_EQ(atem.super_source_count(), 1);
+  EXPECT_EQ(atem.inputs().size(), 35u);
+  EXPECT_TRUE(atem.boxes(0).has_value());
+}
+
+TEST(AtemSwitcherUdp, SilenceDropsTheConnectionCancelsFramesAndReconnects) {
+  FakeSwitcher fake("constellation-v8.2.3.data");
+  AtemSwitcher atem("127.0.0.1", fake.port());
+  ListenerLog log;
+  log.attach(atem);
+  ASSERT_TRUE(eventually([&] { return connected(atem); }));
+  fake.with_core([](auto& c) { return c.silent = true; });
+  ASSERT_TRUE(eventually([&] { return atem.status().connection == "connecting"; }, 6s));
+  EXPECT_EQ(atem.status().connected_host, std::nullopt);
+  EXPECT_EQ(atem.super_source_count(), 0);
+  const auto refused = atem.apply_frame(0, frame(SuperSourceBoxes{}, 1));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "The ATEM switcher is not connected.");
+  fake.with_core([](auto& c) { return c.silent = false; });
+  ASSERT_TRUE(eventually([&] { return connected(atem); }, 5s));
+  EXPECT_EQ(atem.super_source_count(), 2);
+  EXPECT_EQ(log.connections(), (std::vector<std::string>{"connected", "connecting", "connected"}));
+  EXPECT_EQ(fake.with_core([](auto& c) { return c.handshakes; }), 2);
+}
+
+TEST(AtemSwitcherUdp, RestartRequestReconnectsWithAFreshHello) {
+  FakeSwitcher fake("mini-extreme-v8.6.data");
+  AtemSwitcher atem("127.0.0.1", fake.port());
+  ListenerLog log;
+  log.attach(atem);
+  ASSERT_TRUE(eventually([&] { return connected(atem); }));
+  fake.with_core([](auto& c) {
+    c.ask_restart();
+    return 0;
+  });
+  ASSERT_TRUE(eventually([&] { return fake.with_core([](auto& c) { return c.handshakes; }) == 2 && connected(atem); }));
+  EXPECT_EQ(log.connections(), (std::vector<std::string>{"connected", "connecting", "connected"}));
+}
+
+TEST(AtemSwitcherUdp, NoFreeSlotIsSaidInWordsOnStandardError) {
+  FakeSwitcher fake("mini-v8.1.data");
+  fake.with_core([](auto& c) { return c.hello_status = 0x03; });
+  ::testing::internal::CaptureStderr();
+  {
+    AtemSwitcher atem("127.0.0.1", fake.port());
+    ASSERT_TRUE(eventually([&] { return fake.with_core([](auto& c) { return c.hellos_received; }) >= 1; }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(atem.status().connection, "connecting");
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("The ATEM at 127.0.0.1 refused the connection: no free connection slot."), std::string::npos) << err;
+}
+
+TEST(AtemSwitcherUdp, FactoryTakesThePortFromTheEnvironment) {
+  FakeSwitcher fake("mini-extreme-v8.6.data");
+  const std::string port = std::to_string(fake.port());
+  ASSERT_EQ(setenv(kAtemPortVariable, port.c_str(), 1), 0);
+  EXPECT_EQ(atem_port_from_environment(), fake.port());
+  auto atem = make_atem_switcher("127.0.0.1");
+  ASSERT_TRUE(eventually([&] { return connected(*atem); }));
+  EXPECT_EQ(atem->super_source_count(), 1);
+  struct Case { const char* value; std::uint16_t port; } cases[] = {
+      {"", 9910}, {"abc", 9910}, {"0", 9910}, {"65536", 9910}, {"12x", 9910}, {"9911", 9911},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    setenv(kAtemPortVariable, c.value, 1);
+    EXPECT_EQ(atem_port_from_environment(), c.port);
+  }
+  unsetenv(kAtemPortVariable);
+  EXPECT_EQ(atem_port_from_environment(), 9910);
+}
+
+TEST(AtemSwitcherUdp, AnUnresolvableHostKeepsConnectingAndSaysWhy) {
+  ::testing::internal::CaptureStderr();
+  {
+    AtemSwitcher atem("no-such-host.invalid", 9910);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(atem.status().connection, "connecting");
+    EXPECT_EQ(atem.super_source_count(), 0);
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Could not connect to the ATEM at no-such-host.invalid: cannot resolve"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace orvanta::daemon::atem
