@@ -1,0 +1,232 @@
+#include "documents/show_file.h"
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+
+namespace orvanta::documents {
+namespace {
+
+namespace fs = std::filesystem;
+using orvanta::testing::TempDir;
+
+std::string slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void put(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t mode_of(const fs::path& file) {
+  struct stat info {};
+  EXPECT_EQ(::stat(file.c_str(), &info), 0);
+  return info.st_mode & 07777;
+}
+
+TEST(SplitTarget, FindsParentAndNameAsTheTextGivesThem) {
+  struct Case {
+    std::string path;
+    std::optional<std::string> parent;
+    std::optional<std::string> name;
+  };
+  const Case cases[] = {
+      {"/Shows/Gala.orvanta", "/Shows", "Gala.orvanta"},
+      {"/Gala.orvanta", "/", "Gala.orvanta"},
+      {"Gala.orvanta", "", "Gala.orvanta"},
+      {"./Gala.orvanta", ".", "Gala.orvanta"},
+      {"/Shows/Gala.orvanta/", "/Shows", "Gala.orvanta"},
+      {"/Shows/./Gala.orvanta", "/Shows", "Gala.orvanta"},
+      {"/Shows//Gala.orvanta", "/Shows", "Gala.orvanta"},
+      {"/Shows/..", "/Shows", std::nullopt},
+      {"..", "", std::nullopt},
+      {"/", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const TargetParts parts = split_target(c.path);
+    ASSERT_EQ(parts.parent.has_value(), c.parent.has_value());
+    if (c.parent) {
+      EXPECT_EQ(parts.parent->string(), *c.parent);
+    }
+    EXPECT_EQ(parts.name, c.name);
+  }
+}
+
+TEST(ShowTempPath, NamesTheTargetTheProcessAndTheSequence) {
+  EXPECT_EQ(show_temp_path("Shows", "Gala.orvanta", 4242, 0), fs::path("Shows/.Gala.orvanta.4242.0.tmp"));
+  EXPECT_EQ(show_temp_path("", "Gala.orvanta", 7, 12), fs::path(".Gala.orvanta.7.12.tmp"));
+  EXPECT_EQ(show_temp_path("/s", "Gal\xE1.orvanta", 1, 3), fs::path("/s/.Gal\xEF\xBF\xBD.orvanta.1.3.tmp"));
+}
+
+TEST(WriteShowAtomically, RefusesPathsWithoutParentOrName) {
+  const std::uint64_t before = SHOW_TEMP_SEQUENCE.load();
+  EXPECT_EQ(write_show_atomically("/", "x").error(), "Show file has no parent directory");
+  EXPECT_EQ(write_show_atomically("", "x").error(), "Show file has no parent directory");
+  TempDir dir;
+  EXPECT_EQ(write_show_atomically((dir.path() / "..").string(), "x").error(), "Show file has no name");
+  EXPECT_EQ(SHOW_TEMP_SEQUENCE.load(), before) << "a refused path takes no temporary name";
+}
+
+TEST(WriteShowAtomically, WritesNewFilesAndReplacesOldOnesByteForByte) {
+  TempDir dir;
+  const fs::path target = dir / "Gala.orvanta";
+  const std::string contents = std::string("{\"version\":1}\n\0binary\xFF", 22);
+  ASSERT_TRUE(write_show_atomically(target.string(), contents));
+  EXPECT_EQ(slurp(target), contents);
+  ASSERT_TRUE(write_show_atomically(target.string(), "second"));
+  EXPECT_EQ(slurp(target), "second");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"Gala.orvanta"}) << "no temporary file stays behind";
+}
+
+TEST(WriteShowAtomically, EmptyTextGivesEmptyFile) {
+  TempDir dir;
+  const fs::path target = dir / "Empty.orvanta";
+  put(target, "old contents");
+  ASSERT_TRUE(write_show_atomically(target.string(), ""));
+  EXPECT_TRUE(fs::exists(target));
+  EXPECT_EQ(fs::file_size(target), 0u);
+}
+
+TEST(WriteShowAtomically, KeepsTheReplacedFilesPermissions) {
+  TempDir dir;
+  const fs::path target = dir / "Gala.orvanta";
+  put(target, "old");
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  ASSERT_TRUE(write_show_atomically(target.string(), "new"));
+  EXPECT_EQ(mode_of(target), 0640u);
+  EXPECT_EQ(slurp(target), "new");
+
+  // A new file gets 0666 less the creation mask.
+  const mode_t old_mask = ::umask(022);
+  const fs::path fresh = dir / "Fresh.orvanta";
+  ASSERT_TRUE(write_show_atomically(fresh.string(), "x"));
+  ::umask(old_mask);
+  EXPECT_EQ(mode_of(fresh), 0644u);
+}
+
+TEST(WriteShowAtomically, AnExistingTemporaryNameFailsTheSaveAndTheNextSaveMovesOn) {
+  TempDir dir;
+  const fs::path target = dir / "Gala.orvanta";
+  put(target, "original");
+  const std::uint64_t next = SHOW_TEMP_SEQUENCE.load();
+  const fs::path squatter = show_temp_path(dir.path(), "Gala.orvanta", ::getpid(), next);
+  put(squatter, "left by a crashed process");
+
+  auto refused = write_show_atomically(target.string(), "new");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Could not save show: File exists");
+  EXPECT_EQ(slurp(target), "original");
+  EXPECT_EQ(slurp(squatter), "left by a crashed process") << "an existing temporary file is never overwritten";
+
+  ASSERT_TRUE(write_show_atomically(target.string(), "new"));
+  EXPECT_EQ(slurp(target), "new");
+  EXPECT_EQ(SHOW_TEMP_SEQUENCE.load(), next + 2);
+}
+
+TEST(WriteShowAtomically, AFailedRenameRemovesTheTemporaryFile) {
+  TempDir dir;
+  const fs::path target = dir / "Taken.orvanta";
+  fs::create_directory(target);
+  put(target / "inside", "keep");
+  auto refused = write_show_atomically(target.string(), "new");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().rfind("Could not save show: ", 0), 0u) << refused.error();
+  EXPECT_EQ(refused.error().find("temporary"), std::string::npos) << refused.error();
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"Taken.orvanta"});
+  EXPECT_EQ(slurp(target / "inside"), "keep");
+}
+
+TEST(WriteShowAtomically, MissingFolderFailsWithTheSystemsText) {
+  TempDir dir;
+  auto refused = write_show_atomically((dir / "absent/Gala.orvanta").string(), "x");
+  EXPECT_EQ(refused.error(), "Could not save show: No such file or directory");
+}
+
+// A folder where the saving user may not create files; as root that needs a different user.
+TEST(WriteShowAtomically, UnwritableFolderFailsAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  const fs::path shows = dir / "Shows";
+  fs::create_directory(shows);
+  put(shows / "Gala.orvanta", "original");
+  ASSERT_EQ(::chmod(shows.c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  int answer[2];
+  ASSERT_EQ(::pipe(answer), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(answer[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    const Status saved = write_show_atomically((shows / "Gala.orvanta").string(), "new");
+    const std::string text = saved ? "saved" : saved.error();
+    (void)!::write(answer[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(answer[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(answer[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  EXPECT_EQ(text, "Could not save show: Permission denied");
+  EXPECT_EQ(names_in(shows), std::vector<std::string>{"Gala.orvanta"});
+  EXPECT_EQ(slurp(shows / "Gala.orvanta"), "original");
+  ::chmod(shows.c_str(), 0755);
+}
+
+// A fresh process: its first two saves use the counter values 0 and 1.
+TEST(WriteShowAtomically, FirstTwoSavesOfAProcessUseCountersZeroAndOne) {
+  TempDir dir;
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
+  const fs::path tool = fs::path(ORVANTA_BIN_DIR) / "documents_save_tool";
+  const fs::path target = dir / "Gala.orvanta";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl(tool.c_str(), tool.c_str(), target.c_str(), "2", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "save tool status " << status;
+
+  std::vector<std::string> created;
+  alignas(inotify_event) char buffer[8192];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + n;) {
+      auto* event = reinterpret_cast<inotify_event*>(at);
+      if (event->len) created.emplace_back(event->name);
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  ::close(watch);
+  const std::string pid = std::to_string(child);
+  std::vector<std::string> expected{".Gala.orvanta." + pid + ".0.tmp", ".Gala.orvanta." + pid + ".1.tmp"};
+  EXPECT_EQ(created, expected);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"Gala.orvanta"});
+}
+
+}  // namespace
+}  // namespace orvanta::documents
