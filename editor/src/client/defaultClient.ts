@@ -1,0 +1,24 @@
+import { createServiceClient } from './service';
+
+// The page's own client: the page's fetch, local storage and, inside the Shell, its bridge.
+export const serviceClient = createServiceClient();
+
+export const {
+  getServiceStatus,
+  getCompanionStatus,
+  reportEditorSelection,
+  getServiceSettings,
+  putServiceSettings,
+  connectAtem,
+  getSwitcherState,
+  listPresets,
+  getPreset,
+  createPreset,
+  updatePreset,
+  deletePreset,
+  replaceAllPresets,
+  capturePreset,
+  recallPreset,
+  getCompanionLan,
+  putCompanionLan,
+} = serviceClient;

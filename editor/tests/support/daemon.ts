@@ -1,0 +1,76 @@
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const editorRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+
+/** The folder holding the built orvanta-daemon: $ORVANTA_BIN_DIR, else the default build's. */
+export function daemonBinDir(): string {
+  return process.env.ORVANTA_BIN_DIR ?? resolve(editorRoot, '..', 'build', 'default', 'bin');
+}
+
+export interface RunningDaemon {
+  port: number;
+  dataDir: string;
+  /** Everything the service wrote, for failure messages. */
+  output(): string;
+  stop(): Promise<void>;
+}
+
+/**
+ * Starts the real service with its own temporary presets folder and settings file and waits for its
+ * readiness line. The Editor's address is fixed at 127.0.0.1:8090, so that is the default port.
+ */
+export async function startDaemon(options: { port?: number; env?: Record<string, string> } = {}): Promise<RunningDaemon> {
+  const port = options.port ?? 8090;
+  const executable = join(daemonBinDir(), 'orvanta-daemon');
+  if (!existsSync(executable)) {
+    throw new Error(`${executable} does not exist: build orvanta-daemon first or set ORVANTA_BIN_DIR`);
+  }
+  const dataDir = mkdtempSync(join(tmpdir(), 'orvanta-editor-daemon-'));
+  const child: ChildProcess = spawn(executable, [], {
+    env: {
+      ...process.env,
+      ORVANTA_DATA_DIR: join(dataDir, 'presets'),
+      ORVANTA_SETTINGS_PATH: join(dataDir, 'settings.json'),
+      ORVANTA_PORT: String(port),
+      ORVANTA_EXIT_ON_STDIN_CLOSE: '1',
+      ORVANTA_HOST: '',
+      ...options.env,
+    },
+    stdio: ['pipe', 'pipe', 'pipe'],
+  });
+  let output = '';
+  const exited = new Promise<void>((done) => child.once('exit', () => done()));
+  await new Promise<void>((ready, failed) => {
+    const timer = setTimeout(() => failed(new Error(`orvanta-daemon was not ready within 30 s:\n${output}`)), 30_000);
+    child.stdout!.on('data', (chunk: Buffer) => {
+      output += chunk.toString();
+      if (output.includes('ORVANTA_DAEMON_READY')) {
+        clearTimeout(timer);
+        ready();
+      }
+    });
+    child.stderr!.on('data', (chunk: Buffer) => (output += chunk.toString()));
+    child.once('exit', (code, signal) => {
+      clearTimeout(timer);
+      failed(new Error(`orvanta-daemon ended before it was ready (${code ?? signal}):\n${output}`));
+    });
+  });
+  return {
+    port,
+    dataDir,
+    output: () => output,
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) {
+        child.stdin!.end('shutdown\n');
+        const killer = setTimeout(() => child.kill('SIGKILL'), 5000);
+        await exited;
+        clearTimeout(killer);
+      }
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
