@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "documents/hooks.h"
+#include "documents/startup.h"
 #include "logging/log.h"
 #include "service/daemon_state.h"
 #include "util/paths.h"
@@ -26,8 +28,14 @@ Status run_startup(const AppHandle& app, const std::map<std::string, std::string
   if (!client) return fail(client.error());
   app.manage(std::make_shared<service::DaemonState>(*data_dir, *client));
 
-  // 7-11. Preferences (and the menu-bar icon when it is on), then the recent list: wired in by the
-  // documents module.
+  // 7-11. Preferences, the menu-bar icon when it is on, then the recent list. The icon comes from the
+  // tray module's hook; until that module registers one, no icon is created.
+  auto create_tray = [](const AppHandle& handle) -> Status {
+    auto hook = handle.state<documents::MenuBarIconHook>();
+    if (!hook || !hook->create) return success();
+    return hook->create(handle);
+  };
+  if (auto loaded = documents::load_startup_state(app, *data_dir, create_tray); !loaded) return loaded;
 
   // 12-13. Application menu and its handler: wired in by the menu module.
 

@@ -19,7 +19,7 @@ void Bridge::answer(int id, Result<json> result) {
   const std::string text = ok ? result.value().dump() : json(result.error()).dump();
   QPointer<Bridge> self(this);
   QMetaObject::invokeMethod(this, [self, id, ok, payload = QString::fromStdString(text)] {
-    if (self) emit self->settled(id, ok, payload);
+    if (self) Q_EMIT self->settled(id, ok, payload);
   }, Qt::QueuedConnection);
 }
 
@@ -27,7 +27,7 @@ void Bridge::broadcast(const std::string& event, const json& payload) {
   QPointer<Bridge> self(this);
   QMetaObject::invokeMethod(this, [self, name = QString::fromStdString(event),
                                    body = QString::fromStdString(payload.dump())] {
-    if (self) emit self->eventEmitted(name, body);
+    if (self) Q_EMIT self->eventEmitted(name, body);
   }, Qt::QueuedConnection);
 }
 

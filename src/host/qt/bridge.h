@@ -35,13 +35,13 @@ class Bridge : public QObject {
   // The script injected before any page script: defines window.__ORVANTA__.
   static QString bootstrap_script();
 
- public slots:
+ public Q_SLOTS:
   void invoke(int id, const QString& command, const QString& args_json);
   void pickOpen(int id, const QString& options_json);
   void pickSave(int id, const QString& options_json);
   void readTextFile(int id, const QString& path);
 
- signals:
+ Q_SIGNALS:
   void settled(int id, bool ok, const QString& json);
   void eventEmitted(const QString& name, const QString& payload_json);
 

@@ -46,7 +46,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
-  emit closedForGood();
+  Q_EMIT closedForGood();
 }
 
 }  // namespace orvanta::host::qt

@@ -24,7 +24,7 @@ class MainWindow : public QMainWindow, public Window {
   bool is_visible() const override;
   void on_close_requested(std::function<bool()> handler) override { close_handler_ = std::move(handler); }
 
- signals:
+ Q_SIGNALS:
   void closedForGood();
 
  protected:
