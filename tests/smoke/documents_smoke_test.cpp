@@ -1,0 +1,83 @@
+// The documents commands of the real orvanta, called from its page through the bridge.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "devtools_client.h"
+#include "shell_process.h"
+
+namespace orvanta::smoke {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kShell = fs::path(ORVANTA_BIN_DIR) / "orvanta";
+
+std::string js_string(const std::string& text) { return json(text).dump(); }
+
+std::string slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST(DocumentsSmoke, RecentFilesAndTheFileGatesThroughThePage) {
+  const fs::path home = make_temp_dir("orvanta-documents-smoke");
+  ASSERT_FALSE(home.empty());
+  const fs::path show = home / "Gala.orvanta";
+  std::ofstream(show) << "{\"the\": \"show\"}";
+
+  ShellProcess shell(kShell, home);
+  ASSERT_TRUE(shell.start());
+  DevToolsClient page;
+  ASSERT_TRUE(page.connect(shell.devtools_port, "orvanta://app/", 60s)) << shell.stderr_text();
+  ASSERT_TRUE(page.wait_for("document.readyState === 'complete'", 30s));
+  auto invoke = [&](const std::string& command, const std::string& args) {
+    return page.evaluate("window.__ORVANTA__.invoke('" + command + "', " + args + ")");
+  };
+
+  Evaluation nothing_yet = invoke("get_most_recent_file", "{}");
+  EXPECT_TRUE(nothing_yet.ok) << nothing_yet.value;
+  EXPECT_TRUE(nothing_yet.value.is_null()) << nothing_yet.value;
+
+  Evaluation recorded = invoke("record_recent_file", "{ path: " + js_string(show.string()) + " }");
+  ASSERT_TRUE(recorded.ok) << recorded.value;
+  EXPECT_TRUE(recorded.value.is_null());
+  EXPECT_EQ(invoke("get_most_recent_file", "{}").value, show.string());
+  EXPECT_EQ(slurp(shell.data_dir() / "recent-files.json"), "[\n  " + js_string(show.string()) + "\n]");
+
+  Evaluation read = invoke("read_recent_show_file", "{ path: " + js_string(show.string()) + " }");
+  EXPECT_TRUE(read.ok) << read.value;
+  EXPECT_EQ(read.value, "{\"the\": \"show\"}");
+
+  Evaluation unlisted = invoke("read_recent_show_file", "{ path: " + js_string((home / "Other.orvanta").string()) + " }");
+  EXPECT_FALSE(unlisted.ok);
+  EXPECT_EQ(unlisted.value, "The show is not in the recent files list");
+
+  const fs::path typed = home / "Typed.orvanta";
+  Evaluation saved = invoke("save_show_file", "{ path: " + js_string(typed.string()) + ", contents: '{}' }");
+  EXPECT_FALSE(saved.ok);
+  EXPECT_EQ(saved.value, "The show file was not selected in the save dialog");
+  EXPECT_FALSE(fs::exists(typed));
+
+  Evaluation preferences = invoke("get_preferences", "{}");
+  EXPECT_TRUE(preferences.ok) << preferences.value;
+  EXPECT_EQ(preferences.value, (json{{"menuBarIcon", false}, {"launchAtLogin", false}}));
+  // The Shell under test runs from the build tree, which is no installed application.
+  Evaluation login = invoke("set_launch_at_login", "{ enabled: true }");
+  EXPECT_FALSE(login.ok);
+  EXPECT_EQ(login.value, "Launch at login requires an app bundle; it is unavailable in the development server.");
+  EXPECT_FALSE(fs::exists(home / ".config/autostart/Orvanta.desktop"));
+
+  shell.signal(SIGTERM);
+  auto status = shell.wait(30s);
+  ASSERT_TRUE(status.has_value()) << "the Shell did not end after SIGTERM";
+  if (!HasFailure()) fs::remove_all(home);
+}
+
+}  // namespace
+}  // namespace orvanta::smoke
