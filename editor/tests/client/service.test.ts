@@ -16,12 +16,12 @@ beforeAll(async () => {
   storage = new MemoryStorage();
   recorder = recordingFetch();
   client = createServiceClient({ fetch: recorder.fetch, bridge: () => undefined, storage: () => storage });
-}, 40_000);
+}, 100_000);
 
 afterAll(async () => {
   await daemon?.stop();
   // Online, nothing ever goes to the offline store.
-  expect(storage.writes).toBe(0);
+  expect(storage?.writes).toBe(0);
 });
 
 function value<T>(result: { ok: true; value: T } | { ok: false; error: string }): T {

@@ -1,5 +1,6 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -20,6 +21,24 @@ export interface RunningDaemon {
 }
 
 /**
+ * The fixed port is shared with every other test of the project that runs the service; wait while
+ * one of them holds it rather than failing at once.
+ */
+async function waitUntilPortIsFree(port: number, limitMs = 60_000): Promise<void> {
+  const deadline = Date.now() + limitMs;
+  for (;;) {
+    const free = await new Promise<boolean>((answer) => {
+      const probe = createServer();
+      probe.once('error', () => answer(false));
+      probe.listen(port, '127.0.0.1', () => probe.close(() => answer(true)));
+    });
+    if (free) return;
+    if (Date.now() > deadline) throw new Error(`Port ${port} stayed in use for ${limitMs / 1000} s`);
+    await new Promise((resume) => setTimeout(resume, 250));
+  }
+}
+
+/**
  * Starts the real service with its own temporary presets folder and settings file and waits for its
  * readiness line. The Editor's address is fixed at 127.0.0.1:8090, so that is the default port.
  */
@@ -29,6 +48,7 @@ export async function startDaemon(options: { port?: number; env?: Record<string,
   if (!existsSync(executable)) {
     throw new Error(`${executable} does not exist: build orvanta-daemon first or set ORVANTA_BIN_DIR`);
   }
+  await waitUntilPortIsFree(port);
   const dataDir = mkdtempSync(join(tmpdir(), 'orvanta-editor-daemon-'));
   const child: ChildProcess = spawn(executable, [], {
     env: {
@@ -44,7 +64,7 @@ export async function startDaemon(options: { port?: number; env?: Record<string,
   });
   let output = '';
   const exited = new Promise<void>((done) => child.once('exit', () => done()));
-  await new Promise<void>((ready, failed) => {
+  const readiness = new Promise<void>((ready, failed) => {
     const timer = setTimeout(() => failed(new Error(`orvanta-daemon was not ready within 30 s:\n${output}`)), 30_000);
     child.stdout!.on('data', (chunk: Buffer) => {
       output += chunk.toString();
@@ -59,6 +79,13 @@ export async function startDaemon(options: { port?: number; env?: Record<string,
       failed(new Error(`orvanta-daemon ended before it was ready (${code ?? signal}):\n${output}`));
     });
   });
+  try {
+    await readiness;
+  } catch (error) {
+    child.kill('SIGKILL');
+    rmSync(dataDir, { recursive: true, force: true });
+    throw error;
+  }
   return {
     port,
     dataDir,
