@@ -2,6 +2,8 @@
 
 #include <sys/socket.h>
 
+#include <chrono>
+
 #include "companion/credentials.h"
 #include "companion/lan_password.h"
 #include "http/json_reply.h"
@@ -101,6 +103,11 @@ void LanAccess::open_locked() {
   }
   httplib::Server* raw = server.get();
   thread_ = std::thread([raw] { raw->listen_after_bind(); });
+  // stop() only reaches a listener whose loop has begun; until then it would be lost.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!raw->is_running() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   server_ = std::move(server);
   error_.clear();
   report_("Companion LAN access is open on port " + std::to_string(p) + ".");

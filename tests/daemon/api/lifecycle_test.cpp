@@ -1,0 +1,91 @@
+// Launch and life of the real executable: readiness, the three ways to stop, a port in use.
+#include <signal.h>
+
+#include "api_fixture.h"
+
+namespace orvanta::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(DaemonLifecycle, ReadyLineComesOnceItAnswers) {
+  DaemonProcess daemon;
+  ASSERT_TRUE(daemon.start()) << daemon.stderr_text();
+  EXPECT_EQ(daemon.stdout_lines(), std::vector<std::string>{"ORVANTA_DAEMON_READY"});
+  // Readiness means answering: the first request right after the line succeeds.
+  const auto status = HttpClient(daemon.port()).get("/api/v1/status");
+  ASSERT_EQ(status.status, 200);
+  EXPECT_EQ(status.json()["mode"], "mock");
+  EXPECT_EQ(status.json()["connection"], "connected");
+  for (const auto& line : daemon.stderr_lines()) EXPECT_EQ(line.rfind("orvanta-daemon: ", 0), 0u) << line;
+}
+
+TEST(DaemonLifecycle, StopsWithinThreeSeconds) {
+  struct Case {
+    const char* name;
+    bool exit_on_close;
+    std::function<void(DaemonProcess&)> stop;
+  };
+  const Case cases[] = {
+      {"shutdown line", true, [](DaemonProcess& d) { d.write_stdin("shutdown\n"); }},
+      {"shutdown line with CRLF", false, [](DaemonProcess& d) { d.write_stdin("hello\r\nshutdown\r\n"); }},
+      {"stdin closed", true, [](DaemonProcess& d) { d.close_stdin(); }},
+      {"SIGTERM", false, [](DaemonProcess& d) { d.send_signal(SIGTERM); }},
+  };
+  for (const auto& c : cases) {
+    DaemonOptions options;
+    options.exit_on_stdin_close = c.exit_on_close;
+    DaemonProcess daemon(options);
+    ASSERT_TRUE(daemon.start()) << c.name << daemon.stderr_text();
+    c.stop(daemon);
+    const auto exit = daemon.wait_exit(3000ms);
+    ASSERT_TRUE(exit) << c.name << ": still running";
+    EXPECT_TRUE(exit->exited) << c.name;
+    EXPECT_EQ(exit->code, 0) << c.name;
+  }
+}
+
+TEST(DaemonLifecycle, StopsWhileARecallIsUnderWay) {
+  DaemonProcess daemon;
+  ASSERT_TRUE(daemon.start());
+  std::thread recall([&] {
+    HttpClient(daemon.port())
+        .post("/api/v1/recalls", OJson{{"superSource", full_screen_layout(5)}, {"motion", uniform_motion(20000)}});
+  });
+  std::this_thread::sleep_for(300ms);
+  daemon.write_stdin("shutdown\n");
+  EXPECT_TRUE(daemon.wait_exit(3000ms));
+  recall.join();
+}
+
+TEST(DaemonLifecycle, StdinClosingIsIgnoredUnlessAsked) {
+  DaemonOptions options;
+  options.exit_on_stdin_close = false;
+  DaemonProcess daemon(options);
+  ASSERT_TRUE(daemon.start());
+  daemon.close_stdin();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(daemon.running());
+  EXPECT_EQ(HttpClient(daemon.port()).get("/api/v1/status").status, 200);
+}
+
+TEST(DaemonLifecycle, PortInUseEndsWithAClearMessage) {
+  DaemonProcess first;
+  ASSERT_TRUE(first.start());
+  DaemonOptions options;
+  options.port = first.port();
+  DaemonProcess second(options);
+  EXPECT_FALSE(second.start());
+  const auto exit = second.wait_exit(3000ms);
+  ASSERT_TRUE(exit);
+  EXPECT_TRUE(exit->exited);
+  EXPECT_NE(exit->code, 0);
+  EXPECT_NE(second.stderr_text().find("Port " + std::to_string(first.port()) + " on 127.0.0.1 is already in use"),
+            std::string::npos)
+      << second.stderr_text();
+  EXPECT_TRUE(second.stdout_lines().empty());
+  EXPECT_EQ(HttpClient(first.port()).get("/api/v1/status").status, 200);
+}
+
+}  // namespace
+}  // namespace orvanta::testing

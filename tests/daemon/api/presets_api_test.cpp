@@ -1,0 +1,202 @@
+// The preset library over HTTP: every endpoint's main path, bad input, order, restart, concurrency.
+#include <set>
+
+#include "api_fixture.h"
+
+namespace orvanta::testing {
+namespace {
+
+using PresetsApi = DaemonTest;
+
+std::vector<std::string> listed_ids(HttpClient& api) {
+  const auto list = api.get("/api/v1/presets");
+  EXPECT_EQ(list.status, 200);
+  std::vector<std::string> ids;
+  for (const auto& s : list.json()) ids.push_back(s["id"].get<std::string>());
+  return ids;
+}
+
+TEST_F(PresetsApi, CreateReadUpdateDelete) {
+  OJson body{{"name", "Wide"}, {"superSource", full_screen_layout(2)}, {"motion", uniform_motion(800)},
+             {"widescreenGridSubdivisions", 24}, {"squareGrid", true}, {"editorNote", {{"keep", "me"}}}};
+  const auto created = api().post("/api/v1/presets", body);
+  ASSERT_EQ(created.status, 201) << created.body;
+  const OJson record = created.json();
+  EXPECT_EQ(record["schemaVersion"], 1);
+  EXPECT_EQ(record["name"], "Wide");
+  EXPECT_EQ(record["source"]["mode"], "mock");
+  EXPECT_EQ(record["superSource"], full_screen_layout(2));
+  EXPECT_EQ(record["motion"], uniform_motion(800));
+  EXPECT_EQ(record["widescreenGridSubdivisions"], 24);
+  EXPECT_EQ(record["editorNote"]["keep"], "me");
+  const std::string id = record["id"];
+
+  const auto read = api().get("/api/v1/presets/" + id);
+  ASSERT_EQ(read.status, 200);
+  EXPECT_EQ(read.json(), record);
+
+  const auto list = api().get("/api/v1/presets").json();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["id"], id);
+  EXPECT_EQ(list[0]["name"], "Wide");
+  EXPECT_EQ(list[0]["createdAt"], record["createdAt"]);
+  EXPECT_EQ(list[0]["source"], record["source"]);
+  EXPECT_EQ(list[0]["boxes"], record["superSource"]["boxes"]);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto updated = api().put("/api/v1/presets/" + id, OJson{{"name", "Wider"}, {"superSource", full_screen_layout(3)}});
+  ASSERT_EQ(updated.status, 200) << updated.body;
+  EXPECT_EQ(updated.json()["id"], id);
+  EXPECT_EQ(updated.json()["name"], "Wider");
+  EXPECT_EQ(updated.json()["createdAt"], record["createdAt"]);
+  EXPECT_NE(updated.json()["updatedAt"], record["updatedAt"]);
+  EXPECT_EQ(updated.json()["motion"], uniform_motion(800)) << "an update without motion keeps the stored one";
+  EXPECT_EQ(updated.json()["superSource"]["boxes"][0]["source"], 3);
+
+  EXPECT_EQ(api().del("/api/v1/presets/" + id).status / 100, 2);
+  EXPECT_EQ(api().get("/api/v1/presets/" + id).status, 404);
+  EXPECT_TRUE(listed_ids(api()).empty());
+}
+
+TEST_F(PresetsApi, UnknownIdsAre404WithASentence) {
+  const auto layout_body = OJson{{"name", "x"}, {"superSource", full_screen_layout(1)}};
+  for (const auto& answer : {api().get("/api/v1/presets/nope"), api().put("/api/v1/presets/nope", layout_body),
+                             api().del("/api/v1/presets/nope")}) {
+    EXPECT_EQ(answer.status, 404);
+    EXPECT_NE(answer.error().find("nope"), std::string::npos) << answer.body;
+  }
+}
+
+TEST_F(PresetsApi, NewestFirst) {
+  const std::string a = create_preset("A", full_screen_layout(1))["id"];
+  const std::string b = create_preset("B", full_screen_layout(2))["id"];
+  const auto captured = api().post("/api/v1/presets/capture", OJson{{"name", "C"}});
+  ASSERT_EQ(captured.status, 201) << captured.body;
+  EXPECT_EQ(listed_ids(api()), (std::vector<std::string>{captured.json()["id"], b, a}));
+}
+
+TEST_F(PresetsApi, BadInputChangesNothing) {
+  const std::string kept = create_preset("Kept", full_screen_layout(1))["id"];
+  auto with_box = [](const char* member, OJson value) {
+    OJson layout = full_screen_layout(1);
+    layout["boxes"][0][member] = std::move(value);
+    return OJson{{"name", "Bad"}, {"superSource", layout}};
+  };
+  struct Case {
+    const char* name;
+    std::string method, path, body;
+  };
+  const std::vector<Case> cases = {
+      {"not JSON", "POST", "/api/v1/presets", "{name: "},
+      {"empty body", "POST", "/api/v1/presets", ""},
+      {"array body", "POST", "/api/v1/presets", "[]"},
+      {"missing superSource", "POST", "/api/v1/presets", OJson{{"name", "x"}}.dump()},
+      {"name not text", "POST", "/api/v1/presets", OJson{{"name", 5}, {"superSource", full_screen_layout(1)}}.dump()},
+      {"x too far", "POST", "/api/v1/presets", with_box("x", 4801).dump()},
+      {"size too small", "POST", "/api/v1/presets", with_box("size", 10).dump()},
+      {"crop too large", "POST", "/api/v1/presets", with_box("cropLeft", 32001).dump()},
+      {"enabled as text", "POST", "/api/v1/presets", with_box("enabled", "yes").dump()},
+      {"update to bad box", "PUT", "/api/v1/presets/" + kept, with_box("y", -2701).dump()},
+      {"update without layout", "PUT", "/api/v1/presets/" + kept, OJson{{"name", "x"}}.dump()},
+      {"capture without name", "POST", "/api/v1/presets/capture", OJson::object().dump()},
+      {"capture on missing engine", "POST", "/api/v1/presets/capture", OJson{{"name", "x"}, {"superSourceId", 1}}.dump()},
+  };
+  const auto before = api().get("/api/v1/presets").body;
+  for (const auto& c : cases) {
+    const auto answer = api().send(c.method, c.path, c.body, {{"Content-Type", "application/json"}});
+    EXPECT_EQ(answer.status, 400) << c.name << ": " << answer.body;
+    EXPECT_FALSE(answer.error().empty()) << c.name << ": " << answer.body;
+  }
+  EXPECT_EQ(api().get("/api/v1/presets").body, before);
+  EXPECT_EQ(api().get("/api/v1/presets/" + kept).json()["name"], "Kept");
+}
+
+TEST_F(PresetsApi, ReplaceAllKeepsRecordsAndOrder) {
+  create_preset("Old", full_screen_layout(1));
+  OJson first = create_preset("tmp", full_screen_layout(2));
+  first["id"] = "show-1";
+  first["name"] = "First";
+  first["createdAt"] = "2024-01-02T03:04:05.006Z";
+  first["updatedAt"] = "2024-02-02T03:04:05.006Z";
+  first["futureMember"] = {1, 2, 3};
+  OJson second = first;
+  second["id"] = "show-2";
+  second["name"] = "Second";
+  second.erase("motion");
+  const auto replaced = api().put("/api/v1/presets", OJson{{"presets", {second, first}}});
+  ASSERT_EQ(replaced.status, 200) << replaced.body;
+  EXPECT_EQ(replaced.json(), OJson::array({second, first}));
+  EXPECT_EQ(listed_ids(api()), (std::vector<std::string>{"show-2", "show-1"}));
+  EXPECT_EQ(api().get("/api/v1/presets/show-1").json(), first);
+
+  restart_daemon();
+  EXPECT_EQ(api().get("/api/v1/presets/show-1").json(), first);
+  EXPECT_EQ(listed_ids(api()), (std::vector<std::string>{"show-2", "show-1"}));
+}
+
+TEST_F(PresetsApi, ReplaceAllChecksEveryRecordFirst) {
+  const std::string kept = create_preset("Kept", full_screen_layout(1))["id"];
+  OJson good = api().get("/api/v1/presets/" + kept).json();
+  good["id"] = "new-1";
+  OJson bad = good;
+  bad["id"] = "new-2";
+  bad["superSource"]["boxes"][0]["size"] = 2000;
+  OJson duplicate = good;
+  for (const auto& presets : {OJson::array({good, bad}), OJson::array({good, duplicate}), OJson("not a list")}) {
+    const auto answer = api().put("/api/v1/presets", OJson{{"presets", presets}});
+    EXPECT_EQ(answer.status, 400) << answer.body;
+    EXPECT_FALSE(answer.error().empty());
+  }
+  EXPECT_EQ(api().put("/api/v1/presets", OJson::object()).status, 400);
+  EXPECT_EQ(listed_ids(api()), std::vector<std::string>{kept});
+}
+
+TEST_F(PresetsApi, CaptureStoresTheEngineLayout) {
+  const auto recalled = api().post("/api/v1/recalls", OJson{{"superSource", full_screen_layout(7)}, {"motion", uniform_motion(0)}});
+  ASSERT_EQ(recalled.status, 200) << recalled.body;
+  const auto captured = api().post("/api/v1/presets/capture", OJson{{"name", "Now"}, {"squareGrid", true}, {"superSourceId", 0}});
+  ASSERT_EQ(captured.status, 201) << captured.body;
+  const OJson record = captured.json();
+  EXPECT_EQ(record["name"], "Now");
+  EXPECT_EQ(record["squareGrid"], true);
+  EXPECT_EQ(record["superSource"]["boxes"].size(), 4u);
+  EXPECT_EQ(record["superSource"]["boxes"], api().get("/api/v1/state").json()["superSources"][0]["boxes"]);
+  EXPECT_EQ(record["superSource"]["boxes"][0]["source"], 7);
+  EXPECT_FALSE(record.contains("superSourceId"));
+}
+
+TEST_F(PresetsApi, LibrarySurvivesRestart) {
+  const OJson a = create_preset("A", full_screen_layout(1), uniform_motion(400));
+  const OJson b = create_preset("B", full_screen_layout(2));
+  restart_daemon();
+  EXPECT_EQ(listed_ids(api()), (std::vector<std::string>{b["id"], a["id"]}));
+  EXPECT_EQ(api().get("/api/v1/presets/" + a["id"].get<std::string>()).json(), a);
+}
+
+TEST_F(PresetsApi, ManyConcurrentRequestsLoseNothing) {
+  constexpr int kWriters = 24;
+  std::vector<std::thread> threads;
+  std::mutex mutex;
+  std::set<std::string> created;
+  for (int i = 0; i < kWriters; ++i) {
+    threads.emplace_back([&, i] {
+      HttpClient client(daemon().port());
+      const auto answer = client.post("/api/v1/presets", OJson{{"name", "P" + std::to_string(i)}, {"superSource", full_screen_layout(i % 8)}});
+      ASSERT_EQ(answer.status, 201) << answer.body;
+      const std::string id = answer.json()["id"];
+      EXPECT_EQ(client.get("/api/v1/presets/" + id).status, 200);
+      EXPECT_EQ(client.get("/api/v1/status").status, 200);
+      std::lock_guard lock(mutex);
+      created.insert(id);
+    });
+  }
+  for (auto& t : threads) t.join();
+  const auto ids = listed_ids(api());
+  EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()), created);
+  EXPECT_EQ(ids.size(), static_cast<size_t>(kWriters));
+  restart_daemon();
+  EXPECT_EQ(listed_ids(api()), ids);
+}
+
+}  // namespace
+}  // namespace orvanta::testing

@@ -1,0 +1,120 @@
+// Storage under SIGKILL and with unreadable files: old or new content, never torn; unreadable files
+// are moved aside and the service starts empty for them.
+#include <signal.h>
+
+#include <atomic>
+#include <fstream>
+#include <random>
+
+#include "api_fixture.h"
+
+namespace orvanta::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+OJson library_of(int count, const std::string& tag) {
+  OJson presets = OJson::array();
+  for (int i = 0; i < count; ++i) {
+    presets.push_back(OJson{{"schemaVersion", 1},
+                            {"id", tag + "-" + std::to_string(i)},
+                            {"name", std::string(200, 'n')},
+                            {"createdAt", "2025-01-01T00:00:00.000Z"},
+                            {"updatedAt", "2025-01-01T00:00:00.000Z"},
+                            {"source", {{"mode", "mock"}, {"productIdentifier", nullptr}, {"apiVersion", nullptr}}},
+                            {"superSource", full_screen_layout(1 + i % 8)},
+                            {"motion", uniform_motion(100 * i)}});
+  }
+  return presets;
+}
+
+std::vector<std::string> aside_files(const std::filesystem::path& folder, const std::string& prefix) {
+  std::vector<std::string> out;
+  if (!std::filesystem::exists(folder)) return out;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const auto name = e.path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && name.find(".unreadable-") != std::string::npos) out.push_back(name);
+  }
+  return out;
+}
+
+TEST(StorageCrash, SigkillDuringWritesLeavesOldOrNewContent) {
+  DaemonProcess daemon;
+  std::mt19937 random(12345);
+  const OJson small = library_of(3, "small");
+  const OJson large = library_of(40, "large");
+  for (int round = 0; round < 6; ++round) {
+    ASSERT_TRUE(daemon.start()) << daemon.stderr_text();
+    const auto listed = HttpClient(daemon.port()).get("/api/v1/presets");
+    ASSERT_EQ(listed.status, 200);
+    if (round > 0) {
+      const auto size = listed.json().size();
+      EXPECT_TRUE(size == 3 || size == 40) << "round " << round << ": " << size << " presets";
+      EXPECT_TRUE(aside_files(daemon.data_dir(), "presets.json").empty()) << daemon.stderr_text();
+      EXPECT_TRUE(aside_files(daemon.settings_path().parent_path(), "settings.json").empty());
+      const int rate = HttpClient(daemon.port()).get("/api/v1/settings").json()["frameRateHz"];
+      EXPECT_TRUE(rate >= 1 && rate <= 60);
+    }
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 3; ++w) {
+      writers.emplace_back([&, w] {
+        HttpClient client(daemon.port());
+        client.set_timeout_seconds(2);
+        for (int i = 0; !stop; ++i) {
+          if (w == 2) {
+            client.put("/api/v1/settings", OJson{{"frameRateHz", 1 + i % 60}});
+          } else {
+            client.put("/api/v1/presets", OJson{{"presets", (i + w) % 2 ? small : large}});
+          }
+        }
+      });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 300));
+    daemon.send_signal(SIGKILL);
+    const auto exit = daemon.wait_exit(3s);
+    stop = true;
+    for (auto& t : writers) t.join();
+    ASSERT_TRUE(exit);
+    EXPECT_FALSE(exit->exited);
+  }
+}
+
+TEST(StorageCrash, UnreadableFilesAreMovedAsideAndStartEmpty) {
+  DaemonProcess daemon;
+  ASSERT_TRUE(daemon.start());
+  ASSERT_EQ(HttpClient(daemon.port()).put("/api/v1/settings", OJson{{"frameRateHz", 12}}).status, 200);
+  ASSERT_EQ(HttpClient(daemon.port()).post("/api/v1/presets", OJson{{"name", "x"}, {"superSource", full_screen_layout(1)}}).status, 201);
+  daemon.write_stdin("shutdown\n");
+  ASSERT_TRUE(daemon.wait_exit(3s));
+
+  const auto presets_file = daemon.data_dir() / "presets.json";
+  ASSERT_TRUE(std::filesystem::exists(presets_file));
+  std::ofstream(presets_file, std::ios::trunc) << "{\"presets\": [ {\"id\": ";
+  std::ofstream(daemon.settings_path(), std::ios::trunc) << "not json at all";
+  std::ofstream(daemon.data_dir() / "mock-switcher.json", std::ios::trunc) << "[]";
+
+  ASSERT_TRUE(daemon.start()) << daemon.stderr_text();
+  HttpClient api(daemon.port());
+  EXPECT_EQ(api.get("/api/v1/presets").json(), OJson::array());
+  EXPECT_EQ(api.get("/api/v1/settings").json()["frameRateHz"], 30);
+  EXPECT_EQ(api.get("/api/v1/state").json()["superSources"][0]["boxes"].size(), 4u);
+
+  const auto presets_aside = aside_files(daemon.data_dir(), "presets.json");
+  ASSERT_EQ(presets_aside.size(), 1u);
+  std::ifstream kept(daemon.data_dir() / presets_aside[0]);
+  std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "{\"presets\": [ {\"id\": ");
+  EXPECT_EQ(aside_files(daemon.settings_path().parent_path(), "settings.json").size(), 1u);
+  EXPECT_EQ(aside_files(daemon.data_dir(), "mock-switcher.json").size(), 1u);
+  const std::string log = daemon.stderr_text();
+  EXPECT_NE(log.find("presets.json"), std::string::npos) << log;
+  EXPECT_NE(log.find("settings.json"), std::string::npos) << log;
+
+  // The next write goes to a fresh file; the set-aside copy stays as it was.
+  ASSERT_EQ(api.post("/api/v1/presets", OJson{{"name", "y"}, {"superSource", full_screen_layout(2)}}).status, 201);
+  EXPECT_EQ(aside_files(daemon.data_dir(), "presets.json").size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvanta::testing
