@@ -1,0 +1,143 @@
+// The real orvanta-daemon connected to the fake switcher on loopback, through its HTTP interface.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "daemon_process.h"
+#include "fake_switcher.h"
+#include "http_client.h"
+#include "layouts.h"
+#include "switcher/atem/atem_switcher.h"
+
+namespace orvanta::daemon::atem {
+namespace {
+
+using namespace std::chrono_literals;
+using orvanta::testing::DaemonOptions;
+using orvanta::testing::DaemonProcess;
+using orvanta::testing::HttpClient;
+using orvanta::testing::OJson;
+using testing::eventually;
+using testing::FakeSwitcher;
+
+class AtemThroughTheDaemon : public ::testing::Test {
+ protected:
+  void start(const std::string& dump) {
+    fake_ = std::make_unique<FakeSwitcher>(dump);
+    DaemonOptions options;
+    options.extra_env[kAtemPortVariable] = std::to_string(fake_->port());
+    daemon_ = std::make_unique<DaemonProcess>(options);
+    ASSERT_TRUE(daemon_->start()) << daemon_->stderr_text();
+    api_ = std::make_unique<HttpClient>(daemon_->port());
+  }
+
+  void connect_and_wait() {
+    const auto answer = api_->post("/api/v1/connection", OJson{{"host", "127.0.0.1"}});
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    EXPECT_EQ(answer.json()["mode"], "connected");
+    ASSERT_TRUE(eventually([&] { return status()["connection"] == "connected"; })) << status().dump();
+  }
+
+  OJson status() { return api_->get("/api/v1/status").json(); }
+
+  OJson recall_body(int engine, int source, int duration_ms) {
+    return OJson{{"presetId", "p1"}, {"live", true}, {"superSource", orvanta::testing::full_screen_layout(source)},
+                 {"motion", orvanta::testing::uniform_motion(duration_ms)}, {"superSourceId", engine}};
+  }
+
+  std::unique_ptr<FakeSwitcher> fake_;
+  std::unique_ptr<DaemonProcess> daemon_;
+  std::unique_ptr<HttpClient> api_;
+};
+
+TEST_F(AtemThroughTheDaemon, ConnectsAndServesTheConstellationState) {
+  start("constellation-v8.2.3.data");
+  connect_and_wait();
+  const OJson s = status();
+  EXPECT_EQ(s["mode"], "connected");
+  EXPECT_EQ(s["productIdentifier"], "ATEM Constellation 8K");
+  EXPECT_EQ(s["connectedHost"], "127.0.0.1");
+  const OJson state = api_->get("/api/v1/state").json();
+  ASSERT_EQ(state["superSources"].size(), 2u) << state.dump();
+  for (int engine = 0; engine < 2; ++engine) {
+    const auto& ss = state["superSources"][engine];
+    EXPECT_EQ(ss["id"], engine);
+    ASSERT_EQ(ss["boxes"].size(), 4u);
+    EXPECT_EQ(ss["boxes"][0]["x"], -800);
+    EXPECT_EQ(ss["boxes"][0]["y"], 450);
+    EXPECT_EQ(ss["boxes"][3]["x"], 800);
+    EXPECT_EQ(ss["boxes"][3]["y"], -450);
+  }
+  EXPECT_EQ(state["inputs"].size(), 110u);
+  bool found = false;
+  for (const auto& input : state["inputs"])
+    if (input["id"] == 6000) {
+      found = true;
+      EXPECT_EQ(input["longName"], "SuperSource 1");
+      EXPECT_EQ(input["shortName"], "SS1");
+    }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(AtemThroughTheDaemon, RecallPlaysFramePacketsOntoTheSecondEngine) {
+  start("constellation-v8.2.3.data");
+  connect_and_wait();
+  ASSERT_EQ(api_->put("/api/v1/settings", OJson{{"frameRateHz", 30}}).status, 200);
+  const auto answer = api_->post("/api/v1/recalls", recall_body(1, 3, 400));
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  EXPECT_EQ(answer.json()["result"], "completed") << answer.body;
+  const auto frames = fake_->with_core([](auto& c) { return c.frames; });
+  // About 12 frames at 30 Hz over 400 ms; some may merge when an ack is late, never split.
+  EXPECT_GE(frames.size(), 6u);
+  EXPECT_LE(frames.size(), 14u);
+  for (const auto& f : frames)
+    for (const auto& c : f.commands) EXPECT_EQ(c.super_source, 1);
+  ASSERT_TRUE(eventually([&] {
+    const OJson box = api_->get("/api/v1/state").json()["superSources"][1]["boxes"][0];
+    return box["size"] == 1000 && box["source"] == 3 && box["x"] == 0 && box["enabled"] == true;
+  }));
+  const auto engine0 = api_->get("/api/v1/state").json()["superSources"][0]["boxes"][0];
+  EXPECT_EQ(engine0["x"], -800);
+}
+
+TEST_F(AtemThroughTheDaemon, MiniRefusesRecallsClearly) {
+  start("mini-v8.1.data");
+  connect_and_wait();
+  EXPECT_EQ(status()["productIdentifier"], "ATEM Mini");
+  EXPECT_TRUE(api_->get("/api/v1/state").json()["superSources"].empty());
+  const auto answer = api_->post("/api/v1/recalls", recall_body(0, 2, 200));
+  EXPECT_EQ(answer.status / 100, 4) << answer.body;
+  EXPECT_NE(answer.error().find("SuperSource 1 is not available"), std::string::npos) << answer.body;
+  EXPECT_TRUE(fake_->with_core([](auto& c) { return c.frames.empty(); }));
+}
+
+TEST_F(AtemThroughTheDaemon, LostSwitcherCancelsTheRecallAndIsRetried) {
+  start("constellation-v8.2.3.data");
+  connect_and_wait();
+  auto recall = std::async(std::launch::async, [&] {
+    return HttpClient(daemon_->port()).post("/api/v1/recalls", recall_body(0, 4, 4000));
+  });
+  ASSERT_TRUE(eventually([&] { return fake_->with_core([](auto& c) { return c.frames.size(); }) >= 3u; }));
+  fake_->with_core([](auto& c) { return c.silent = true; });
+  ASSERT_EQ(recall.wait_for(4s), std::future_status::ready) << "the recall should end when the switcher is lost";
+  const auto answer = recall.get();
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  EXPECT_EQ(answer.json()["result"], "cancelled") << answer.body;
+  EXPECT_EQ(status()["connection"], "connecting");
+  fake_->with_core([](auto& c) { return c.silent = false; });
+  ASSERT_TRUE(eventually([&] { return status()["connection"] == "connected"; }, 5s));
+  EXPECT_EQ(fake_->with_core([](auto& c) { return c.handshakes; }), 2);
+}
+
+TEST_F(AtemThroughTheDaemon, NoFreeSlotIsReportedOnStandardError) {
+  start("mini-v8.1.data");
+  fake_->with_core([](auto& c) { return c.hello_status = 0x03; });
+  ASSERT_EQ(api_->post("/api/v1/connection", OJson{{"host", "127.0.0.1"}}).status, 200);
+  ASSERT_TRUE(eventually([&] {
+    return daemon_->stderr_text().find("refused the connection: no free connection slot") != std::string::npos;
+  })) << daemon_->stderr_text();
+  EXPECT_EQ(status()["connection"], "connecting");
+}
+
+}  // namespace
+}  // namespace orvanta::daemon::atem
