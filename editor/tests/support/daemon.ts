@@ -24,7 +24,7 @@ export interface RunningDaemon {
  * The fixed port is shared with every other test of the project that runs the service; wait while
  * one of them holds it rather than failing at once.
  */
-async function waitUntilPortIsFree(port: number, limitMs = 60_000): Promise<void> {
+export async function waitUntilPortIsFree(port: number, limitMs = 60_000): Promise<void> {
   const deadline = Date.now() + limitMs;
   for (;;) {
     const free = await new Promise<boolean>((answer) => {
