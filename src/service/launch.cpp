@@ -49,18 +49,23 @@ Status start_daemon(const AppHandle& app, bool clear_host) {
   logging::log(Level::Info, "daemon", "Started background service (pid " + std::to_string(spawned->handle->pid()) + ").");
   const std::uint64_t generation = ++state.generation;
 
+  // Every process that was started gets its event task, even when a step below fails: otherwise its
+  // end would never be recorded and a later stop would wait in vain for it.
   std::unique_ptr<host::ChildProcess> previous;
   {
     auto guard = state.child.lock();
-    // Returning drops the new handle: the new process sees its stdin close and ends by itself.
-    if (!guard) return fail(guard.error());
+    if (!guard) {
+      // Dropping the new handle closes the new process's stdin, so it ends by itself.
+      start_event_task(app, std::move(spawned->events), generation);
+      return fail(guard.error());
+    }
     previous = std::exchange(**guard, std::move(spawned->handle));
   }
   previous.reset();
 
-  if (auto set = set_daemon_status(app, DaemonStatus::starting()); !set) return set;
+  Status set = set_daemon_status(app, DaemonStatus::starting());
   start_event_task(app, std::move(spawned->events), generation);
-  return success();
+  return set;
 }
 
 Status set_daemon_status(const AppHandle& app, DaemonStatus status) {

@@ -76,8 +76,11 @@ TEST(ReconnectHost, ChoosesTheConnectedSwitchersAddress) {
   for (const auto& c : cases) {
     auto chosen = reconnect_host(c.previous);
     ASSERT_EQ(!chosen, c.fails) << c.name;
-    if (c.fails) EXPECT_EQ(chosen.error(), "Cannot restart: the connected ATEM address is unavailable.") << c.name;
-    else EXPECT_EQ(*chosen, c.host) << c.name;
+    if (c.fails) {
+      EXPECT_EQ(chosen.error(), "Cannot restart: the connected ATEM address is unavailable.") << c.name;
+    } else {
+      EXPECT_EQ(*chosen, c.host) << c.name;
+    }
   }
 }
 

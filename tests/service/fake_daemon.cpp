@@ -15,6 +15,8 @@
 //   connection_code=N connection_body=BYTES   a fixed answer to POST /api/v1/connection instead
 // Every launch appends one JSON line to "fake-daemon.launches" (pid and the ORVANTA_ environment);
 // every POST /api/v1/connection appends its body to "fake-daemon.connections".
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -125,6 +127,9 @@ struct Switcher {
 
 int main(int, char** argv) {
   const fs::path dir = fs::absolute(fs::path(argv[0])).parent_path();
+  // Counting and recording under one lock: two stand-ins started together must not share a number.
+  const int ledger = ::open((dir / "fake-daemon.launches").c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  ::flock(ledger, LOCK_EX);
   const int launch = count_lines(dir / "fake-daemon.launches") + 1;
   const Script script = read_script(dir / "fake-daemon.script", launch);
   append_line(dir / "fake-daemon.launches",
@@ -133,6 +138,8 @@ int main(int, char** argv) {
                    {"settingsPath", env_or_null("ORVANTA_SETTINGS_PATH")},
                    {"exitOnStdinClose", env_or_null("ORVANTA_EXIT_ON_STDIN_CLOSE")}}
                   .dump());
+  ::flock(ledger, LOCK_UN);
+  ::close(ledger);
 
   for (const auto& bytes : script.all("write")) write_raw(STDOUT_FILENO, bytes);
   for (const auto& bytes : script.all("err")) write_raw(STDERR_FILENO, bytes);

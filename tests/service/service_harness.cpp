@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -50,7 +51,7 @@ ServiceHarness::ServiceHarness(Stand stand, Timings timings)
   fs::create_directories(data_dir);
   const fs::path target = fs::path(ORVANTA_BIN_DIR) / (stand == Stand::Fake ? "orvanta-fake-daemon" : "orvanta-daemon");
   fs::create_symlink(target, shell_dir / kServiceExecutable);
-  if (auto logged = logging::initialize(app, data_dir / "logs"); !logged) throw std::runtime_error(logged.error());
+  log_mark_ = all_logs().size();
   auto client = ServiceClient::create(timings.request_timeout);
   if (!client) throw std::runtime_error(client.error());
   state = std::make_shared<DaemonState>(data_dir, *client);
@@ -86,11 +87,29 @@ std::vector<std::string> ServiceHarness::connections() const {
   return out;
 }
 
+const fs::path& ServiceHarness::logs_dir() {
+  // The logger is installed once per process; it writes for every harness a test creates, into one
+  // folder that lives as long as the process.
+  static const fs::path dir = [] {
+    static testing::TempDir folder("orvanta-service-logs");
+    static auto logging_host = std::make_shared<testing::FakeHost>();
+    if (auto logged = logging::initialize(host::AppHandle(logging_host), folder / "logs"); !logged)
+      throw std::runtime_error(logged.error());
+    return folder / "logs";
+  }();
+  return dir;
+}
+
 std::vector<LogRecord> ServiceHarness::logs() const {
+  auto all = all_logs();
+  return {all.begin() + static_cast<std::ptrdiff_t>(std::min(log_mark_, all.size())), all.end()};
+}
+
+std::vector<LogRecord> ServiceHarness::all_logs() {
   std::vector<LogRecord> out;
   // Oldest file first, so records come in the order they were written.
   for (const char* name : {"orvanta.3.log", "orvanta.2.log", "orvanta.1.log", "orvanta.log"}) {
-    std::ifstream in(data_dir / "logs" / name);
+    std::ifstream in(logs_dir() / name);
     for (std::string line; std::getline(in, line);) {
       const json record = json::parse(line, nullptr, false);
       if (record.is_object())

@@ -41,7 +41,10 @@ class ServiceHarness {
   std::vector<json> launches() const;
   std::vector<std::string> connections() const;
 
+  // The records written since this harness was made.
   std::vector<LogRecord> logs() const;
+  static std::vector<LogRecord> all_logs();
+  static const std::filesystem::path& logs_dir();
   bool has_log(const std::string& level, const std::string& message) const;
   int count_logs(const std::string& level, const std::string& message) const;
 
@@ -60,6 +63,9 @@ class ServiceHarness {
   std::shared_ptr<DaemonState> state;
   // Shared with the registered menu hook, which may outlive the harness in a lingering thread.
   std::shared_ptr<std::atomic<int>> menu_refreshes = std::make_shared<std::atomic<int>>(0);
+
+ private:
+  std::size_t log_mark_ = 0;
 };
 
 }  // namespace orvanta::service::test
