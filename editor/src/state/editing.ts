@@ -120,3 +120,13 @@ export function setFlag(store: EditorStore, flag: UnsavedFlag, value: boolean): 
     s.flags[flag] = value;
   });
 }
+
+/** "Hide cut" on the selected box; a disabled or missing selection has no toggle to click. */
+export function toggleHideCut(store: EditorStore): void {
+  const state = store.getState();
+  const index = state.selectedBox;
+  if (index === null || !state.poses[index]?.enabled) return;
+  noteEdit(store, (s) => {
+    s.motion.sourceTransitions[index] = s.motion.sourceTransitions[index] === 'hide-cut' ? 'cut-midpoint' : 'hide-cut';
+  });
+}

@@ -18,6 +18,7 @@ import {
   setError,
   setFlag,
   stageGestureStarted,
+  toggleHideCut,
   undoEdit,
 } from '../../src/state';
 
@@ -153,5 +154,30 @@ describe('flags and error slots', () => {
     expect(bannerError(store.getState())?.slot).toBe('actionError');
     setError(store, 'actionError', null);
     expect(bannerError(store.getState())?.slot).toBe('serviceError');
+  });
+});
+
+describe('the Hide cut toggle', () => {
+  it('switches the selected, enabled box as one undoable step', () => {
+    const store = createEditorStore();
+    toggleHideCut(store);
+    expect(store.getState().motion.sourceTransitions[0]).toBe('hide-cut');
+    expect(store.getState().flags.stageEdited).toBe(true);
+    toggleHideCut(store);
+    expect(store.getState().motion.sourceTransitions[0]).toBe('cut-midpoint');
+    expect(store.getState().history.undoStack).toHaveLength(2);
+    undoEdit(store);
+    expect(store.getState().motion.sourceTransitions[0]).toBe('hide-cut');
+  });
+
+  it.each([
+    ['a disabled box', (store: ReturnType<typeof createEditorStore>) => selectBox(store, 1)],
+    ['no selection', (store: ReturnType<typeof createEditorStore>) => clearSelection(store)],
+  ])('does nothing for %s', (_name, arrange) => {
+    const store = createEditorStore();
+    arrange(store);
+    toggleHideCut(store);
+    expect(store.getState().motion.sourceTransitions).toEqual(Array(4).fill('cut-midpoint'));
+    expect(store.getState().flags.stageEdited).toBe(false);
   });
 });
