@@ -14,7 +14,7 @@
 
 namespace orvanta::documents {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 namespace orvanta::documents {
 
-using CommandAnswer = Result<nlohmann::json>;
+using CommandAnswer = Result<nlohmann::ordered_json>;
 
 inline constexpr const char* kNotPicked = "The show file was not selected in the save dialog";
 inline constexpr const char* kNotRecent = "The show is not in the recent files list";

@@ -16,7 +16,8 @@
 
 namespace orvanta::host {
 
-using Json = nlohmann::json;
+// Ordered, so results keep their members in the order the Editor's contract lists them.
+using Json = nlohmann::ordered_json;
 
 // Application-level events delivered on the main thread.
 struct AppEventHandlers {

@@ -67,6 +67,9 @@ TEST(DocumentsSmoke, RecentFilesAndTheFileGatesThroughThePage) {
   Evaluation preferences = invoke("get_preferences", "{}");
   EXPECT_TRUE(preferences.ok) << preferences.value;
   EXPECT_EQ(preferences.value, (json{{"menuBarIcon", false}, {"launchAtLogin", false}}));
+  Evaluation order = page.evaluate(
+      "window.__ORVANTA__.invoke('get_preferences').then(p => Object.keys(p).join(','))");
+  EXPECT_EQ(order.value, "menuBarIcon,launchAtLogin");
   // The Shell under test runs from the build tree, which is no installed application.
   Evaluation login = invoke("set_launch_at_login", "{ enabled: true }");
   EXPECT_FALSE(login.ok);

@@ -9,7 +9,7 @@
 
 namespace orvanta::host::qt {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 Bridge::Bridge(BridgeServices services, Dialogs& dialogs, QObject* parent)
     : QObject(parent), services_(std::move(services)), dialogs_(dialogs) {}

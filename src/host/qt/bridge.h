@@ -16,8 +16,8 @@ namespace orvanta::host::qt {
 
 struct BridgeServices {
   // Runs a command; `reply` may be called from any thread, exactly once.
-  std::function<void(const std::string& command, const nlohmann::json& args,
-                     std::function<void(Result<nlohmann::json>)> reply)>
+  std::function<void(const std::string& command, const nlohmann::ordered_json& args,
+                     std::function<void(Result<nlohmann::ordered_json>)> reply)>
       invoke;
   // A path the user picked in a dialog becomes readable and savable for the rest of the run.
   std::function<void(const std::string& path)> allow_path;
@@ -30,7 +30,7 @@ class Bridge : public QObject {
   Bridge(BridgeServices services, Dialogs& dialogs, QObject* parent = nullptr);
 
   // Safe from any thread.
-  void broadcast(const std::string& event, const nlohmann::json& payload);
+  void broadcast(const std::string& event, const nlohmann::ordered_json& payload);
 
   // The script injected before any page script: defines window.__ORVANTA__.
   static QString bootstrap_script();
@@ -46,7 +46,7 @@ class Bridge : public QObject {
   void eventEmitted(const QString& name, const QString& payload_json);
 
  private:
-  void answer(int id, Result<nlohmann::json> result);
+  void answer(int id, Result<nlohmann::ordered_json> result);
 
   BridgeServices services_;
   Dialogs& dialogs_;
