@@ -1,5 +1,7 @@
 #include "companion/lan_access.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -87,6 +89,8 @@ void LanAccess::open_locked() {
   server->set_socket_options([](socket_t sock) {
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    // Answers go out as headers then body; without this, Nagle waits for the client's delayed ACK.
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
   });
   server->set_keep_alive_timeout(2);
   server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });

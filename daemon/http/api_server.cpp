@@ -1,6 +1,7 @@
 #include "http/api_server.h"
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,9 +26,12 @@ ApiServer::ApiServer(ApiContext& ctx, std::vector<std::string> allowed_origins)
     : allowed_origins_(std::move(allowed_origins)) {
   server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   // Only SO_REUSEADDR: a second service must fail to bind, not share the port.
-  server_.set_socket_options([](socket_t sock) {
+  server_.set_socket_options([this](socket_t sock) {
+    listen_socket_ = sock;
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    // Answers go out as headers then body; without this, Nagle waits for the client's delayed ACK.
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
   });
   server_.set_keep_alive_timeout(2);
 
@@ -92,7 +96,12 @@ ApiServer::~ApiServer() { stop(); }
 
 Status ApiServer::bind(int port) {
   // httplib reports a failed bind without the reason; a probe on the same address gives it.
-  if (server_.bind_to_port("127.0.0.1", port)) return {};
+  if (server_.bind_to_port("127.0.0.1", port)) {
+    // The library listens with a backlog of 5; the Editor opens a dozen connections at once, and a
+    // dropped SYN costs the client a whole second.
+    if (listen_socket_ >= 0) ::listen(listen_socket_, kListenBacklog);
+    return {};
+  }
   const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
   int err = 0;
   if (probe >= 0) {

@@ -14,6 +14,7 @@ namespace orvanta::daemon::http {
 // Long-held recall requests each occupy a worker for the length of their move, so the pool leaves
 // plenty beside them for the Editor's parallel reads and the status polls.
 inline constexpr std::size_t kWorkerThreads = 64;
+inline constexpr int kListenBacklog = 256;
 
 class ApiServer {
  public:
@@ -32,6 +33,7 @@ class ApiServer {
   httplib::Server server_;
   std::vector<std::string> allowed_origins_;
   std::thread thread_;
+  int listen_socket_ = -1;
 };
 
 // Headers that let an allowed origin read the answer; nothing for any other.
