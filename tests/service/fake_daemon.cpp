@@ -11,7 +11,9 @@
 //   ignore_shutdown=1    neither "shutdown" nor the end of stdin ends the process
 //   serve_http=1         answer GET /api/v1/status and POST /api/v1/connection on ORVANTA_PORT
 //   mode= connection= product= host=   the status answered while the switcher is not cleared
-//   status_code=N status_body=BYTES     a fixed answer to GET /api/v1/status instead
+//   status_code=N status_body=BYTES     a fixed answer to GET /api/v1/status instead (read anew
+//                                       for every request; each request appends to
+//                                       "fake-daemon.status-requests")
 //   connection_code=N connection_body=BYTES   a fixed answer to POST /api/v1/connection instead
 // Every launch appends one JSON line to "fake-daemon.launches" (pid and the ORVANTA_ environment);
 // every POST /api/v1/connection appends its body to "fake-daemon.connections".
@@ -158,9 +160,12 @@ int main(int, char** argv) {
   std::thread serving;
   if (script.has("serve_http")) {
     server.Get("/api/v1/status", [&](const httplib::Request&, httplib::Response& res) {
-      if (script.has("status_code") || script.has("status_body")) {
-        res.status = static_cast<int>(script.number("status_code", 200));
-        res.set_content(script.get("status_body"), "application/json");
+      append_line(dir / "fake-daemon.status-requests", std::to_string(launch));
+      // Read again on every request, so a test can change the answer of a running stand-in.
+      const Script now = read_script(dir / "fake-daemon.script", launch);
+      if (now.has("status_code") || now.has("status_body")) {
+        res.status = static_cast<int>(now.number("status_code", 200));
+        res.set_content(now.get("status_body"), "application/json");
         return;
       }
       std::lock_guard<std::mutex> lock(switcher.mutex);

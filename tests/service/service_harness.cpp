@@ -100,6 +100,19 @@ const fs::path& ServiceHarness::logs_dir() {
   return dir;
 }
 
+int ServiceHarness::status_requests() const {
+  std::ifstream in(shell_dir / "fake-daemon.status-requests");
+  int n = 0;
+  for (std::string line; std::getline(in, line);) ++n;
+  return n;
+}
+
+int ServiceHarness::service_pid() const {
+  auto guard = state->child.lock();
+  if (!guard) throw std::runtime_error(guard.error());
+  return **guard ? (**guard)->pid() : 0;
+}
+
 std::vector<LogRecord> ServiceHarness::logs() const {
   auto all = all_logs();
   return {all.begin() + static_cast<std::ptrdiff_t>(std::min(log_mark_, all.size())), all.end()};
@@ -117,6 +130,12 @@ std::vector<LogRecord> ServiceHarness::all_logs() {
     }
   }
   return out;
+}
+
+std::string ServiceHarness::log_text() const {
+  std::string text;
+  for (const auto& r : logs()) text += r.level + " " + r.source + " " + r.message + "\n";
+  return text;
 }
 
 bool ServiceHarness::has_log(const std::string& level, const std::string& message) const {

@@ -40,12 +40,15 @@ class ServiceHarness {
   void script(const std::string& text) const;
   std::vector<json> launches() const;
   std::vector<std::string> connections() const;
+  int status_requests() const;
+  int service_pid() const;  // of the process in `child`; 0 when there is none
 
   // The records written since this harness was made.
   std::vector<LogRecord> logs() const;
   static std::vector<LogRecord> all_logs();
   static const std::filesystem::path& logs_dir();
   bool has_log(const std::string& level, const std::string& message) const;
+  std::string log_text() const;  // for failure messages
   int count_logs(const std::string& level, const std::string& message) const;
 
   DaemonStatus status() const;
