@@ -36,10 +36,11 @@ Service::Service(Config config, Reporter report, AtemFactory atem)
 Service::~Service() { stop(); }
 
 ApiAnswer Service::connect(const std::string& host) {
-  recalls_.cancel_all();
   if (auto s = targets_.connect(host); !s) {
     return refusal(host.empty() || !is_ipv4_address(host) ? 400 : 503, s.error());
   }
+  // After the switch, so that no recall can slip in between and keep driving the old target.
+  recalls_.cancel_all();
   auto stored = settings_.change([&](const ServiceSettings& current) -> Result<ServiceSettings> {
     ServiceSettings next = current;
     next.atem_host = host;
