@@ -63,6 +63,26 @@ TEST_F(ShellSmoke, PageAnswersThroughTheBridgeAndSigtermExitsCleanly) {
   EXPECT_EQ(status->code, 0) << shell.stderr_text();
 }
 
+TEST_F(ShellSmoke, ThePagesLocalStorageSurvivesARestart) {
+  for (int run = 0; run < 2; ++run) {
+    ShellProcess shell(kShell, home);
+    ASSERT_TRUE(shell.start());
+    DevToolsClient page;
+    ASSERT_TRUE(page.connect(shell.devtools_port, "orvanta://app/", 60s)) << shell.stderr_text();
+    ASSERT_TRUE(page.wait_for("document.readyState === 'complete'", 30s));
+    if (run == 0) {
+      page.evaluate("localStorage.setItem('orvanta.smoke', 'kept')");
+    } else {
+      EXPECT_EQ(page.evaluate("localStorage.getItem('orvanta.smoke')").value, "kept");
+    }
+    shell.signal(SIGTERM);
+    auto status = shell.wait(30s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->code, 0) << shell.stderr_text();
+  }
+  EXPECT_TRUE(fs::is_directory(home / ".local/share/app.orvanta.Orvanta/web"));
+}
+
 TEST_F(ShellSmoke, ADataDirectoryThatCannotBeCreatedEndsStartUpWithTheSystemsMessage) {
   // The data root is a plain file, so the application's folder cannot be made under it.
   std::ofstream(home / "not-a-folder") << "x";

@@ -209,8 +209,9 @@ void QtHost::create_main_window(const std::filesystem::path& profile_dir, Bridge
 
   auto* page = new QWebEnginePage(profile_, window_->view());
   auto* channel = new QWebChannel(page);
-  bridge_ = new Bridge(std::move(services), dialogs_, channel);
-  channel->registerObject("orvantaHost", bridge_);
+  auto* bridge = new Bridge(std::move(services), dialogs_, channel);
+  channel->registerObject("orvantaHost", bridge);
+  bridge_ = bridge;
   page->setWebChannel(channel);
   window_->view()->setPage(page);
   connect(window_, &MainWindow::closedForGood, this, &QtHost::window_closed, Qt::QueuedConnection);
@@ -222,9 +223,19 @@ void QtHost::show_editor_page() {
   window_->QMainWindow::show();
 }
 
+void QtHost::release_web_engine() {
+  bridge_ = nullptr;
+  if (!window_) return;
+  delete window_.data();
+  // The profile's storage is written on the engine's own threads; let the loop finish that work.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
 Status QtHost::emit(const std::string& event, const Json& payload) {
-  if (!bridge_) return fail("The Editor page is not loaded");
-  bridge_->broadcast(event, payload);
+  Bridge* bridge = bridge_.load();
+  if (!bridge) return fail("The Editor page is not loaded");
+  bridge->broadcast(event, payload);
   return success();
 }
 

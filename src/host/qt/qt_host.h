@@ -68,6 +68,8 @@ class QtHost : public QObject, public Host {
   // Shows the window and loads the Editor page from the compiled-in resources.
   void show_editor_page();
   void set_app_event_handlers(AppEventHandlers handlers) { handlers_ = std::move(handlers); }
+  // Tears the page and its profile down so the engine writes out local storage before the process ends.
+  void release_web_engine();
   // SIGINT and SIGTERM become exit requests, so they pass through the same clean shutdown.
   void route_termination_signals();
 
@@ -86,7 +88,7 @@ class QtHost : public QObject, public Host {
   std::function<void(const std::string&)> menu_handler_;
   QPointer<MainWindow> window_;
   QWebEngineProfile* profile_ = nullptr;
-  Bridge* bridge_ = nullptr;
+  std::atomic<Bridge*> bridge_{nullptr};  // read by any thread that emits an event
   std::atomic<bool> exiting_{false};
 };
 
