@@ -26,6 +26,7 @@ struct Row {
   double packets_per_frame = 0;
   double p50_us = 0, p99_us = 0, max_us = 0;
   double bytes_per_frame = 0;
+  double ack_p99_us = 0, ack_max_us = 0;
   int frames_seen = 0;
 };
 
@@ -80,6 +81,11 @@ bool run(Row& row) {
   row.p50_us = percentile(deviation_us, 0.50);
   row.p99_us = percentile(deviation_us, 0.99);
   row.max_us = deviation_us.empty() ? 0 : *std::max_element(deviation_us.begin(), deviation_us.end());
+  std::vector<double> ack_us;
+  for (const auto d : fake.with_core([](auto& c) { return c.ack_delays; }))
+    ack_us.push_back(static_cast<double>(duration_cast<microseconds>(d).count()));
+  row.ack_p99_us = percentile(ack_us, 0.99);
+  row.ack_max_us = ack_us.empty() ? 0 : *std::max_element(ack_us.begin(), ack_us.end());
   return true;
 }
 
@@ -88,8 +94,8 @@ bool run(Row& row) {
 int main() {
   Row rows[] = {{"1 engine, 4 boxes", 1}, {"2 engines, 8 boxes", 2}};
   std::printf("ATEM frame delivery on loopback, %d Hz, %d frames\n", kRateHz, kFrames);
-  std::printf("%-20s %8s %14s %10s %10s %10s %12s\n", "configuration", "frames", "packets/frame", "dev p50",
-              "dev p99", "dev max", "bytes/frame");
+  std::printf("%-20s %8s %14s %10s %10s %10s %12s %10s %10s\n", "configuration", "frames", "packets/frame",
+              "dev p50", "dev p99", "dev max", "bytes/frame", "ack p99", "ack max");
   int status = 0;
   for (auto& row : rows) {
     if (!run(row)) {
@@ -97,9 +103,11 @@ int main() {
       status = 1;
       continue;
     }
-    std::printf("%-20s %8d %14.2f %8.0fus %8.0fus %8.0fus %12.1f\n", row.name, row.frames_seen, row.packets_per_frame,
-                row.p50_us, row.p99_us, row.max_us, row.bytes_per_frame);
+    std::printf("%-20s %8d %14.2f %8.0fus %8.0fus %8.0fus %12.1f %8.0fus %8.0fus\n", row.name, row.frames_seen,
+                row.packets_per_frame, row.p50_us, row.p99_us, row.max_us, row.bytes_per_frame, row.ack_p99_us,
+                row.ack_max_us);
   }
   std::printf("frames: distinct frames that reached the switcher (the rest merged into later packets)\n");
+  std::printf("dev: arrival at the switcher minus the frame's ideal time; ack: the switcher's packets until our ack\n");
   return status;
 }

@@ -14,11 +14,12 @@ constexpr auto kResolveRetry = std::chrono::seconds(5);
 constexpr auto kLongestWait = std::chrono::milliseconds(1000);
 constexpr int kDatagramsPerBatch = 256;
 
+// poll() counts whole milliseconds: the wait is rounded down, so that an ack due in 5 ms never
+// leaves late; the last fraction of a millisecond is slept precisely (see run).
 int poll_timeout_ms(TimePoint deadline, TimePoint now) {
   if (deadline <= now) return 0;
   const auto wait = std::min<Clock::duration>(deadline - now, kLongestWait);
-  // Rounded up, so that a 5 ms ack deadline is never met 1 ms early and spun on.
-  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
+  return static_cast<int>(std::chrono::floor<std::chrono::milliseconds>(wait).count());
 }
 
 }  // namespace
@@ -68,15 +69,21 @@ void AtemSwitcher::run() {
   if (!open_socket()) return;
   while (!stopping_) {
     int socket_fd = -1;
-    int timeout = 0;
+    TimePoint deadline;
     {
       std::lock_guard lock(mutex_);
       socket_fd = socket_->fd();
-      timeout = poll_timeout_ms(client_.next_deadline(), Clock::now());
+      deadline = client_.next_deadline();
     }
-    pollfd fds[2] = {{socket_fd, POLLIN, 0}, {wake_.read_fd(), POLLIN, 0}};
-    poll(fds, 2, timeout);
-    if (fds[1].revents) wake_.drain();
+    const TimePoint now = Clock::now();
+    const int timeout = poll_timeout_ms(deadline, now);
+    if (timeout == 0 && deadline > now) {
+      std::this_thread::sleep_until(deadline);
+    } else {
+      pollfd fds[2] = {{socket_fd, POLLIN, 0}, {wake_.read_fd(), POLLIN, 0}};
+      poll(fds, 2, timeout);
+      if (fds[1].revents) wake_.drain();
+    }
     if (stopping_) break;
     std::vector<ClientNotice> notices;
     {

@@ -1,5 +1,8 @@
 #include "switcher/atem/client.h"
 
+#include <algorithm>
+#include <set>
+
 namespace orvanta::daemon::atem {
 
 AtemClient::AtemClient(SessionTimings timings, std::uint32_t seed) : session_(timings, seed) {}
@@ -50,7 +53,7 @@ void AtemClient::handle_session_events(TimePoint) {
 void AtemClient::apply_payload(ByteView payload) {
   for (const auto& command : split_commands(payload)) {
     const auto applied = model_.apply(command);
-    if (applied.box && !frame_in_flight() && !pending_.contains(*applied.box)) {
+    if (applied.box && !frame_in_flight(applied.box->first) && !pending_.contains(*applied.box)) {
       // The switcher's report is the truth again for this box.
       last_sent_.erase(*applied.box);
     }
@@ -65,12 +68,19 @@ void AtemClient::apply_payload(ByteView payload) {
 void AtemClient::forget_frames() {
   pending_.clear();
   last_sent_.clear();
-  frame_packet_.reset();
+  frame_packets_.clear();
 }
 
-bool AtemClient::frame_in_flight() const { return frame_packet_ && session_.outstanding(*frame_packet_); }
+bool AtemClient::frame_in_flight(int engine) const {
+  const auto it = frame_packets_.find(engine);
+  return it != frame_packets_.end() && session_.outstanding(it->second);
+}
 
-bool AtemClient::frames_outstanding() const { return frame_in_flight() || !pending_.empty(); }
+bool AtemClient::frames_outstanding() const {
+  if (!pending_.empty()) return true;
+  return std::any_of(frame_packets_.begin(), frame_packets_.end(),
+                     [&](const auto& entry) { return session_.outstanding(entry.second); });
+}
 
 Status AtemClient::submit_frame(int engine, const FrameChanges& changes, TimePoint now) {
   if (!connected_) return Error{"The ATEM switcher is not connected."};
@@ -90,21 +100,27 @@ Status AtemClient::submit_frame(int engine, const FrameChanges& changes, TimePoi
 }
 
 void AtemClient::flush_frames(TimePoint now) {
-  if (!connected_ || pending_.empty() || frame_in_flight()) return;
-  frame_packet_.reset();
+  if (!connected_ || pending_.empty()) return;
   const auto version = model_.version().value_or(protocol::k2_30);
-  auto frame = build_frame_payload(
-      pending_,
-      [&](BoxKey key) -> std::optional<WireBox> {
-        if (auto it = last_sent_.find(key); it != last_sent_.end()) return it->second;
-        return model_.wire_box(key.first, key.second);
-      },
-      version);
-  pending_.clear();
-  if (frame.payload.empty()) return;
-  frame_packet_ = session_.send_reliable(frame.payload, now);
-  if (!frame_packet_) return;
-  for (auto& [key, box] : frame.written) last_sent_[key] = box;
+  const auto current = [&](BoxKey key) -> std::optional<WireBox> {
+    if (auto it = last_sent_.find(key); it != last_sent_.end()) return it->second;
+    return model_.wire_box(key.first, key.second);
+  };
+  std::set<int> engines;
+  for (const auto& [key, box] : pending_) engines.insert(key.first);
+  for (const int engine : engines) {
+    if (frame_in_flight(engine)) continue;
+    frame_packets_.erase(engine);
+    std::map<BoxKey, WireBox> wanted;
+    for (auto it = pending_.lower_bound({engine, 0}); it != pending_.end() && it->first.first == engine;)
+      wanted.insert(pending_.extract(it++));
+    const auto frame = build_frame_payload(wanted, current, version);
+    if (frame.payload.empty()) continue;
+    const auto id = session_.send_reliable(frame.payload, now);
+    if (!id) continue;
+    frame_packets_[engine] = *id;
+    for (const auto& [key, box] : frame.written) last_sent_[key] = box;
+  }
 }
 
 }  // namespace orvanta::daemon::atem

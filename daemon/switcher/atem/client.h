@@ -1,8 +1,9 @@
 #pragma once
 // One ATEM connection as pure logic: the protocol session, the switcher's state built from what it
-// sends, and the pacing of animation frames. Frames go out one packet each and never more than one
-// ahead of the switcher's acks: while one is unacked, later frames merge into the next packet with
-// the latest value winning, so stale intermediate frames are dropped and the last always arrives.
+// sends, and the pacing of animation frames. Each SuperSource engine's frames go out one packet each
+// and never more than one ahead of the switcher's acks: while one is unacked, later frames merge
+// into the next packet with the latest value winning, so stale intermediate frames are dropped and
+// the last always arrives. Engines are paced apart, so two recalls at once do not hold each other up.
 #include <map>
 #include <optional>
 #include <string>
@@ -42,7 +43,7 @@ class AtemClient {
   bool connected() const { return connected_; }
   const SwitcherModel& model() const { return model_; }
   const Session& session() const { return session_; }
-  // True while a frame packet waits for its ack or a frame waits for its packet.
+  // True while a frame packet of any engine waits for its ack or a frame waits for its packet.
   bool frames_outstanding() const;
 
   TimePoint next_deadline() const { return session_.next_deadline(); }
@@ -54,14 +55,14 @@ class AtemClient {
   void apply_payload(ByteView payload);
   void forget_frames();
   void flush_frames(TimePoint now);
-  bool frame_in_flight() const;
+  bool frame_in_flight(int engine) const;
 
   Session session_;
   SwitcherModel model_;
   bool connected_ = false;
   std::map<BoxKey, WireBox> pending_;    // wanted boxes not yet sent
   std::map<BoxKey, WireBox> last_sent_;  // what we last set, until the switcher's own report replaces it
-  std::optional<std::uint16_t> frame_packet_;
+  std::map<int, std::uint16_t> frame_packets_;  // engine -> its frame packet awaiting an ack
   std::vector<ClientNotice> notices_;
 };
 

@@ -20,7 +20,9 @@ using TimePoint = Clock::time_point;
 using std::chrono::milliseconds;
 
 struct SessionTimings {
-  milliseconds ack_delay{5};          // an accepted packet is acked at the latest this much later
+  // An accepted packet is acked at the latest this much later. The switcher wants its ack within
+  // 5 ms; the rest is left for the thread to wake and the datagram to travel.
+  milliseconds ack_delay{4};
   int ack_every = 16;                 // ... or as soon as this many are waiting
   milliseconds hello_retry{1000};     // hello again while the switcher does not answer
   milliseconds refused_retry{5000};   // after "no free connection slot"

@@ -127,6 +127,34 @@ TEST(AtemClientFrames, SecondEngineIsAddressedOnTheConstellation) {
   EXPECT_EQ((*h.client.model().boxes(0))[3].x, 800);
 }
 
+TEST(AtemClientFrames, EnginesArePacedApart) {
+  LinkHarness h("constellation-v8.2.3.data");
+  ASSERT_TRUE(h.connect());
+  const BoxState a = (*h.client.model().boxes(0))[0];
+  const BoxState b = (*h.client.model().boxes(1))[0];
+  // Both engines' first frames leave at once; each engine's second waits for its own first's ack.
+  ASSERT_TRUE(h.client.submit_frame(0, {{0, moved(a, 1, 0)}}, h.now).ok());
+  ASSERT_TRUE(h.client.submit_frame(1, {{0, moved(b, 2, 0)}}, h.now).ok());
+  ASSERT_TRUE(h.client.submit_frame(0, {{0, moved(a, 3, 0)}}, h.now).ok());
+  EXPECT_EQ(h.client.take_outgoing().size(), 2u);
+  EXPECT_TRUE(h.client.frames_outstanding());
+}
+
+TEST(AtemClientFrames, OneEngineFrameHoldsBothItsBoxesInOnePacket) {
+  LinkHarness h("constellation-v8.2.3.data");
+  ASSERT_TRUE(h.connect());
+  const auto start = *h.client.model().boxes(1);
+  FrameChanges all;
+  for (int i = 0; i < 4; ++i) all.push_back({i, moved(start[i], 11 * i, 7)});
+  ASSERT_TRUE(h.client.submit_frame(1, all, h.now).ok());
+  const auto out = h.client.take_outgoing();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].size(), kHeaderSize + 4 * 32);
+  const auto commands = split_commands(parse_packet(out[0])->payload);
+  ASSERT_EQ(commands.size(), 4u);
+  for (const auto& c : commands) EXPECT_EQ(c.name, "CSBP");
+}
+
 TEST(AtemClientFrames, UnchangedFrameSendsNothing) {
   LinkHarness h("constellation-v8.2.3.data");
   ASSERT_TRUE(h.connect());

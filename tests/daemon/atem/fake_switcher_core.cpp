@@ -25,7 +25,7 @@ void FakeSwitcherCore::send_reliable(Bytes payload, TimePoint now) {
   const std::uint16_t id = next_id_;
   next_id_ = next_packet_id(next_id_);
   Bytes d = build_packet({flags::kReliable, session_, 0, 0, id}, payload);
-  unacked_.push_back({id, d, now});
+  unacked_.push_back({id, d, now, now});
   emit(std::move(d));
 }
 
@@ -73,7 +73,10 @@ void FakeSwitcherCore::receive(ByteView datagram, TimePoint now) {
   if (h.session_id != session_) return;
   if (h.has(flags::kAckReply)) {
     const auto it = std::find_if(unacked_.begin(), unacked_.end(), [&](const Sent& s) { return s.id == h.ack_id; });
-    if (it != unacked_.end()) unacked_.erase(unacked_.begin(), it + 1);
+    if (it != unacked_.end()) {
+      for (auto acked = unacked_.begin(); acked != it + 1; ++acked) ack_delays.push_back(now - acked->first_sent);
+      unacked_.erase(unacked_.begin(), it + 1);
+    }
   }
   if (h.has(flags::kReliable)) on_client_reliable(*p, now);
 }

@@ -49,6 +49,7 @@ class FakeSwitcherCore {
   int retransmit_requests_sent = 0;
   int pings_received = 0;
   std::vector<ReceivedFrame> frames;  // every in-order client packet that held CSBPs
+  std::vector<std::chrono::steady_clock::duration> ack_delays;  // from our first send to the client's ack
   std::uint16_t session_id() const { return session_; }
   ProtocolVersion version() const { return version_; }
   const std::map<std::pair<int, int>, WireBox>& boxes() const { return boxes_; }
@@ -59,6 +60,7 @@ class FakeSwitcherCore {
     std::uint16_t id;
     Bytes datagram;
     TimePoint last_sent;
+    TimePoint first_sent;
   };
   void on_client_reliable(const Packet& p, TimePoint now);
   void emit(Bytes datagram);
