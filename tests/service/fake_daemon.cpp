@@ -9,6 +9,7 @@
 //   ready_line=BYTES     default "ORVANTA_DAEMON_READY\n"
 //   exit_after_ms=N      end N ms after start with exit_code (default 0), or by exit_signal when set
 //   ignore_shutdown=1    neither "shutdown" nor the end of stdin ends the process
+//   close_stdin=1        close stdin at start and keep running (writes to it fail)
 //   serve_http=1         answer GET /api/v1/status and POST /api/v1/connection on ORVANTA_PORT
 //   mode= connection= product= host=   the status answered while the switcher is not cleared
 //   status_code=N status_body=BYTES     a fixed answer to GET /api/v1/status instead (read anew
@@ -193,13 +194,18 @@ int main(int, char** argv) {
   }
 
   const bool ignore_shutdown = script.has("ignore_shutdown");
-  std::thread([ignore_shutdown] {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-      if (line == "shutdown" && !ignore_shutdown) std::_Exit(0);
-    }
-    if (!ignore_shutdown) std::_Exit(0);
-  }).detach();
+  if (script.has("close_stdin")) {
+    // Still running, but whatever the Shell writes now fails.
+    ::close(STDIN_FILENO);
+  } else {
+    std::thread([ignore_shutdown] {
+      std::string line;
+      while (std::getline(std::cin, line)) {
+        if (line == "shutdown" && !ignore_shutdown) std::_Exit(0);
+      }
+      if (!ignore_shutdown) std::_Exit(0);
+    }).detach();
+  }
 
   const auto start = std::chrono::steady_clock::now();
   const long ready_after = script.number("ready_after_ms", -1);

@@ -35,6 +35,18 @@ TEST(StopForRestart, KillsAProcessThatIgnoresTheStopRequest) {
   EXPECT_EQ(h.service_pid(), 0) << "the handle was taken out";
 }
 
+TEST(StopForRestart, AFailedStopRequestIsNamedInTheWarning) {
+  ServiceHarness h;
+  h.script("ready_after_ms=0\nclose_stdin=1\n");
+  start_running(h);
+  ASSERT_TRUE(set_daemon_status(h.app, DaemonStatus::restarting()));
+  ASSERT_TRUE(stop_daemon_for_restart(*h.state, h.app.timings()));
+  EXPECT_TRUE(h.has_log("WARN", "Graceful shutdown timed out (write error: Some(Broken pipe (os error 32))); "
+                                "terminating daemon."))
+      << h.log_text();
+  EXPECT_EQ(h.exited_generation(), 1u);
+}
+
 TEST(StopForRestart, AnObedientProcessEndsOnTheStopRequest) {
   ServiceHarness h;
   h.script("ready_after_ms=0\n");
