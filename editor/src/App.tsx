@@ -1,5 +1,15 @@
-import { useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { bridgeErrorText, shellBridge } from './client/bridge';
+import { serviceClient } from './client/defaultClient';
+import { createEditorStore } from './state';
+import { createFrameStore } from './frame/frameState';
+import { ErrorBanner } from './frame/ErrorBanner';
+import { installPointerGestures } from './frame/pointerGestures';
+import { startFrame } from './frame/startup';
+import { BoxEditor } from './layout/box-editor/BoxEditor';
+import { installNumberFieldDrag } from './layout/box-editor/numberFieldDrag';
+import { StagePanel } from './layout/stage/StagePanel';
+import type { StageController } from './layout/stage/controller';
 
 type VersionState =
   | { kind: 'outside' }
@@ -7,13 +17,8 @@ type VersionState =
   | { kind: 'known'; version: string }
   | { kind: 'failed'; message: string };
 
-// A placeholder page until the Editor's frame arrives: it only proves that the page runs and,
-// inside the Shell, that the bridge answers.
-export function App() {
-  const [version, setVersion] = useState<VersionState>(() =>
-    shellBridge() ? { kind: 'asking' } : { kind: 'outside' },
-  );
-
+function useAppVersion(): VersionState {
+  const [version, setVersion] = useState<VersionState>(() => (shellBridge() ? { kind: 'asking' } : { kind: 'outside' }));
   useEffect(() => {
     const bridge = shellBridge();
     if (!bridge) return;
@@ -26,13 +31,7 @@ export function App() {
       active = false;
     };
   }, []);
-
-  return (
-    <main>
-      <h1>Orvanta</h1>
-      <p aria-label="Application version">{versionText(version)}</p>
-    </main>
-  );
+  return version;
 }
 
 function versionText(state: VersionState): string {
@@ -46,4 +45,45 @@ function versionText(state: VersionState): string {
     case 'failed':
       return `Could not read the version: ${state.message}`;
   }
+}
+
+export function App() {
+  const version = useAppVersion();
+  const [store] = useState(createEditorStore);
+  const [frame] = useState(createFrameStore);
+  const stage = useRef<StageController | null>(null);
+  const view = useRef<HTMLElement>(null);
+  const onStage = useCallback((built: StageController | null) => {
+    stage.current = built;
+  }, []);
+
+  useEffect(() => {
+    const running = startFrame({ client: serviceClient, editor: store, frame, bridge: shellBridge() });
+    const removeGestures = installPointerGestures(store);
+    const removeNumberDrag = view.current ? installNumberFieldDrag(view.current) : () => undefined;
+    return () => {
+      running.stop();
+      removeGestures();
+      removeNumberDrag();
+    };
+  }, [store, frame]);
+
+  return (
+    <div className="app">
+      <header className="app-header">
+        <h1>Orvanta</h1>
+        <p aria-label="Application version">{versionText(version)}</p>
+      </header>
+      <main className="workspace" aria-label="ATEM SuperSource canvas prototype" ref={view}>
+        <BoxEditor store={store} frame={frame} onTabChosen={() => stage.current?.forgetCycleKey()} />
+        <div className="stage-column">
+          {/* The connection bar opens this column. */}
+          <StagePanel store={store} frame={frame} onStage={onStage} />
+          {/* The preset library sits between the stage and the banner. */}
+          <ErrorBanner store={store} />
+          {/* The update notice closes the column. */}
+        </div>
+      </main>
+    </div>
+  );
 }

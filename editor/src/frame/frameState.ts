@@ -1,0 +1,88 @@
+import type { AtemStatus, CompanionLanSettings, SwitcherState } from '../client/records';
+import { createStore, type Store } from '../state/store';
+
+export interface SourceChoice {
+  id: number;
+  name: string;
+}
+
+/** What the frame follows of the service and the switcher while the view is open. */
+export interface FrameState {
+  viewPresent: boolean;
+  currentStatus: AtemStatus | null;
+  superSourceIds: number[];
+  verifiedPresetIds: string[];
+  verifiedPresetIdsBySuperSource: Record<string, string[]>;
+  statusPollGeneration: number;
+  companionRequestGeneration: number;
+  companionRequestUnderWay: boolean;
+  companionLan: CompanionLanSettings | null;
+  connectUnderWay: boolean;
+  inputNames: Map<number, string>;
+  sourceChoices: SourceChoice[];
+  frameRateHz: number | null;
+  atemHostField: string;
+}
+
+export type FrameStore = Store<FrameState>;
+
+const FIRST_INPUTS = 20;
+
+/** Offered before the switcher has told us its inputs. */
+export function initialSourceChoices(): SourceChoice[] {
+  return [{ id: 0, name: 'Black' }, ...Array.from({ length: FIRST_INPUTS }, (_, i) => ({ id: i + 1, name: `Input ${i + 1}` }))];
+}
+
+export function initialFrameState(): FrameState {
+  return {
+    viewPresent: false,
+    currentStatus: null,
+    superSourceIds: [],
+    verifiedPresetIds: [],
+    verifiedPresetIdsBySuperSource: {},
+    statusPollGeneration: 0,
+    companionRequestGeneration: 0,
+    companionRequestUnderWay: false,
+    companionLan: null,
+    connectUnderWay: false,
+    inputNames: new Map(),
+    sourceChoices: initialSourceChoices(),
+    frameRateHz: null,
+    atemHostField: '',
+  };
+}
+
+export function createFrameStore(): FrameStore {
+  return createStore(initialFrameState());
+}
+
+export function isConnected(status: AtemStatus | null): boolean {
+  return status?.connection === 'connected';
+}
+
+/** Both engines can be addressed only while a real or mock switcher with two of them is connected. */
+export function dualEngine(state: FrameState): boolean {
+  return (
+    !state.connectUnderWay &&
+    isConnected(state.currentStatus) &&
+    state.superSourceIds.includes(0) &&
+    state.superSourceIds.includes(1)
+  );
+}
+
+/** Input 0 is always black; the others are named as well as the switcher lets us. */
+export function sourceChoicesFrom(state: SwitcherState): SourceChoice[] {
+  const inputs = [...(state.inputs ?? [])].filter((input) => input.id !== 0).sort((a, b) => a.id - b.id);
+  return [
+    { id: 0, name: 'Black' },
+    ...inputs.map((input) => ({ id: input.id, name: input.longName || input.shortName || `Input ${input.id}` })),
+  ];
+}
+
+export function inputNamesFrom(state: SwitcherState): Map<number, string> {
+  return new Map((state.inputs ?? []).map((input) => [input.id, input.shortName]));
+}
+
+export function superSourceIdsFrom(state: SwitcherState): number[] {
+  return (state.superSources ?? []).map((superSource) => superSource.id);
+}

@@ -1,0 +1,82 @@
+import type { OrvantaBridge } from '../client/bridge';
+import { setError, type EditorStore } from '../state';
+import { subscribeShellEvents, type ShellEventHandlers } from './shellEvents';
+import { createStatusMonitor, type FrameClient, type StatusMonitor } from './statusMonitor';
+import type { FrameStore } from './frameState';
+
+export interface FrameDeps {
+  client: FrameClient;
+  editor: EditorStore;
+  frame: FrameStore;
+  bridge: OrvantaBridge | undefined;
+  /** Handlers that other features of the view give for the Shell's events. */
+  eventHandlers?: () => ShellEventHandlers;
+}
+
+export interface RunningFrame {
+  monitor: StatusMonitor;
+  /** Settles when every start-up read has finished, for callers that wait on them. */
+  settled: Promise<void>;
+  stop(): void;
+}
+
+/** The view's opening: everything starts at once, and each read reports only where it is meant to. */
+export function startFrame(deps: FrameDeps): RunningFrame {
+  const { client, editor, frame, bridge } = deps;
+  const monitor = createStatusMonitor({ client, frame, editor });
+  frame.update((s) => {
+    s.viewPresent = true;
+  });
+
+  const handlers = (): ShellEventHandlers => ({
+    ...deps.eventHandlers?.(),
+    'daemon-error': (payload) => monitor.daemonError(payload),
+    'daemon-restarted': (payload) => void monitor.daemonRestarted(payload),
+  });
+  const subscriptions = bridge
+    ? subscribeShellEvents(bridge, handlers, (message) => setError(editor, 'connectionError', message))
+    : null;
+
+  const present = () => frame.getState().viewPresent;
+
+  const status = monitor.readInitialStatus();
+
+  const settings = client.getServiceSettings().then((answer) => {
+    if (!present()) return;
+    if (!answer.ok) {
+      setError(editor, 'serviceError', answer.error);
+      return;
+    }
+    frame.update((s) => {
+      s.frameRateHz = answer.value.frameRateHz;
+      s.atemHostField = answer.value.atemHost ?? '';
+    });
+  });
+
+  const lan = client.getCompanionLan().then((answer) => {
+    if (!present()) return;
+    if (answer.ok) {
+      frame.update((s) => {
+        s.companionLan = answer.value;
+      });
+    } else {
+      setError(editor, 'serviceError', answer.error);
+    }
+  });
+  monitor.startCompanionLanRefresh();
+
+  // A switcher that cannot be read yet leaves the stand-in source choices in place.
+  const switcher = monitor.loadSwitcherState().then(() => undefined);
+
+  return {
+    monitor,
+    settled: Promise.all([status, settings, lan, switcher]).then(() => undefined),
+    stop() {
+      frame.update((s) => {
+        s.viewPresent = false;
+      });
+      monitor.stop();
+      subscriptions?.cancel();
+    },
+  };
+}

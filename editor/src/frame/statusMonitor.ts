@@ -1,0 +1,250 @@
+import type { ServiceClient } from '../client/service';
+import type { AtemStatus, CompanionStatus } from '../client/records';
+import { setError, type EditorStore } from '../state';
+import { fail, ok, type Result } from '../util/result';
+import {
+  inputNamesFrom,
+  isConnected,
+  sourceChoicesFrom,
+  superSourceIdsFrom,
+  type FrameStore,
+} from './frameState';
+
+export const STATUS_POLL_INTERVAL_MS = 500;
+export const COMPANION_LAN_REFRESH_MS = 5000;
+
+export type FrameClient = Pick<
+  ServiceClient,
+  'getServiceStatus' | 'getCompanionStatus' | 'getSwitcherState' | 'getServiceSettings' | 'getCompanionLan'
+>;
+
+export interface StatusMonitorDeps {
+  client: FrameClient;
+  frame: FrameStore;
+  editor: EditorStore;
+  /** Reports the editor's selection again once the service is back. */
+  reportSelection?: () => void;
+}
+
+export interface StatusMonitor {
+  loadSwitcherState(): Promise<Result<void>>;
+  /** Start-up's first status read; starts the poll when it answers. */
+  readInitialStatus(): Promise<void>;
+  startStatusPoll(): void;
+  daemonError(payload: unknown): void;
+  daemonRestarted(payload: unknown): Promise<void>;
+  startCompanionLanRefresh(): void;
+  /** The view went: nothing may change any more, and no timer may stay behind. */
+  stop(): void;
+}
+
+/** Shell events carry a message text, or nothing (null) for a clean restart. */
+function payloadText(payload: unknown): string | null {
+  if (payload === null || payload === undefined) return null;
+  return typeof payload === 'string' ? payload : String(payload);
+}
+
+export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
+  const { client, frame, editor } = deps;
+  let waiting: { timer: ReturnType<typeof setTimeout>; resume: (go: boolean) => void } | null = null;
+  let lanTimer: ReturnType<typeof setInterval> | null = null;
+  let stopped = false;
+
+  const generation = () => frame.getState().statusPollGeneration;
+
+  function raiseGeneration(): number {
+    frame.update((s) => {
+      s.statusPollGeneration += 1;
+    });
+    return generation();
+  }
+
+  function cancelWaiting(): void {
+    if (!waiting) return;
+    clearTimeout(waiting.timer);
+    const { resume } = waiting;
+    waiting = null;
+    resume(false);
+  }
+
+  /** Resolves true after the interval, false when a newer poll or a Shell event cancelled it. */
+  function pause(): Promise<boolean> {
+    return new Promise((resolve) => {
+      const entry = {
+        timer: setTimeout(() => {
+          if (waiting === entry) waiting = null;
+          resolve(true);
+        }, STATUS_POLL_INTERVAL_MS),
+        resume: resolve,
+      };
+      waiting = entry;
+    });
+  }
+
+  function setStatus(status: AtemStatus | null): void {
+    frame.update((s) => {
+      s.currentStatus = status;
+    });
+  }
+
+  function emptyVerified(): void {
+    frame.update((s) => {
+      s.verifiedPresetIds = [];
+      s.verifiedPresetIdsBySuperSource = {};
+    });
+  }
+
+  function takeCompanionStatus(status: CompanionStatus): void {
+    frame.update((s) => {
+      s.verifiedPresetIds = Array.isArray(status.verifiedPresetIds) ? [...status.verifiedPresetIds] : [];
+      s.verifiedPresetIdsBySuperSource = status.verifiedPresetIdsBySuperSource ?? {};
+      if (Array.isArray(status.superSourceIds)) s.superSourceIds = [...status.superSourceIds];
+    });
+  }
+
+  async function loadSwitcherState(): Promise<Result<void>> {
+    const answer = await client.getSwitcherState();
+    if (!answer.ok) return fail(answer.error);
+    const state = answer.value;
+    frame.update((s) => {
+      s.superSourceIds = superSourceIdsFrom(state);
+      s.inputNames = inputNamesFrom(state);
+      s.sourceChoices = sourceChoicesFrom(state);
+    });
+    return ok(undefined);
+  }
+
+  async function cycle(own: number): Promise<void> {
+    if (stopped || generation() !== own) return;
+    if (!isConnected(frame.getState().currentStatus)) {
+      emptyVerified();
+      if (!(await pause())) return;
+      const wasConnected = isConnected(frame.getState().currentStatus);
+      const answer = await client.getServiceStatus();
+      if (stopped || generation() !== own) return;
+      if (answer.ok) setStatus(answer.value);
+      if (!wasConnected && isConnected(frame.getState().currentStatus)) {
+        const loaded = await loadSwitcherState();
+        if (!loaded.ok && !stopped) setError(editor, 'actionError', loaded.error);
+      }
+    } else {
+      if (!(await pause())) return;
+      const answer = await client.getServiceStatus();
+      if (stopped || generation() !== own) return;
+      if (answer.ok) setStatus(answer.value);
+      const companion = await client.getCompanionStatus();
+      if (stopped || generation() !== own) return;
+      if (companion.ok) takeCompanionStatus(companion.value);
+      else emptyVerified();
+    }
+    void cycle(own);
+  }
+
+  function startStatusPoll(): void {
+    if (stopped) return;
+    cancelWaiting();
+    void cycle(raiseGeneration());
+  }
+
+  /** Stops the poll and forgets what it knew, so that stale state never outlives a lost service. */
+  function forgetService(): void {
+    raiseGeneration();
+    cancelWaiting();
+    setStatus(null);
+    emptyVerified();
+  }
+
+  async function readInitialStatus(): Promise<void> {
+    const status = await client.getServiceStatus();
+    if (stopped || !status.ok) return;
+    setStatus(status.value);
+    const companion = await client.getCompanionStatus();
+    if (stopped) return;
+    if (companion.ok) takeCompanionStatus(companion.value);
+    startStatusPoll();
+  }
+
+  function daemonError(payload: unknown): void {
+    if (stopped) return;
+    forgetService();
+    setError(editor, 'serviceError', payloadText(payload));
+  }
+
+  async function daemonRestarted(payload: unknown): Promise<void> {
+    if (stopped) return;
+    forgetService();
+    frame.update((s) => {
+      s.companionRequestGeneration += 1;
+    });
+    const failure = await restartReads();
+    if (stopped) return;
+    setError(editor, 'serviceError', failure ?? payloadText(payload));
+    startStatusPoll();
+    if (frame.getState().viewPresent) deps.reportSelection?.();
+  }
+
+  /** The reads after a restart, one after another; the first failure's message, or null. */
+  async function restartReads(): Promise<string | null> {
+    const status = await client.getServiceStatus();
+    if (!status.ok) return status.error;
+    if (stopped) return null;
+    setStatus(status.value);
+    const loaded = await loadSwitcherState();
+    if (!loaded.ok) return loaded.error;
+    const lan = await client.getCompanionLan();
+    if (!lan.ok) return lan.error;
+    if (!stopped) {
+      frame.update((s) => {
+        s.companionLan = lan.value;
+      });
+    }
+    return null;
+  }
+
+  async function refreshCompanionLan(): Promise<void> {
+    const state = frame.getState();
+    if (stopped || !state.companionLan?.enabled || state.companionRequestUnderWay) return;
+    const own = state.companionRequestGeneration;
+    frame.update((s) => {
+      s.companionRequestUnderWay = true;
+    });
+    const answer = await client.getCompanionLan();
+    frame.update((s) => {
+      s.companionRequestUnderWay = false;
+    });
+    const now = frame.getState();
+    if (stopped || now.companionRequestGeneration !== own || !now.viewPresent) return;
+    if (answer.ok) {
+      frame.update((s) => {
+        s.companionLan = answer.value;
+      });
+    } else {
+      setError(editor, 'serviceError', answer.error);
+    }
+  }
+
+  function startCompanionLanRefresh(): void {
+    if (lanTimer !== null || stopped) return;
+    lanTimer = setInterval(() => void refreshCompanionLan(), COMPANION_LAN_REFRESH_MS);
+  }
+
+  function stop(): void {
+    stopped = true;
+    cancelWaiting();
+    frame.update((s) => {
+      s.statusPollGeneration += 1;
+    });
+    if (lanTimer !== null) clearInterval(lanTimer);
+    lanTimer = null;
+  }
+
+  return {
+    loadSwitcherState,
+    readInitialStatus,
+    startStatusPoll,
+    daemonError,
+    daemonRestarted,
+    startCompanionLanRefresh,
+    stop,
+  };
+}

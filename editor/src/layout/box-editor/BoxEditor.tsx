@@ -1,0 +1,177 @@
+import type { Edge } from '../types';
+import { noteEdit, selectBox, type EditorStore } from '../../state';
+import type { FrameStore } from '../../frame/frameState';
+import { useStoreState } from '../../frame/useStore';
+import { SIZE_RANGE, CROP_HORIZONTAL_FULL, CROP_VERTICAL_FULL } from '../units';
+import { aspectButtonActive, ASPECT_PRESETS, visibleResolution } from './cropEditing';
+import { cropAspectOf, editWorkingPose, lockAspect, setCrop, toggleAspectLink } from './boxEditing';
+import { CropFrame } from './CropFrame';
+import { NumberField } from './NumberField';
+
+interface BoxEditorProps {
+  store: EditorStore;
+  frame: FrameStore;
+  /** A box chosen by its tab starts click cycling on the stage afresh. */
+  onTabChosen(): void;
+}
+
+const CROP_FIELDS: { edge: Edge; label: string; name: string; max: number }[] = [
+  { edge: 'top', label: 'Top', name: 'Top crop value', max: CROP_VERTICAL_FULL },
+  { edge: 'right', label: 'Right', name: 'Right crop value', max: CROP_HORIZONTAL_FULL },
+  { edge: 'bottom', label: 'Bottom', name: 'Bottom crop value', max: CROP_VERTICAL_FULL },
+  { edge: 'left', label: 'Left', name: 'Left crop value', max: CROP_HORIZONTAL_FULL },
+];
+
+export function BoxEditor({ store, frame, onTabChosen }: BoxEditorProps) {
+  const state = useStoreState(store);
+  const index = state.selectedBox;
+  return (
+    <aside className="box-editor">
+      <h2>{index === null ? 'No selection' : `Box ${index + 1}`}</h2>
+      <div className="box-tabs" role="group" aria-label="Boxes">
+        {state.poses.map((_, i) => (
+          <button
+            key={i}
+            type="button"
+            className={state.highlightedTab === i ? 'active' : undefined}
+            aria-pressed={state.highlightedTab === i}
+            onClick={() => {
+              onTabChosen();
+              selectBox(store, i);
+            }}
+          >
+            {i + 1}
+          </button>
+        ))}
+      </div>
+      {index !== null && <SelectedBox store={store} frame={frame} index={index} />}
+    </aside>
+  );
+}
+
+function SelectedBox({ store, frame, index }: { store: EditorStore; frame: FrameStore; index: number }) {
+  const state = store.getState();
+  const { sourceChoices } = useStoreState(frame);
+  const pose = state.poses[index]!;
+  return (
+    <div className="box-fields">
+      <label className="check">
+        <input
+          type="checkbox"
+          checked={pose.enabled}
+          onChange={(e) => noteEdit(store, (s) => void (s.poses[index]!.enabled = e.target.checked))}
+        />
+        Enabled
+      </label>
+      {pose.enabled && (
+        <div className="field">
+          <div className="field-heading">
+            <span id="source-heading">Source</span>
+            {/* The "Hide cut" toggle sits here. */}
+          </div>
+          <select
+            aria-labelledby="source-heading"
+            value={pose.source}
+            onChange={(e) => noteEdit(store, (s) => void (s.poses[index]!.source = Number(e.target.value)))}
+          >
+            {sourceChoices.some((choice) => choice.id === pose.source) ? null : <option value={pose.source}>{pose.source}</option>}
+            {sourceChoices.map((choice) => (
+              <option key={choice.id} value={choice.id}>
+                {`${choice.id} · ${choice.name}`}
+              </option>
+            ))}
+          </select>
+        </div>
+      )}
+      {/* The box's "Transition" section sits here. */}
+      {pose.enabled && <ScaleAndCrop store={store} index={index} />}
+    </div>
+  );
+}
+
+function ScaleAndCrop({ store, index }: { store: EditorStore; index: number }) {
+  const state = store.getState();
+  const working = state.workingPose;
+  const aspect = cropAspectOf(state, index);
+  const linkName = aspect.linked ? 'Unlock crop aspect ratio' : 'Lock crop aspect ratio';
+  const setPosition = (member: 'x' | 'y' | 'size', value: number) =>
+    editWorkingPose(store, (pose) => {
+      pose[member] = value;
+    });
+  return (
+    <section className="scale-crop" aria-labelledby="scale-crop-heading">
+      <h3 id="scale-crop-heading">Scale &amp; Crop</h3>
+      <label className="field">
+        <span>Size</span>
+        <NumberField label="Size value" value={working.size} min={SIZE_RANGE.min} max={SIZE_RANGE.max} onValue={(v) => setPosition('size', v)} />
+      </label>
+      <input
+        type="range"
+        min={SIZE_RANGE.min}
+        max={SIZE_RANGE.max}
+        value={working.size}
+        onChange={(e) => setPosition('size', Number(e.target.value))}
+      />
+      <div className="field">
+        <span className="field-heading">Aspect</span>
+        <div className="segmented">
+          {ASPECT_PRESETS.map((preset) => {
+            const active = aspectButtonActive(aspect, preset.width, preset.height);
+            return (
+              <button
+                key={preset.label}
+                type="button"
+                className={active ? 'active' : undefined}
+                aria-pressed={active}
+                onClick={() => lockAspect(store, { width: preset.width, height: preset.height })}
+              >
+                {preset.label}
+              </button>
+            );
+          })}
+        </div>
+        <div className="aspect-fields">
+          <NumberField label="Crop aspect width" value={aspect.width} min={0.01} onValue={(v) => lockAspect(store, { width: v })} />
+          <button
+            type="button"
+            className={aspect.linked ? 'link active' : 'link'}
+            aria-label={linkName}
+            title={linkName}
+            aria-pressed={aspect.linked}
+            onClick={() => toggleAspectLink(store)}
+          >
+            {aspect.linked ? '🔗' : '⛓'}
+          </button>
+          <NumberField label="Crop aspect height" value={aspect.height} min={0.01} onValue={(v) => lockAspect(store, { height: v })} />
+        </div>
+      </div>
+      <CropFrame store={store} />
+      <div className="crop-fields">
+        {CROP_FIELDS.map((field) => (
+          <label key={field.edge} className="field">
+            <span>{field.label}</span>
+            <NumberField
+              label={field.name}
+              value={working.crop[field.edge]}
+              min={0}
+              max={field.max}
+              onValue={(v) => setCrop(store, field.edge, v, false)}
+            />
+          </label>
+        ))}
+      </div>
+      <div className="position-fields">
+        <label className="field">
+          <span>Pos: X</span>
+          <NumberField label="X value" value={working.x} onValue={(v) => setPosition('x', v)} />
+        </label>
+        <label className="field">
+          <span>Pos: Y</span>
+          <NumberField label="Y value" value={working.y} onValue={(v) => setPosition('y', v)} />
+        </label>
+      </div>
+      <p className="readout">{`UHD: ${visibleResolution(working.crop, 3840, 2160)}`}</p>
+      <p className="readout">{`HD: ${visibleResolution(working.crop, 1920, 1080)}`}</p>
+    </section>
+  );
+}

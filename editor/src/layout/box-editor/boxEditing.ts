@@ -1,0 +1,75 @@
+import type { BoxGeometry, CropAspect, Edge } from '../types';
+import { applyCropAspectLock, lockedRatio } from '../cropAspect';
+import { applyWorkingPose, noteEdit, type EditorState, type EditorStore } from '../../state';
+import { deepCopy } from '../../util/clone';
+import { keepVisibleFrame, refreshedAspect } from './cropEditing';
+
+// The box editor's edits. Each ends in applyWorkingPose or noteEdit, so every change is one step
+// of the edit history and marks the stage edited.
+
+export function cropAspectOf(state: EditorState, index: number): CropAspect {
+  return {
+    width: state.motion.cropAspectWidths[index]!,
+    height: state.motion.cropAspectHeights[index]!,
+    linked: state.motion.cropAspectLinked[index]!,
+  };
+}
+
+function setAspect(state: EditorState, index: number, aspect: CropAspect): void {
+  state.motion.cropAspectWidths[index] = aspect.width;
+  state.motion.cropAspectHeights[index] = aspect.height;
+  state.motion.cropAspectLinked[index] = aspect.linked;
+}
+
+/** Stores a changed working copy of the selected box. */
+export function editWorkingPose(store: EditorStore, change: (pose: BoxGeometry) => void): void {
+  store.update((s) => change(s.workingPose));
+  applyWorkingPose(store);
+}
+
+/** Links the aspect at the given numbers and fits the width to the height where it can. */
+export function lockAspect(store: EditorStore, numbers: { width?: number; height?: number }): void {
+  const index = store.getState().selectedBox;
+  if (index === null) return;
+  store.update((s) => {
+    const aspect = { ...cropAspectOf(s, index), ...numbers, linked: true };
+    setAspect(s, index, aspect);
+    applyCropAspectLock(s.workingPose, lockedRatio(aspect), null);
+  });
+  applyWorkingPose(store);
+}
+
+/** Turning the link on changes no crop until the next crop change; turning it off shows the real ratio. */
+export function toggleAspectLink(store: EditorStore): void {
+  const index = store.getState().selectedBox;
+  if (index === null) return;
+  noteEdit(store, (s) => {
+    const aspect = { ...cropAspectOf(s, index), linked: !s.motion.cropAspectLinked[index] };
+    setAspect(s, index, refreshedAspect(aspect, s.workingPose));
+  });
+}
+
+/**
+ * A crop value changed on the edge given. For handle drags on the crop frame, `before` is the
+ * working copy before the change, and with a locked aspect the visible frame keeps its place.
+ */
+export function cropEdited(store: EditorStore, edge: Edge, before?: BoxGeometry): void {
+  const index = store.getState().selectedBox;
+  if (index === null) return;
+  store.update((s) => {
+    const aspect = cropAspectOf(s, index);
+    applyCropAspectLock(s.workingPose, lockedRatio(aspect), edge);
+    if (before && aspect.linked) s.workingPose = keepVisibleFrame(before, s.workingPose);
+    setAspect(s, index, refreshedAspect(aspect, s.workingPose));
+  });
+  applyWorkingPose(store);
+}
+
+/** Sets one crop of the working copy (a typed value or a handle drag) and runs the crop rules. */
+export function setCrop(store: EditorStore, edge: Edge, value: number, fromHandle: boolean): void {
+  const before = deepCopy(store.getState().workingPose);
+  store.update((s) => {
+    s.workingPose.crop[edge] = value;
+  });
+  cropEdited(store, edge, fromHandle ? before : undefined);
+}

@@ -1,0 +1,56 @@
+import { useEffect, useRef } from 'react';
+import { selectBox, type EditorStore } from '../../state';
+import type { FrameStore } from '../../frame/frameState';
+import { createStage, type StageController } from './controller';
+import { GridControls } from './GridControls';
+import { sourceLabel } from './labels';
+
+interface StagePanelProps {
+  store: EditorStore;
+  frame: FrameStore;
+  onStage(stage: StageController | null): void;
+}
+
+/** Builds the stage once for the view's life, with its key handling, and selects box 1. */
+export function StagePanel({ store, frame, onStage }: StagePanelProps) {
+  const holder = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    const host = holder.current;
+    if (!host) return;
+    // A wrapper of this run's own, so that a quick rebuild never removes the next run's canvas.
+    const wrapper = document.createElement('div');
+    const element = document.createElement('canvas');
+    wrapper.appendChild(element);
+    host.appendChild(wrapper);
+    const stage = createStage(element, store, {
+      labelFor: (source) => sourceLabel(source, frame.getState().inputNames),
+      subscribe: (listener) => frame.subscribe(listener),
+    });
+    const fit = () => stage.setDisplayWidth(host.clientWidth);
+    const observer = new ResizeObserver(fit);
+    observer.observe(host);
+    fit();
+    const onKey = (event: KeyboardEvent) => stage.handleKey(event);
+    window.addEventListener('keydown', onKey);
+    selectBox(store, 0);
+    onStage(stage);
+    return () => {
+      onStage(null);
+      window.removeEventListener('keydown', onKey);
+      observer.disconnect();
+      wrapper.remove();
+      void stage.dispose();
+    };
+  }, [store, frame, onStage]);
+
+  return (
+    <section className="stage-panel" aria-label="Stage">
+      <header className="stage-header">
+        {/* The undo and redo buttons, the transition field, "Preview" and "Apply" join this header. */}
+        <GridControls store={store} />
+      </header>
+      <div className="stage-holder" ref={holder} data-testid="stage" />
+    </section>
+  );
+}

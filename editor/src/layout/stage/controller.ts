@@ -1,0 +1,411 @@
+import { Canvas, type FabricText, type Line, type Rect, type TPointerEventInfo, type Transform } from 'fabric';
+import type { Edge, GridSettings, StageRect } from '../types';
+import { boxFromVisibleRect, visibleStageRect } from '../geometry';
+import { gridColumns, gridRows, gridSubdivisionsInUse, handleEdges, snapMove, snapResize } from '../grid';
+import { EDIT_STAGE } from '../units';
+import {
+  applyWorkingPose,
+  clearSelection,
+  gestureEnded,
+  noteEdit,
+  redoEdit,
+  selectBox,
+  stageGestureStarted,
+  undoEdit,
+  type EditorStore,
+} from '../../state';
+import { cropFromStage, type CropHandle } from './cropFromStage';
+import {
+  CROP_ACTION,
+  createBoxLabel,
+  createBoxRect,
+  createSourceLabel,
+  guideLine,
+  horizontalLine,
+  objectRect,
+  placeGuide,
+  placeLabels,
+  setObjectRect,
+  verticalLine,
+} from './fabricObjects';
+import { gridLinePositions, moveGuides, resizeGuides, type GuidePositions } from './guides';
+import { clickSelection, dragHasBegun, hitIdsAt, nearAHandle, type DrawnBox } from './interaction';
+import { decideKey, nudgedRect, type KeyPress } from './keyboard';
+import { boxLabel } from './labels';
+import { objectRectForVisible, visibleRectForObject } from './outline';
+import { STAGE_BACKGROUND } from './style';
+
+export interface StageSources {
+  /** The label drawn for an input id. */
+  labelFor(source: number): string;
+  /** Called whenever the labels may have changed (a new switcher state). */
+  subscribe(listener: () => void): () => void;
+}
+
+interface PressState {
+  x: number;
+  y: number;
+  hitIds: number[];
+  dragBoxId: number | null;
+  dragOffsetX: number;
+  dragOffsetY: number;
+  usesTransformHandle: boolean;
+}
+
+interface HandleTransform {
+  crop: boolean;
+  movingEdges: Set<Edge>;
+}
+
+interface BoxDrawing {
+  rect: Rect;
+  boxText: FabricText;
+  sourceText: FabricText;
+  /** The visible part as last drawn, in stage pixels. */
+  drawn: StageRect;
+}
+
+export interface StageController {
+  renderStage(): void;
+  drawGrid(): void;
+  /** Scales the drawing to a display width in CSS pixels, keeping 16:9. */
+  setDisplayWidth(width: number): void;
+  /** Choosing a box by other means than a click on the stage starts click cycling afresh. */
+  forgetCycleKey(): void;
+  hideGuides(): void;
+  handleKey(event: KeyboardEvent): void;
+  readonly canvas: Canvas;
+  dispose(): Promise<void>;
+}
+
+function gridCounts(grid: GridSettings): { columns: number; rows: number } {
+  const subdivisions = gridSubdivisionsInUse(grid);
+  return { columns: gridColumns(grid, subdivisions), rows: gridRows(grid, subdivisions) };
+}
+
+function keyPressOf(event: KeyboardEvent): KeyPress {
+  const target = event.target instanceof Element ? event.target : null;
+  return {
+    key: event.key,
+    metaKey: event.metaKey,
+    ctrlKey: event.ctrlKey,
+    shiftKey: event.shiftKey,
+    targetTag: target ? target.tagName.toUpperCase() : null,
+    targetEditable: target instanceof HTMLElement && target.isContentEditable,
+  };
+}
+
+export function createStage(element: HTMLCanvasElement, store: EditorStore, sources: StageSources): StageController {
+  const { width: W, height: H } = EDIT_STAGE;
+  const canvas = new Canvas(element, {
+    width: W,
+    height: H,
+    backgroundColor: STAGE_BACKGROUND,
+    selection: false,
+    preserveObjectStacking: true,
+    renderOnAddRemove: false,
+    uniformScaling: true,
+  });
+
+  let gridLines: Line[] = [];
+  let drawnGrid = '';
+  const guides = {
+    vertical: [guideLine('vertical'), guideLine('vertical')],
+    horizontal: [guideLine('horizontal'), guideLine('horizontal')],
+  };
+  const boxes: BoxDrawing[] = store.getState().poses.map((_, index) => ({
+    rect: createBoxRect(index, (handle, x, y) => cropHandleMoved(index, handle, x, y)),
+    boxText: createBoxLabel(),
+    sourceText: createSourceLabel(),
+    drawn: { left: 0, top: 0, width: 1, height: 1 },
+  }));
+  canvas.add(...guides.vertical, ...guides.horizontal);
+  for (const box of boxes) canvas.add(box.rect);
+  for (const box of boxes) canvas.add(box.boxText, box.sourceText);
+
+  let cycleKey: string | null = null;
+  let press: PressState | null = null;
+  let draggedBox: number | null = null;
+  let handleTransform: HandleTransform | null = null;
+
+  function grid() {
+    return gridCounts(store.getState().grid);
+  }
+
+  function place(index: number, visible: StageRect): void {
+    const box = boxes[index]!;
+    box.drawn = visible;
+    setObjectRect(box.rect, objectRectForVisible(visible));
+    placeLabels(visible, box.boxText, box.sourceText);
+  }
+
+  function renderStage(): void {
+    const state = store.getState();
+    let active: Rect | null = null;
+    state.poses.forEach((pose, index) => {
+      const box = boxes[index]!;
+      place(index, visibleStageRect(pose, W, H));
+      const selected = state.selectedBox === index && pose.enabled;
+      box.rect.set({ visible: pose.enabled, evented: selected, selectable: selected });
+      box.boxText.set({ text: boxLabel(index), visible: pose.enabled });
+      box.sourceText.set({ text: sources.labelFor(pose.source), visible: pose.enabled });
+      if (selected) active = box.rect;
+    });
+    if (active) {
+      if (canvas.getActiveObject() !== active) canvas.setActiveObject(active);
+    } else if (canvas.getActiveObject()) {
+      canvas.discardActiveObject();
+    }
+    canvas.requestRenderAll();
+  }
+
+  function drawGrid(): void {
+    const { columns, rows } = grid();
+    for (const line of gridLines) canvas.remove(line);
+    const positions = gridLinePositions(columns, rows);
+    gridLines = [...positions.xs.map((x) => verticalLine(x)), ...positions.ys.map((y) => horizontalLine(y))];
+    canvas.insertAt(0, ...gridLines);
+    drawnGrid = `${columns}x${rows}`;
+    canvas.requestRenderAll();
+  }
+
+  function showGuides(positions: GuidePositions): void {
+    if (!store.getState().snapEnabled) return;
+    guides.vertical.forEach((guide, i) => {
+      const at = positions.xs[i];
+      if (at === undefined) guide.visible = false;
+      else placeGuide(guide, 'vertical', at);
+    });
+    guides.horizontal.forEach((guide, i) => {
+      const at = positions.ys[i];
+      if (at === undefined) guide.visible = false;
+      else placeGuide(guide, 'horizontal', at);
+    });
+    canvas.requestRenderAll();
+  }
+
+  function hideGuides(): void {
+    for (const guide of [...guides.vertical, ...guides.horizontal]) guide.visible = false;
+    canvas.requestRenderAll();
+  }
+
+  /** Converts a rectangle the user drew back into switcher units and stores it in the box. */
+  function takeBoxFromRect(index: number, visible: StageRect): void {
+    const state = store.getState();
+    const pose = state.poses[index];
+    if (!pose) return;
+    if (state.selectedBox !== index) selectBox(store, index);
+    store.update((s) => {
+      s.workingPose = boxFromVisibleRect(visible, W, H, { ...pose.crop });
+    });
+    applyWorkingPose(store);
+  }
+
+  function drawnBoxes(): DrawnBox[] {
+    return store.getState().poses.map((pose, index) => ({ index, enabled: pose.enabled, rect: boxes[index]!.drawn }));
+  }
+
+  function cropHandleMoved(index: number, handle: CropHandle, x: number, y: number): void {
+    const state = store.getState();
+    const pose = state.poses[index];
+    if (!pose || state.selectedBox !== index) return;
+    const aspect = {
+      width: state.motion.cropAspectWidths[index]!,
+      height: state.motion.cropAspectHeights[index]!,
+      linked: state.motion.cropAspectLinked[index]!,
+    };
+    const crop = cropFromStage(pose, aspect, handle, { x, y }, { enabled: state.snapEnabled, grid: state.grid });
+    if (!crop) {
+      hideGuides();
+      return;
+    }
+    showGuides({ xs: crop.guide.x === undefined ? [] : [crop.guide.x], ys: crop.guide.y === undefined ? [] : [crop.guide.y] });
+    noteEdit(store, (s) => {
+      const target = s.poses[index]!;
+      target.x = crop.pose.x;
+      target.y = crop.pose.y;
+      target.size = crop.pose.size;
+      target.crop = { ...crop.pose.crop };
+      s.workingPose = { x: crop.pose.x, y: crop.pose.y, size: crop.pose.size, crop: { ...crop.pose.crop } };
+      s.motion.cropAspectWidths[index] = crop.aspect.width;
+      s.motion.cropAspectHeights[index] = crop.aspect.height;
+    });
+  }
+
+  function onPress(info: TPointerEventInfo): void {
+    stageGestureStarted(store);
+    const { x, y } = info.scenePoint;
+    const state = store.getState();
+    const hitIds = hitIdsAt(drawnBoxes(), x, y);
+    const selected = state.selectedBox;
+    const selectedDrawing = selected === null ? undefined : boxes[selected];
+    const selectedEnabled = selected !== null && state.poses[selected]?.enabled === true;
+    const candidate = selected !== null && hitIds.includes(selected) ? selected : null;
+    const transform = info.transform as Transform | null | undefined;
+    const canvasHandle = Boolean(transform && transform.corner && transform.target === selectedDrawing?.rect);
+    press = {
+      x,
+      y,
+      hitIds,
+      dragBoxId: candidate,
+      dragOffsetX: candidate === null ? 0 : x - boxes[candidate]!.drawn.left,
+      dragOffsetY: candidate === null ? 0 : y - boxes[candidate]!.drawn.top,
+      usesTransformHandle:
+        canvasHandle || (selectedEnabled && selectedDrawing !== undefined && nearAHandle(selectedDrawing.drawn, x, y)),
+    };
+    draggedBox = null;
+  }
+
+  function onMove(info: TPointerEventInfo): void {
+    if (!press || press.dragBoxId === null || press.usesTransformHandle || handleTransform) return;
+    const { x, y } = info.scenePoint;
+    if (draggedBox === null) {
+      if (!dragHasBegun(press.x, press.y, x, y)) return;
+      draggedBox = press.dragBoxId;
+    }
+    const state = store.getState();
+    const drawn = boxes[draggedBox]!.drawn;
+    let moved: StageRect = { left: x - press.dragOffsetX, top: y - press.dragOffsetY, width: drawn.width, height: drawn.height };
+    const { columns, rows } = grid();
+    if (state.snapEnabled) moved = snapMove(moved, W, H, columns, rows);
+    place(draggedBox, moved);
+    showGuides(moveGuides(moved, columns, rows));
+    canvas.requestRenderAll();
+  }
+
+  function onRelease(): void {
+    if (!press) return;
+    const state = store.getState();
+    if (draggedBox === null) {
+      if ((press.usesTransformHandle || handleTransform) && state.selectedBox !== null) {
+        selectBox(store, state.selectedBox);
+        cycleKey = null;
+      } else if (press.hitIds.length > 0) {
+        const choice = clickSelection(press.hitIds, cycleKey, state.selectedBox);
+        if (choice) {
+          selectBox(store, choice.select);
+          cycleKey = choice.cycleKey;
+        }
+      } else {
+        clearSelection(store);
+      }
+    } else {
+      let rect = boxes[draggedBox]!.drawn;
+      if (state.snapEnabled) {
+        const { columns, rows } = grid();
+        rect = snapMove(rect, W, H, columns, rows);
+      }
+      takeBoxFromRect(draggedBox, rect);
+      cycleKey = null;
+    }
+    press = null;
+    draggedBox = null;
+    handleTransform = null;
+    hideGuides();
+    gestureEnded(store);
+    renderStage();
+  }
+
+  function onTransformStart({ transform }: { transform: Transform }): void {
+    if (transform.action === 'drag') return;
+    const crop = transform.action === CROP_ACTION;
+    handleTransform = { crop, movingEdges: crop ? new Set() : handleEdges(transform.corner) };
+  }
+
+  function selectedIndexOf(target: unknown): number | null {
+    const index = boxes.findIndex((box) => box.rect === target);
+    return index < 0 ? null : index;
+  }
+
+  function onScaling({ target }: { target: unknown }): void {
+    const index = selectedIndexOf(target);
+    if (index === null) return;
+    const box = boxes[index]!;
+    const visible = visibleRectForObject(objectRect(box.rect));
+    placeLabels(visible, box.boxText, box.sourceText);
+    const { columns, rows } = grid();
+    showGuides(resizeGuides(visible, handleTransform?.movingEdges ?? new Set(), columns, rows));
+  }
+
+  function onModified({ target }: { target: unknown }): void {
+    const index = selectedIndexOf(target);
+    if (index === null || draggedBox !== null) return;
+    if (!handleTransform || handleTransform.crop) {
+      renderStage();
+      return;
+    }
+    const state = store.getState();
+    const box = boxes[index]!;
+    let visible = visibleRectForObject(objectRect(box.rect));
+    const moving = handleTransform.movingEdges;
+    if (state.snapEnabled && moving.size > 0) {
+      const { columns, rows } = grid();
+      visible = snapResize(visible, W, H, columns, moving, rows);
+    }
+    place(index, visible);
+    handleTransform.movingEdges = new Set();
+    takeBoxFromRect(index, visible);
+  }
+
+  canvas.on('mouse:down', onPress);
+  canvas.on('mouse:move', onMove);
+  canvas.on('mouse:up', onRelease);
+  canvas.on('before:transform', onTransformStart);
+  canvas.on('object:scaling', onScaling);
+  canvas.on('object:modified', onModified);
+
+  function handleKey(event: KeyboardEvent): void {
+    const state = store.getState();
+    const decision = decideKey(keyPressOf(event), { stageExists: true, boxSelected: state.selectedBox !== null });
+    if (decision.kind === 'ignore') return;
+    event.preventDefault();
+    if (decision.kind === 'undo') undoEdit(store);
+    else if (decision.kind === 'redo') redoEdit(store);
+    else {
+      const index = state.selectedBox!;
+      const moved = nudgedRect(boxes[index]!.drawn, decision.dx, decision.dy, state.snapEnabled, state.grid);
+      place(index, moved);
+      takeBoxFromRect(index, moved);
+    }
+  }
+
+  // The poses are the truth: every change of them redraws, except while the pointer is shaping a
+  // box, whose drawing is then ahead of its pose until the release stores it.
+  let lastSnap = store.getState().snapEnabled;
+  const unsubscribeStore = store.subscribe(() => {
+    const state = store.getState();
+    const { columns, rows } = gridCounts(state.grid);
+    if (`${columns}x${rows}` !== drawnGrid) drawGrid();
+    if (lastSnap && !state.snapEnabled) hideGuides();
+    lastSnap = state.snapEnabled;
+    const shaping = draggedBox !== null || (handleTransform !== null && !handleTransform.crop);
+    if (!shaping) renderStage();
+  });
+  const unsubscribeSources = sources.subscribe(() => {
+    if (draggedBox === null && handleTransform === null) renderStage();
+  });
+
+  drawGrid();
+  renderStage();
+
+  return {
+    canvas,
+    renderStage,
+    drawGrid,
+    hideGuides,
+    handleKey,
+    forgetCycleKey: () => {
+      cycleKey = null;
+    },
+    setDisplayWidth(width: number) {
+      if (!(width > 0)) return;
+      canvas.setDimensions({ width: `${width}px`, height: `${(width * H) / W}px` }, { cssOnly: true });
+      canvas.calcOffset();
+    },
+    async dispose() {
+      unsubscribeStore();
+      unsubscribeSources();
+      await canvas.dispose();
+    },
+  };
+}

@@ -1,0 +1,151 @@
+import { Control, FabricText, Line, Rect, controlsUtils, type TPointerEvent, type Transform } from 'fabric';
+import type { StageRect } from '../types';
+import { EDIT_STAGE } from '../units';
+import type { CropHandle } from './cropFromStage';
+import {
+  BOX_COLOURS,
+  BOX_LABEL,
+  BOX_OUTLINE_WIDTH,
+  GRID_LINE_COLOUR,
+  GUIDE_COLOUR,
+  GUIDE_DASH,
+  HANDLE_COLOUR,
+  HANDLE_OUTLINE,
+  HANDLE_SIZE,
+  LABEL_FONT,
+  SELECTION_BORDER,
+  SOURCE_LABEL,
+} from './style';
+
+/** The action name fabric reports for a transform started on one of the middle handles. */
+export const CROP_ACTION = 'crop';
+
+export type CropCallback = (handle: CropHandle, x: number, y: number) => void;
+
+const CROP_CONTROLS: { handle: CropHandle; x: number; y: number; cursor: string }[] = [
+  { handle: 'ml', x: -0.5, y: 0, cursor: 'ew-resize' },
+  { handle: 'mr', x: 0.5, y: 0, cursor: 'ew-resize' },
+  { handle: 'mt', x: 0, y: -0.5, cursor: 'ns-resize' },
+  { handle: 'mb', x: 0, y: 0.5, cursor: 'ns-resize' },
+];
+
+function boxControls(onCrop: CropCallback): Record<string, Control> {
+  const { tl, tr, bl, br } = controlsUtils.createObjectDefaultControls();
+  const controls: Record<string, Control> = { tl: tl!, tr: tr!, bl: bl!, br: br! };
+  for (const { handle, x, y, cursor } of CROP_CONTROLS) {
+    controls[handle] = new Control({
+      x,
+      y,
+      cursorStyle: cursor,
+      actionName: CROP_ACTION,
+      // The crop is computed from the pointer and stored in the box; fabric itself changes nothing.
+      actionHandler: (_event: TPointerEvent, _transform: Transform, px: number, py: number) => {
+        onCrop(handle, px, py);
+        return false;
+      },
+    });
+  }
+  return controls;
+}
+
+export function createBoxRect(index: number, onCrop: CropCallback): Rect {
+  const colours = BOX_COLOURS[index]!;
+  const rect = new Rect({
+    originX: 'left',
+    originY: 'top',
+    fill: colours.fill,
+    stroke: colours.outline,
+    strokeWidth: BOX_OUTLINE_WIDTH,
+    cornerColor: HANDLE_COLOUR,
+    cornerStrokeColor: HANDLE_OUTLINE,
+    cornerSize: HANDLE_SIZE,
+    transparentCorners: false,
+    borderColor: SELECTION_BORDER,
+    // The stage moves boxes itself, so the canvas's own dragging stays off.
+    lockMovementX: true,
+    lockMovementY: true,
+    lockRotation: true,
+    lockScalingFlip: true,
+    hoverCursor: 'move',
+    objectCaching: false,
+    selectable: false,
+    evented: false,
+  });
+  rect.controls = boxControls(onCrop);
+  return rect;
+}
+
+function label(style: typeof BOX_LABEL | typeof SOURCE_LABEL): FabricText {
+  return new FabricText('', {
+    originX: 'center',
+    originY: 'center',
+    fill: style.colour,
+    fontFamily: LABEL_FONT,
+    fontSize: style.size,
+    fontWeight: style.weight,
+    selectable: false,
+    evented: false,
+    objectCaching: false,
+  });
+}
+
+export const createBoxLabel = () => label(BOX_LABEL);
+export const createSourceLabel = () => label(SOURCE_LABEL);
+
+/** Places both labels on the rectangle's centre, the box number above and the source below. */
+export function placeLabels(rect: StageRect, boxText: FabricText, sourceText: FabricText): void {
+  const x = rect.left + rect.width / 2;
+  const y = rect.top + rect.height / 2;
+  boxText.set({ left: x, top: y + BOX_LABEL.offset });
+  sourceText.set({ left: x, top: y + SOURCE_LABEL.offset });
+  boxText.setCoords();
+  sourceText.setCoords();
+}
+
+function line(points: [number, number, number, number], colour: string, dashed: boolean): Line {
+  return new Line(points, {
+    stroke: colour,
+    strokeWidth: 1,
+    strokeDashArray: dashed ? GUIDE_DASH : null,
+    selectable: false,
+    evented: false,
+    objectCaching: false,
+  });
+}
+
+export function verticalLine(x: number, colour = GRID_LINE_COLOUR, dashed = false): Line {
+  return line([x, 0, x, EDIT_STAGE.height], colour, dashed);
+}
+
+export function horizontalLine(y: number, colour = GRID_LINE_COLOUR, dashed = false): Line {
+  return line([0, y, EDIT_STAGE.width, y], colour, dashed);
+}
+
+export function guideLine(orientation: 'vertical' | 'horizontal'): Line {
+  const guide = orientation === 'vertical' ? verticalLine(0, GUIDE_COLOUR, true) : horizontalLine(0, GUIDE_COLOUR, true);
+  guide.visible = false;
+  return guide;
+}
+
+/** Moves a guide line to the given coordinate on its axis and shows it. */
+export function placeGuide(guide: Line, orientation: 'vertical' | 'horizontal', at: number): void {
+  if (orientation === 'vertical') guide.set({ x1: at, x2: at, y1: 0, y2: EDIT_STAGE.height });
+  else guide.set({ x1: 0, x2: EDIT_STAGE.width, y1: at, y2: at });
+  guide.visible = true;
+  guide.setCoords();
+}
+
+/** The object's rectangle as drawn, its scaling included. */
+export function objectRect(rect: Rect): StageRect {
+  return {
+    left: rect.left,
+    top: rect.top,
+    width: rect.width * rect.scaleX,
+    height: rect.height * rect.scaleY,
+  };
+}
+
+export function setObjectRect(rect: Rect, r: StageRect): void {
+  rect.set({ left: r.left, top: r.top, width: r.width, height: r.height, scaleX: 1, scaleY: 1 });
+  rect.setCoords();
+}

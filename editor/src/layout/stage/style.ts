@@ -1,0 +1,21 @@
+// The stage's look. The box colours tell the four boxes apart at a glance; they never change with
+// the selection, and the boxes are always drawn in their own order.
+export const STAGE_BACKGROUND = '#0c151d';
+export const GRID_LINE_COLOUR = '#1c3341';
+export const GUIDE_COLOUR = '#fbbf24';
+export const GUIDE_DASH = [6, 4];
+export const HANDLE_COLOUR = '#fbbf24';
+export const HANDLE_OUTLINE = '#172033';
+export const HANDLE_SIZE = 13;
+export const SELECTION_BORDER = '#fbbf24';
+export const BOX_OUTLINE_WIDTH = 3;
+export const LABEL_FONT = 'ui-monospace, SFMono-Regular, Menlo, monospace';
+export const BOX_LABEL = { colour: '#9db1c0', size: 13, weight: 'bold', offset: -18 } as const;
+export const SOURCE_LABEL = { colour: '#f8fafc', size: 22, weight: 'normal', offset: 12 } as const;
+
+export const BOX_COLOURS = [
+  { fill: 'rgba(139, 94, 60, 0.18)', outline: 'rgb(139, 94, 60)' },
+  { fill: 'rgba(201, 90, 90, 0.18)', outline: 'rgb(201, 90, 90)' },
+  { fill: 'rgba(217, 143, 61, 0.18)', outline: 'rgb(217, 143, 61)' },
+  { fill: 'rgba(215, 185, 75, 0.18)', outline: 'rgb(215, 185, 75)' },
+] as const;
