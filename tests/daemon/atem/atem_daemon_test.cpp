@@ -129,6 +129,44 @@ TEST_F(AtemThroughTheDaemon, LostSwitcherCancelsTheRecallAndIsRetried) {
   EXPECT_EQ(fake_->with_core([](auto& c) { return c.handshakes; }), 2);
 }
 
+TEST_F(AtemThroughTheDaemon, ReadsConnectingWhileTheSwitcherIsSilent) {
+  start("constellation-v8.2.3.data");
+  fake_->with_core([](auto& c) { return c.silent = true; });
+  const auto answer = api_->post("/api/v1/connection", OJson{{"host", "127.0.0.1"}});
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  ASSERT_TRUE(eventually([&] { return fake_->with_core([](auto& c) { return c.hellos_received; }) >= 1; }));
+  const OJson s = status();
+  EXPECT_EQ(s["mode"], "connected");
+  EXPECT_EQ(s["connection"], "connecting");
+  EXPECT_TRUE(!s.contains("productIdentifier") || s["productIdentifier"].is_null()) << s.dump();
+  fake_->with_core([](auto& c) { return c.silent = false; });
+  ASSERT_TRUE(eventually([&] { return status()["connection"] == "connected"; }));
+}
+
+TEST_F(AtemThroughTheDaemon, CaptureTakesTheSwitchersRealBoxes) {
+  start("constellation-v8.2.3.data");
+  connect_and_wait();
+  const auto start = fake_->with_core([](auto& c) { return c.boxes(); });
+  // Another panel moves a box of SuperSource 2; the capture must see it.
+  fake_->with_core([](auto& c) {
+    c.set_box(1, 2, WireBox{true, 5, 1234, -567, 300, true, 1000, 0, 2000, 0}, std::chrono::steady_clock::now());
+    return 0;
+  });
+  ASSERT_TRUE(eventually([&] { return api_->get("/api/v1/state").json()["superSources"][1]["boxes"][2]["x"] == 1234; }));
+  const auto answer = api_->post("/api/v1/presets/capture", OJson{{"name", "From the ATEM"}, {"superSourceId", 1}});
+  ASSERT_EQ(answer.status, 201) << answer.body;
+  const OJson boxes = answer.json()["superSource"]["boxes"];
+  ASSERT_EQ(boxes.size(), 4u) << answer.body;
+  EXPECT_EQ(boxes[2]["x"], 1234);
+  EXPECT_EQ(boxes[2]["y"], -567);
+  EXPECT_EQ(boxes[2]["size"], 300);
+  EXPECT_EQ(boxes[2]["source"], 5);
+  EXPECT_EQ(boxes[2]["cropTop"], 1000);
+  EXPECT_EQ(boxes[2]["cropLeft"], 2000);
+  EXPECT_EQ(boxes[0]["x"], start.at({1, 0}).x);
+  EXPECT_EQ(answer.json()["source"]["productIdentifier"], "ATEM Constellation 8K") << answer.body;
+}
+
 TEST_F(AtemThroughTheDaemon, NoFreeSlotIsReportedOnStandardError) {
   start("mini-v8.1.data");
   fake_->with_core([](auto& c) { return c.hello_status = 0x03; });

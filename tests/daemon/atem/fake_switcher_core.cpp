@@ -45,10 +45,11 @@ void FakeSwitcherCore::ask_restart() {
 
 void FakeSwitcherCore::receive(ByteView datagram, TimePoint now) {
   const auto p = parse_packet(datagram);
-  if (!p || silent) return;
+  if (!p) return;
   const auto& h = p->header;
+  if (h.has(flags::kHello)) ++hellos_received;
+  if (silent) return;
   if (h.has(flags::kHello)) {
-    ++hellos_received;
     hello_session_ = h.session_id;
     established_ = false;
     unacked_.clear();

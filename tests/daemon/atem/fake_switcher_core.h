@@ -34,7 +34,7 @@ class FakeSwitcherCore {
 
   // Controls.
   std::uint8_t hello_status = 0x02;   // 0x03: no free connection slot
-  bool silent = false;                // sends nothing at all, as a switcher that went away
+  bool silent = false;                // answers nothing (it still counts hellos), as a switcher gone away
   bool echo_boxes = true;
   std::chrono::milliseconds resend_after{40};
   void ask_restart();                 // a hello with status 0x04
