@@ -1,6 +1,8 @@
 // The real orvanta-daemon connected to the fake switcher on loopback, through its HTTP interface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <future>
 
 #include "daemon_process.h"

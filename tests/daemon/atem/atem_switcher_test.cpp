@@ -1,6 +1,8 @@
 // The real AtemSwitcher, its thread and UDP socket, against the fake switcher on loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 
 #include "fake_switcher.h"

@@ -2,6 +2,8 @@
 // real dump yields, frame pacing and masks, loss, reordering, silence, restarts and hostile input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "link_harness.h"
 
 namespace orvanta::daemon::atem {

@@ -1,5 +1,6 @@
 #pragma once
 // Reading the switcher captures and command vectors kept in shared/atem/fixtures.
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
