@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_stats.h"
 #include "fake_switcher.h"
 #include "switcher/atem/atem_switcher.h"
 
@@ -29,13 +30,6 @@ struct Row {
   double ack_p99_us = 0, ack_max_us = 0;
   int frames_seen = 0;
 };
-
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
 
 // Frame i puts every box at x = i, so that each packet names the frame it carries.
 FrameChanges frame_changes(const SuperSourceBoxes& start, int i) {
@@ -78,14 +72,16 @@ bool run(Row& row) {
   row.frames_seen = static_cast<int>(std::count_if(seen.begin(), seen.end(), [](int n) { return n > 0; }));
   row.packets_per_frame = static_cast<double>(frames.size()) / kFrames;
   row.bytes_per_frame = static_cast<double>(bytes) / kFrames;
-  row.p50_us = percentile(deviation_us, 0.50);
-  row.p99_us = percentile(deviation_us, 0.99);
-  row.max_us = deviation_us.empty() ? 0 : *std::max_element(deviation_us.begin(), deviation_us.end());
+  const auto deviation = orvanta::bench::summarize(deviation_us);
+  row.p50_us = deviation.p50;
+  row.p99_us = deviation.p99;
+  row.max_us = deviation.max;
   std::vector<double> ack_us;
   for (const auto d : fake.with_core([](auto& c) { return c.ack_delays; }))
     ack_us.push_back(static_cast<double>(duration_cast<microseconds>(d).count()));
-  row.ack_p99_us = percentile(ack_us, 0.99);
-  row.ack_max_us = ack_us.empty() ? 0 : *std::max_element(ack_us.begin(), ack_us.end());
+  const auto ack = orvanta::bench::summarize(ack_us);
+  row.ack_p99_us = ack.p99;
+  row.ack_max_us = ack.max;
   return true;
 }
 
