@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,16 @@ enum class Stand { Fake, Real };
 Timings quick_timings();
 
 int free_port();
+
+// Leaves `mutex` as a task that failed while holding it would.
+template <class T>
+void poison(Mutex<T>& mutex) {
+  try {
+    auto guard = mutex.lock();
+    throw std::runtime_error("a task failed while holding the lock");
+  } catch (const std::runtime_error&) {
+  }
+}
 
 struct LogRecord {
   std::string level, source, message;
