@@ -24,9 +24,9 @@ const std::vector<CommandSpec>& command_table() {
 
 namespace {
 
-const CommandSpec* find_spec(const std::string& name) {
-  for (const auto& spec : command_table())
-    if (spec.name == name) return &spec;
+const CommandSpec* find_entry(const std::string& name) {
+  for (const auto& entry : command_table())
+    if (entry.name == name) return &entry;
   return nullptr;
 }
 
@@ -49,17 +49,17 @@ CommandResult run_guarded(const CommandBody& body, const AppHandle& app, const J
 }  // namespace
 
 Status Dispatcher::add(const std::string& name, CommandBody body) {
-  if (!find_spec(name)) return fail("unknown command " + name);
+  if (!find_entry(name)) return fail("unknown command " + name);
   bodies_[name] = std::move(body);
   return success();
 }
 
 Status Dispatcher::validate(const std::string& name, const Json& args) const {
-  const CommandSpec* spec = find_spec(name);
-  if (!spec || !bodies_.count(name)) return fail("unknown command " + name);
+  const CommandSpec* entry = find_entry(name);
+  if (!entry || !bodies_.count(name)) return fail("unknown command " + name);
   if (!args.is_null() && !args.is_object())
     return fail("invalid args for command " + name + ": the arguments must be an object");
-  for (const auto& arg : spec->args) {
+  for (const auto& arg : entry->args) {
     if (!args.is_object() || !args.contains(arg.name))
       return fail("invalid args `" + arg.name + "` for command `" + name + "`: command " + name +
                   " missing required key " + arg.name);
@@ -77,7 +77,7 @@ void Dispatcher::dispatch(const AppHandle& app, const std::string& name, const J
   }
   const CommandBody& body = bodies_.at(name);
   const Json given = args.is_null() ? Json::object() : args;
-  if (find_spec(name)->runs == Runs::Sync) {
+  if (find_entry(name)->runs == Runs::Sync) {
     reply(run_guarded(body, app, given));
     return;
   }
