@@ -22,7 +22,7 @@ namespace orvanta::documents {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+using json = nlohmann::ordered_json;  // command results keep member order
 using orvanta::testing::FakeHost;
 using orvanta::testing::TempDir;
 
