@@ -1,0 +1,69 @@
+import { expect, type Locator, type Page } from '@playwright/test';
+import { startDaemon, type RunningDaemon } from '../tests/support/daemon';
+import type { StaticSite } from './support/static-server';
+
+export const STAGE = { width: 960, height: 540 } as const;
+
+/** The real service on the Editor's fixed address, answering the test site's origin. */
+export function startServiceFor(site: StaticSite): Promise<RunningDaemon> {
+  return startDaemon({ env: { ORVANTA_ALLOWED_ORIGINS: site.url.replace(/\/$/, '') } });
+}
+
+export async function openEditor(page: Page, site: StaticSite): Promise<void> {
+  await page.goto(site.url);
+  await expect(page.getByRole('heading', { name: 'Box 1' })).toBeVisible();
+  await expect(stageSurface(page)).toBeVisible();
+}
+
+/** Fabric's upper canvas takes the pointer; the lower one only draws. */
+export function stageSurface(page: Page): Locator {
+  return page.getByTestId('stage').locator('canvas.upper-canvas');
+}
+
+/** Screen position of a point given in stage pixels. */
+export async function onStage(page: Page, x: number, y: number): Promise<{ x: number; y: number }> {
+  const box = await stageSurface(page).boundingBox();
+  if (!box) throw new Error('the stage is not on screen');
+  return { x: box.x + (x * box.width) / STAGE.width, y: box.y + (y * box.height) / STAGE.height };
+}
+
+export async function clickStage(page: Page, x: number, y: number): Promise<void> {
+  const at = await onStage(page, x, y);
+  await page.mouse.click(at.x, at.y);
+}
+
+/** Press at one stage point, move to another in small steps, release. */
+export async function dragOnStage(page: Page, from: [number, number], to: [number, number], steps = 12): Promise<void> {
+  const start = await onStage(page, ...from);
+  const end = await onStage(page, ...to);
+  await page.mouse.move(start.x, start.y);
+  await page.mouse.down();
+  await page.mouse.move(end.x, end.y, { steps });
+  await page.mouse.up();
+}
+
+export async function dragBetween(page: Page, from: { x: number; y: number }, to: { x: number; y: number }, steps = 10) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps });
+  await page.mouse.up();
+}
+
+export function field(page: Page, name: string): Locator {
+  return page.getByRole('spinbutton', { name, exact: true });
+}
+
+export async function numberIn(page: Page, name: string): Promise<number> {
+  return Number(await field(page, name).inputValue());
+}
+
+/** Keys must reach the window, not a control that kept the focus. */
+export async function blurControls(page: Page): Promise<void> {
+  await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+}
+
+export async function centreOf(locator: Locator): Promise<{ x: number; y: number }> {
+  const box = await locator.boundingBox();
+  if (!box) throw new Error('not on screen');
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
