@@ -135,7 +135,9 @@ httplib::Server::HandlerResponse LanAccess::guard(const httplib::Request& req, h
     return HR::Handled;
   }
   limiter_.record_success(req.remote_addr);
-  if (req.method == "POST" && !req.body.empty() && !http::is_json_content_type(req.get_header_value("Content-Type"))) {
+  // A browser that once logged in here sends the cached password with any page's simple request;
+  // a JSON content type cannot be sent cross-origin without a preflight, which this listener fails.
+  if (req.method == "POST" && !http::is_json_content_type(req.get_header_value("Content-Type"))) {
     http::reply_error(res, 415, "Send the request body as JSON with the header content-type: application/json.");
     return HR::Handled;
   }

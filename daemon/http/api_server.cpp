@@ -42,7 +42,7 @@ ApiServer::ApiServer(ApiContext& ctx, std::vector<std::string> allowed_origins)
     facts.host = req.get_header_value("Host");
     if (req.has_header("Origin")) facts.origin = req.get_header_value("Origin");
     facts.content_type = req.get_header_value("Content-Type");
-    facts.has_body = !req.body.empty();
+    facts.has_body = announces_body(req.get_header_value("Content-Length"), req.has_header("Transfer-Encoding"));
     if (req.method == "OPTIONS") {
       // A preflight is answered only for the Editor's origins; nothing here reaches a route.
       if (!is_loopback_host(facts.host) || !origin_allowed(facts.origin, allowed_origins_)) {

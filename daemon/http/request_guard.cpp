@@ -70,6 +70,12 @@ bool is_json_content_type(std::string_view content_type) {
   return lower(trim(content_type.substr(0, semicolon))) == "application/json";
 }
 
+bool announces_body(std::string_view content_length, bool has_transfer_encoding) {
+  if (has_transfer_encoding) return true;
+  const auto length = trim(content_length);
+  return std::any_of(length.begin(), length.end(), [](char c) { return c != '0'; });
+}
+
 bool origin_allowed(const std::optional<std::string>& origin, const std::vector<std::string>& allowed_origins) {
   return origin && std::find(allowed_origins.begin(), allowed_origins.end(), *origin) != allowed_origins.end();
 }

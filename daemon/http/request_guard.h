@@ -35,8 +35,12 @@ struct RequestFacts {
   std::string host;                  // the Host header, empty when missing
   std::optional<std::string> origin;  // the Origin header, when sent
   std::string content_type;
+  // From the headers: the guard runs before the body is read, so the body itself is not known yet.
   bool has_body = false;
 };
+
+// Whether a request announces a body (a non-zero Content-Length, or any Transfer-Encoding).
+bool announces_body(std::string_view content_length, bool has_transfer_encoding);
 
 // What the loopback listener refuses before routing; none means the request may go on.
 std::optional<Refusal> refuse_request(const RequestFacts& facts, const std::vector<std::string>& allowed_origins,

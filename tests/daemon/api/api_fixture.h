@@ -25,6 +25,7 @@ class DaemonTest : public ::testing::Test {
     daemon_->write_stdin("shutdown\n");
     ASSERT_TRUE(daemon_->wait_exit(std::chrono::seconds(3))) << "did not stop";
     ASSERT_TRUE(daemon_->start()) << daemon_->stderr_text();
+    api_ = std::make_unique<HttpClient>(daemon_->port());
   }
 
   OJson create_preset(const std::string& name, const OJson& layout, std::optional<OJson> motion = std::nullopt) {

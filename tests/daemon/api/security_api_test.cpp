@@ -74,6 +74,15 @@ TEST_F(SecurityApi, WritesMustBeJson) {
   }
   EXPECT_EQ(api().send("POST", "/api/v1/recalls", body, {}).status, 415);
   EXPECT_EQ(api().get("/api/v1/presets").json(), OJson::array());
+  // PUT bodies too: the guard runs before the body is read, so it must judge by the headers.
+  const auto before = api().get("/api/v1/settings").body;
+  for (const std::string type : {"text/plain", "application/x-www-form-urlencoded"}) {
+    const auto answer = api().send("PUT", "/api/v1/settings", R"({"frameRateHz": 12})", {{"Content-Type", type}});
+    EXPECT_EQ(answer.status, 415) << type << ": " << answer.body;
+    EXPECT_FALSE(answer.error().empty());
+  }
+  EXPECT_EQ(api().send("PUT", "/api/v1/settings", R"({"frameRateHz": 12})", {}).status, 415);
+  EXPECT_EQ(api().get("/api/v1/settings").body, before);
   EXPECT_EQ(api().send("POST", "/api/v1/presets", body, {{"Content-Type", "application/json; charset=utf-8"}}).status, 201);
 }
 

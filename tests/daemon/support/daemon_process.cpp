@@ -51,7 +51,10 @@ DaemonProcess::DaemonProcess(DaemonOptions options) : options_(std::move(options
     if (options_.data_dir.empty()) options_.data_dir = temp_->path() / "presets";
     if (options_.settings_path.empty()) options_.settings_path = temp_->path() / "settings.json";
   }
-  if (options_.port == 0) options_.port = free_loopback_port();
+  if (options_.port == 0) {
+    options_.port = free_loopback_port();
+    port_chosen_here_ = true;
+  }
 }
 
 DaemonProcess::~DaemonProcess() {
@@ -150,17 +153,26 @@ void DaemonProcess::spawn() {
 }
 
 bool DaemonProcess::start() {
-  spawn();
-  const auto deadline = std::chrono::steady_clock::now() + options_.ready_timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    {
-      std::lock_guard lock(mutex_);
-      if (ready_) return true;
+  constexpr int kAttempts = 5;
+  for (int attempt = 1;; ++attempt) {
+    spawn();
+    const auto deadline = std::chrono::steady_clock::now() + options_.ready_timeout;
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+      {
+        std::lock_guard lock(mutex_);
+        if (ready_) return true;
+      }
+      ended = !running();
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (!running()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!ended) return false;
+    reap_readers();
+    // Tests run side by side, and their outgoing connections draw from the same port range.
+    const bool port_taken = stderr_text().find("is already in use") != std::string::npos;
+    if (!port_chosen_here_ || !port_taken || attempt == kAttempts) return false;
+    options_.port = free_loopback_port();
   }
-  return false;
 }
 
 void DaemonProcess::write_stdin(const std::string& text) {

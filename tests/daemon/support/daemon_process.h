@@ -53,7 +53,8 @@ class DaemonProcess {
   DaemonProcess& operator=(const DaemonProcess&) = delete;
 
   // Launches and waits for ORVANTA_DAEMON_READY; false (with stderr collected) when the process
-  // ends first or the wait times out.
+  // ends first or the wait times out. When the port was picked here and another process took it
+  // before the service could bind it, starts again on a fresh port (port() then changes).
   bool start();
   // Launches without waiting for readiness (for tests of failed starts).
   void spawn();
@@ -89,6 +90,7 @@ class DaemonProcess {
   std::vector<std::string> out_lines_;
   std::vector<std::string> err_lines_;
   bool ready_ = false;
+  bool port_chosen_here_ = false;  // a port found free may be taken before the service binds it
 };
 
 }  // namespace orvanta::testing

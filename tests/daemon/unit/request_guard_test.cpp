@@ -67,6 +67,22 @@ TEST(RequestGuard, RefusesBeforeRouting) {
   }
 }
 
+TEST(RequestGuard, BodyIsKnownFromTheHeaders) {
+  struct Case {
+    const char* content_length;
+    bool transfer_encoding;
+    bool body;
+  };
+  const Case cases[] = {
+      {"", false, false}, {"0", false, false}, {" 00 ", false, false}, {"2", false, true},
+      {"120", false, true}, {"", true, true},  {"0", true, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(announces_body(c.content_length, c.transfer_encoding), c.body)
+        << "Content-Length '" << c.content_length << "', Transfer-Encoding " << c.transfer_encoding;
+  }
+}
+
 TEST(RequestGuard, HostCheckCanBeLeftToTheLanListener) {
   const RequestFacts lan{"GET", "192.168.1.20:8092", std::nullopt, "", false};
   EXPECT_FALSE(refuse_request(lan, default_allowed_origins(), false).has_value());
