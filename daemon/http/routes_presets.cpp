@@ -59,6 +59,7 @@ void install_preset_routes(httplib::Server& server, ApiContext& ctx) {
     auto body = json_body_or_reply(req, res);
     if (!body) return;
     if (auto s = validate_preset_body(*body); !s) return reply_error(res, 400, s.error());
+    if (auto s = validate_preset_motion(*body); !s) return reply_error(res, 400, s.error());
     const Json record = new_preset_record(*body, source_of(*ctx.targets.current()));
     if (auto s = ctx.presets.add_front(record); !s) return reply_error(res, 500, s.error());
     reply_json(res, 201, record);
@@ -70,6 +71,11 @@ void install_preset_routes(httplib::Server& server, ApiContext& ctx) {
     if (!body->contains("presets")) return reply_error(res, 400, "The request must hold a list of presets (presets).");
     const Json& presets = (*body)["presets"];
     if (auto s = validate_library(presets); !s) return reply_error(res, 400, s.error());
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+      if (auto s = validate_preset_motion(presets[i]); !s) {
+        return reply_error(res, 400, "Preset " + std::to_string(i + 1) + ": " + s.error());
+      }
+    }
     std::vector<Json> records(presets.begin(), presets.end());
     if (auto s = ctx.presets.replace_all(records); !s) return reply_error(res, 500, s.error());
     reply_json(res, 200, Json(records));
@@ -87,6 +93,7 @@ void install_preset_routes(httplib::Server& server, ApiContext& ctx) {
     auto body = json_body_or_reply(req, res);
     if (!body) return;
     if (auto s = validate_preset_body(*body); !s) return reply_error(res, 400, s.error());
+    if (auto s = validate_preset_motion(*body); !s) return reply_error(res, 400, s.error());
     auto updated = ctx.presets.update(id, [&](const Json& stored) { return updated_preset_record(stored, *body); });
     if (!updated) return reply_error(res, 500, updated.error());
     if (!*updated) return not_found(res, id);

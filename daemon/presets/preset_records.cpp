@@ -4,6 +4,7 @@
 
 #include "model/box_json.h"
 #include "model/clock_text.h"
+#include "recall/motion.h"
 
 namespace orvanta::daemon {
 namespace {
@@ -44,6 +45,12 @@ Status validate_preset_body(const Json& body) {
   if (body.contains("motion") && !body["motion"].is_null() && !body["motion"].is_object()) {
     return Error{"The motion settings (motion) must be an object."};
   }
+  return {};
+}
+
+Status validate_preset_motion(const Json& body) {
+  if (!body.is_object() || !body.contains("motion")) return {};
+  if (auto motion = recall::parse_motion(body["motion"]); !motion) return Error{motion.error()};
   return {};
 }
 

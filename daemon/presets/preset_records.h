@@ -15,6 +15,10 @@ inline constexpr int kPresetSchemaVersion = 1;
 // and the grid members. Nothing else is judged.
 Status validate_preset_body(const Json& body);
 
+// Checks that a body's `motion` (absent or null: the defaults) is one a recall can play, so a stored
+// preset never fails later when Companion recalls it. Loading a stored library does not ask this.
+Status validate_preset_motion(const Json& body);
+
 // Checks `name` and the grid members only (capture sends no layout).
 Status validate_name_and_grid(const Json& body);
 

@@ -98,6 +98,13 @@ TEST_F(PresetsApi, BadInputChangesNothing) {
       {"enabled as text", "POST", "/api/v1/presets", with_box("enabled", "yes").dump()},
       {"update to bad box", "PUT", "/api/v1/presets/" + kept, with_box("y", -2701).dump()},
       {"update without layout", "PUT", "/api/v1/presets/" + kept, OJson{{"name", "x"}}.dump()},
+      {"motion duration as text", "POST", "/api/v1/presets",
+       OJson{{"name", "x"}, {"superSource", full_screen_layout(1)}, {"motion", {{"masterDurationMs", "slow"}}}}.dump()},
+      {"motion boxes not a list", "POST", "/api/v1/presets",
+       OJson{{"name", "x"}, {"superSource", full_screen_layout(1)}, {"motion", {{"boxes", 4}}}}.dump()},
+      {"update to a negative delay", "PUT", "/api/v1/presets/" + kept,
+       OJson{{"name", "x"}, {"superSource", full_screen_layout(1)},
+             {"motion", {{"boxes", OJson::array({OJson{{"delayMs", -100}}})}}}}.dump()},
       {"capture without name", "POST", "/api/v1/presets/capture", OJson::object().dump()},
       {"capture on missing engine", "POST", "/api/v1/presets/capture", OJson{{"name", "x"}, {"superSourceId", 1}}.dump()},
   };
@@ -142,7 +149,11 @@ TEST_F(PresetsApi, ReplaceAllChecksEveryRecordFirst) {
   bad["id"] = "new-2";
   bad["superSource"]["boxes"][0]["size"] = 2000;
   OJson duplicate = good;
-  for (const auto& presets : {OJson::array({good, bad}), OJson::array({good, duplicate}), OJson("not a list")}) {
+  OJson unplayable = good;
+  unplayable["id"] = "new-3";
+  unplayable["motion"] = OJson{{"masterDurationMs", nullptr}, {"boxes", OJson::array({OJson{{"easing", 3}}})}};
+  for (const auto& presets : {OJson::array({good, bad}), OJson::array({good, duplicate}),
+                              OJson::array({good, unplayable}), OJson("not a list")}) {
     const auto answer = api().put("/api/v1/presets", OJson{{"presets", presets}});
     EXPECT_EQ(answer.status, 400) << answer.body;
     EXPECT_FALSE(answer.error().empty());
