@@ -60,11 +60,19 @@ export function installNumberFieldDrag(root: HTMLElement): () => void {
     if (field.hasPointerCapture(pointerId)) field.releasePointerCapture(pointerId);
   }
 
+  // Pressing on selected text in the field and moving would start the browser's drag of that text,
+  // which takes the pointer away from the field.
+  function onDragStart(event: DragEvent): void {
+    if (drag && event.target === drag.field) event.preventDefault();
+  }
+
+  root.addEventListener('dragstart', onDragStart);
   root.addEventListener('pointerdown', onDown);
   root.addEventListener('pointermove', onMove);
   root.addEventListener('pointerup', onEnd);
   root.addEventListener('pointercancel', onEnd);
   return () => {
+    root.removeEventListener('dragstart', onDragStart);
     root.removeEventListener('pointerdown', onDown);
     root.removeEventListener('pointermove', onMove);
     root.removeEventListener('pointerup', onEnd);
