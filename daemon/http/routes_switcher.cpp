@@ -70,18 +70,15 @@ void install_switcher_routes(httplib::Server& server, ApiContext& ctx) {
     if (!body) return;
     auto checked = apply_settings_body(ctx.settings.get(), *body);
     if (!checked) return reply_error(res, 400, checked.error());
-    // Apply to the live mock only once the file holds the new count, and under the same step, so
-    // two concurrent changes cannot leave the mock and the file disagreeing.
-    auto stored = ctx.settings.change([&](const ServiceSettings& current) -> Result<ServiceSettings> {
-      auto next = apply_settings_body(current, *body);
-      if (!next) return next;
-      if (next->mock_super_source_count != current.mock_super_source_count) {
-        if (auto s = ctx.targets.mock()->set_super_source_count(next->mock_super_source_count); !s) {
-          return Error{s.error()};
-        }
-      }
-      return next;
-    });
+    auto stored = ctx.settings.change(
+        [&](const ServiceSettings& current) { return apply_settings_body(current, *body); },
+        [&](const ServiceSettings& before, const ServiceSettings& after) {
+          if (after.mock_super_source_count == before.mock_super_source_count) return;
+          // The count itself is in the settings file; only the mock's remembered boxes can be lost.
+          if (auto s = ctx.targets.mock()->set_super_source_count(after.mock_super_source_count); !s) {
+            ctx.report("Could not save the mock switcher: " + s.error());
+          }
+        });
     if (!stored) return reply_error(res, 500, stored.error());
     reply_json(res, 200, settings_json(*stored));
   });

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include <utility>
+
 #include "model/box_json.h"
 #include "store/atomic_file.h"
 
@@ -118,13 +120,14 @@ Status SettingsStore::put(const ServiceSettings& next) {
 }
 
 Result<ServiceSettings> SettingsStore::change(
-    const std::function<Result<ServiceSettings>(const ServiceSettings&)>& fn) {
+    const std::function<Result<ServiceSettings>(const ServiceSettings&)>& fn, const Committed& committed) {
   std::lock_guard lock(mutex_);
   auto next = fn(settings_);
   if (!next) return next;
   if (*next != settings_) {
     if (auto s = write_file_atomically(file_, file_json(*next).dump(2)); !s) return Error{s.error()};
-    settings_ = *next;
+    const ServiceSettings before = std::exchange(settings_, *next);
+    if (committed) committed(before, settings_);
   }
   return next;
 }

@@ -43,8 +43,12 @@ class SettingsStore {
   ServiceSettings get() const;
   // Writes `next` and makes it current, unless writing fails.
   Status put(const ServiceSettings& next);
-  // Read-modify-write in one step, so two writers never lose each other's change.
-  Result<ServiceSettings> change(const std::function<Result<ServiceSettings>(const ServiceSettings&)>& fn);
+  using Committed = std::function<void(const ServiceSettings& before, const ServiceSettings& after)>;
+  // Read-modify-write in one step, so two writers never lose each other's change. `committed` runs
+  // once the file holds the change, still inside the step, so what follows the settings (the mock's
+  // engines) changes in the same order as the file and never for a change that was not stored.
+  Result<ServiceSettings> change(const std::function<Result<ServiceSettings>(const ServiceSettings&)>& fn,
+                                 const Committed& committed = {});
 
  private:
   std::filesystem::path file_;

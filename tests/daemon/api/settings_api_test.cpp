@@ -1,4 +1,6 @@
 // GET/PUT settings, GET state, the mock's engines, POST connection.
+#include <fstream>
+
 #include "api_fixture.h"
 
 namespace orvanta::testing {
@@ -72,6 +74,25 @@ TEST_F(SettingsApi, MockStateAndEngines) {
   ASSERT_EQ(api().put("/api/v1/settings", OJson{{"mockSuperSourceCount", 2}}).status, 200);
   EXPECT_NE(api().get("/api/v1/state").json()["superSources"][1]["boxes"], engine2)
       << "going down to one engine clears SuperSource 2";
+}
+
+TEST_F(SettingsApi, AFailedWriteLeavesTheMockAsItWas) {
+  TempDir folder;
+  DaemonOptions options;
+  options.data_dir = folder.path() / "presets";
+  options.settings_path = folder.path() / "config" / "settings.json";
+  start_daemon(options);
+  ASSERT_EQ(api().put("/api/v1/settings", OJson{{"frameRateHz", 25}}).status, 200);
+  // A file where the settings folder was: the next write cannot happen (even for root).
+  std::filesystem::remove_all(folder.path() / "config");
+  std::ofstream(folder.path() / "config") << "in the way";
+
+  const auto answer = api().put("/api/v1/settings", OJson{{"mockSuperSourceCount", 2}});
+  EXPECT_EQ(answer.status, 500) << answer.body;
+  EXPECT_FALSE(answer.error().empty());
+  EXPECT_EQ(api().get("/api/v1/settings").json()["mockSuperSourceCount"], 1);
+  EXPECT_EQ(api().get("/api/v1/state").json()["superSources"].size(), 1u) << "the mock follows only stored settings";
+  EXPECT_EQ(api().post("/api/v1/recalls", OJson{{"superSource", full_screen_layout(2)}, {"superSourceId", 1}}).status, 400);
 }
 
 TEST_F(SettingsApi, ConnectionTargets) {
