@@ -1,0 +1,132 @@
+import { test, expect, type Page } from '@playwright/test';
+import { waitUntilPortIsFree, type RunningDaemon } from '../tests/support/daemon';
+import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
+import { openEditor, startServiceFor } from './frame-stage-helpers';
+
+// The frame's dealings with the real service: the status poll, the switcher state behind the source
+// choices, and the error banner fed by the Shell's events.
+
+let site: StaticSite;
+let daemon: RunningDaemon | undefined;
+
+test.beforeAll(async () => {
+  site = await serveFolder(builtPageFolder());
+});
+
+test.afterEach(async () => {
+  await daemon?.stop();
+  daemon = undefined;
+});
+
+test.afterAll(async () => {
+  await site?.close();
+});
+
+function watchRequests(page: Page, path: string) {
+  const seen = { answered: 0, failed: 0 };
+  page.on('requestfinished', (request) => {
+    if (new URL(request.url()).pathname === path) seen.answered += 1;
+  });
+  page.on('requestfailed', (request) => {
+    if (new URL(request.url()).pathname === path) seen.failed += 1;
+  });
+  return seen;
+}
+
+test('the source choices follow the switcher state the service reports', async ({ page, request }) => {
+  daemon = await startServiceFor(site);
+  await openEditor(page, site);
+  const state = await (await request.get('http://127.0.0.1:8090/api/v1/state')).json();
+  const expected = [
+    '0 · Black',
+    ...state.inputs
+      .filter((input: { id: number }) => input.id !== 0)
+      .sort((a: { id: number }, b: { id: number }) => a.id - b.id)
+      .map((input: { id: number; longName: string; shortName: string }) => `${input.id} · ${input.longName || input.shortName || `Input ${input.id}`}`),
+  ];
+  const source = page.getByRole('combobox', { name: 'Source' });
+  await expect(source.locator('option')).toHaveText(expected);
+  await expect(source).toHaveValue('1');
+});
+
+test('without a service the stand-in source choices stay, and settings failures reach the banner', async ({ page }) => {
+  await waitUntilPortIsFree(8090);
+  await openEditor(page, site);
+  const options = page.getByRole('combobox', { name: 'Source' }).locator('option');
+  await expect(options).toHaveCount(21);
+  await expect(options.nth(0)).toHaveText('0 · Black');
+  await expect(options.nth(20)).toHaveText('20 · Input 20');
+  await expect(page.getByRole('alert')).toBeVisible();
+  await page.getByRole('button', { name: 'Dismiss error' }).click();
+  await expect(page.getByRole('alert')).toHaveCount(0);
+});
+
+test('the status poll sees the service go away and come back, and reads the switcher again', async ({ page }) => {
+  daemon = await startServiceFor(site);
+  const status = watchRequests(page, '/api/v1/status');
+  const state = watchRequests(page, '/api/v1/state');
+  await openEditor(page, site);
+  await expect.poll(() => status.answered, { timeout: 5000 }).toBeGreaterThan(3);
+  await expect.poll(() => state.answered).toBe(1);
+
+  await daemon.stop();
+  daemon = undefined;
+  await expect.poll(() => status.failed, { timeout: 5000 }).toBeGreaterThan(2);
+
+  daemon = await startServiceFor(site);
+  const answeredBefore = status.answered;
+  await expect.poll(() => status.answered, { timeout: 5000 }).toBeGreaterThan(answeredBefore);
+  // Disconnected to connected: the switcher state is read once more, and only once.
+  await expect.poll(() => state.answered, { timeout: 5000 }).toBe(2);
+  await page.waitForTimeout(1500);
+  expect(state.answered).toBe(2);
+});
+
+/** A stand-in Shell bridge whose events the test fires; `listen` fails when asked to. */
+async function withStandInShell(page: Page, failListen: boolean): Promise<void> {
+  await page.addInitScript((fail) => {
+    const handlers = new Map<string, ((payload: unknown) => void)[]>();
+    const w = window as unknown as Record<string, unknown>;
+    w.__fire = (name: string, payload: unknown) => handlers.get(name)?.forEach((h) => h(payload));
+    w.__ORVANTA__ = {
+      invoke: (command: string) =>
+        command === 'check_daemon' ? Promise.resolve(null) : command === 'get_app_version' ? Promise.resolve('1.0.11') : Promise.reject(`unknown command ${command}`),
+      listen: (name: string, handler: (payload: unknown) => void) => {
+        if (fail) return Promise.reject('the event channel is closed');
+        handlers.set(name, [...(handlers.get(name) ?? []), handler]);
+        return Promise.resolve(() => handlers.set(name, (handlers.get(name) ?? []).filter((h) => h !== handler)));
+      },
+    };
+  }, failListen);
+}
+
+test('the banner shows the slot of highest precedence, and dismissing clears them all', async ({ page }) => {
+  // No service: the settings read fails into serviceError; the failed subscriptions go to
+  // connectionError, which ranks above it.
+  await waitUntilPortIsFree(8090);
+  await withStandInShell(page, true);
+  await openEditor(page, site);
+  const alert = page.getByRole('alert');
+  await expect(alert).toHaveText(/the event channel is closed/);
+  await page.waitForTimeout(500);
+  await expect(alert).toHaveText(/the event channel is closed/);
+  await page.getByRole('button', { name: 'Dismiss error' }).click();
+  await expect(alert).toHaveCount(0);
+});
+
+test('daemon-error stops the poll and shows its text until daemon-restarted clears it', async ({ page }) => {
+  daemon = await startServiceFor(site);
+  await withStandInShell(page, false);
+  const status = watchRequests(page, '/api/v1/status');
+  await openEditor(page, site);
+  await expect.poll(() => status.answered, { timeout: 5000 }).toBeGreaterThan(2);
+  await page.evaluate(() => (window as unknown as { __fire: (n: string, p: unknown) => void }).__fire('daemon-error', 'The service ended'));
+  await expect(page.getByRole('alert')).toHaveText(/The service ended/);
+  await page.waitForTimeout(700);
+  const stopped = status.answered;
+  await page.waitForTimeout(1500);
+  expect(status.answered).toBe(stopped);
+  await page.evaluate(() => (window as unknown as { __fire: (n: string, p: unknown) => void }).__fire('daemon-restarted', null));
+  await expect(page.getByRole('alert')).toHaveCount(0);
+  await expect.poll(() => status.answered, { timeout: 5000 }).toBeGreaterThan(stopped + 2);
+});
