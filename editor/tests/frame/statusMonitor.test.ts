@@ -1,0 +1,202 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createFrameStore, dualEngine, sourceChoicesFrom } from '../../src/frame/frameState';
+import { createStatusMonitor, type FrameClient } from '../../src/frame/statusMonitor';
+import { startFrame } from '../../src/frame/startup';
+import { bannerError, createEditorStore } from '../../src/state';
+import { fail, ok, type Result } from '../../src/util/result';
+import type { OrvantaBridge } from '../../src/client/bridge';
+
+const connected = { mode: 'mock', connection: 'connected' };
+const disconnected = { mode: 'mock', connection: 'disconnected' };
+const switcher = {
+  superSources: [{ id: 0, boxes: [] }, { id: 1, boxes: [] }],
+  inputs: [
+    { id: 2, shortName: 'CAM2', longName: '' },
+    { id: 0, shortName: 'BLK', longName: 'Black' },
+    { id: 1, shortName: 'CAM1', longName: 'Camera 1' },
+    { id: 9, shortName: '', longName: '' },
+  ],
+};
+
+/** A client whose answers the test sets, counting the requests it is asked for. */
+function scriptedClient() {
+  const calls: Record<string, number> = {};
+  const answers: Record<string, () => Result<unknown>> = {
+    getServiceStatus: () => ok(connected),
+    getCompanionStatus: () => ok({ verifiedPresetIds: ['a'], superSourceIds: [0, 1] }),
+    getSwitcherState: () => ok(switcher),
+    getServiceSettings: () => ok({ frameRateHz: 25, atemHost: '10.0.0.9' }),
+    getCompanionLan: () => ok({ enabled: true, port: 8092 }),
+  };
+  const client = Object.fromEntries(
+    Object.keys(answers).map((name) => [
+      name,
+      async () => {
+        calls[name] = (calls[name] ?? 0) + 1;
+        return answers[name]!();
+      },
+    ]),
+  ) as unknown as FrameClient;
+  return { client, calls, answers, count: (name: string) => calls[name] ?? 0 };
+}
+
+function setup() {
+  const scripted = scriptedClient();
+  const frame = createFrameStore();
+  const editor = createEditorStore();
+  frame.update((s) => void (s.viewPresent = true));
+  const monitor = createStatusMonitor({ client: scripted.client, frame, editor });
+  return { ...scripted, frame, editor, monitor };
+}
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+describe('the status poll', () => {
+  it('waits 500 ms after each cycle, reads status and Companion status while connected', async () => {
+    const t = setup();
+    await t.monitor.readInitialStatus();
+    expect(t.count('getServiceStatus')).toBe(1);
+    expect(t.frame.getState().verifiedPresetIds).toEqual(['a']);
+    await vi.advanceTimersByTimeAsync(499);
+    expect(t.count('getServiceStatus')).toBe(1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(t.count('getServiceStatus')).toBe(2);
+    expect(t.count('getCompanionStatus')).toBe(2);
+    expect(dualEngine(t.frame.getState())).toBe(true);
+    t.monitor.stop();
+  });
+
+  it('reads the switcher once when the status turns connected, and a failure goes to actionError', async () => {
+    const t = setup();
+    t.answers.getServiceStatus = () => ok(disconnected);
+    await t.monitor.readInitialStatus();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(t.count('getSwitcherState')).toBe(0);
+    t.answers.getServiceStatus = () => ok(connected);
+    t.answers.getSwitcherState = () => fail('Daemon returned 500');
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(t.count('getSwitcherState')).toBe(1);
+    expect(t.editor.getState().errors.actionError).toBe('Daemon returned 500');
+    t.monitor.stop();
+  });
+
+  it('keeps the previous status when a read fails, and empties the verified lists when Companion fails', async () => {
+    const t = setup();
+    await t.monitor.readInitialStatus();
+    t.answers.getServiceStatus = () => fail('Daemon returned 503');
+    t.answers.getCompanionStatus = () => fail('Daemon returned 503');
+    await vi.advanceTimersByTimeAsync(500);
+    expect(t.frame.getState().currentStatus).toEqual(connected);
+    expect(t.frame.getState().verifiedPresetIds).toEqual([]);
+    t.monitor.stop();
+  });
+
+  it('starting again ends the older chain: one cycle per 500 ms, not two', async () => {
+    const t = setup();
+    await t.monitor.readInitialStatus();
+    t.monitor.startStatusPoll();
+    t.monitor.startStatusPoll();
+    const before = t.count('getServiceStatus');
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(t.count('getServiceStatus') - before).toBe(4);
+    t.monitor.stop();
+  });
+
+  it('daemon-error stops polling until daemon-restarted, which reads again and clears serviceError', async () => {
+    const t = setup();
+    await t.monitor.readInitialStatus();
+    t.monitor.daemonError('The service ended');
+    expect(t.frame.getState().currentStatus).toBeNull();
+    expect(t.editor.getState().errors.serviceError).toBe('The service ended');
+    const stopped = t.count('getServiceStatus');
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(t.count('getServiceStatus')).toBe(stopped);
+    await t.monitor.daemonRestarted(null);
+    expect(t.editor.getState().errors.serviceError).toBeNull();
+    expect(t.count('getSwitcherState')).toBe(1);
+    await vi.advanceTimersByTimeAsync(500);
+    expect(t.count('getServiceStatus')).toBe(stopped + 2);
+    t.monitor.stop();
+  });
+
+  it('daemon-restarted with a failing read shows that failure instead of its notice', async () => {
+    const t = setup();
+    t.answers.getCompanionLan = () => fail('Could not load Companion LAN settings (500)');
+    await t.monitor.daemonRestarted('Restarted after a crash');
+    expect(t.editor.getState().errors.serviceError).toBe('Could not load Companion LAN settings (500)');
+    t.monitor.stop();
+  });
+
+  it('drops a Companion LAN answer that a restart overtook', async () => {
+    const t = setup();
+    t.frame.update((s) => void (s.companionLan = { enabled: true }));
+    let release: (value: Result<unknown>) => void = () => undefined;
+    t.answers.getCompanionLan = () => ok({ enabled: true, port: 1 });
+    const slow = new Promise<Result<unknown>>((resolve) => (release = resolve));
+    (t.client as unknown as { getCompanionLan: () => Promise<Result<unknown>> }).getCompanionLan = () => slow;
+    t.monitor.startCompanionLanRefresh();
+    await vi.advanceTimersByTimeAsync(5000);
+    t.frame.update((s) => void (s.companionRequestGeneration += 1));
+    release(ok({ enabled: false, port: 2 }));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(t.frame.getState().companionLan).toEqual({ enabled: true });
+    t.monitor.stop();
+  });
+});
+
+describe('start-up and going away', () => {
+  function bridgeWith(listen: OrvantaBridge['listen']) {
+    return { invoke: () => Promise.resolve(null), listen } as unknown as OrvantaBridge;
+  }
+
+  it('reads settings and Companion LAN, and reports their failures through serviceError', async () => {
+    const t = scriptedClient();
+    t.answers.getServiceSettings = () => fail('Daemon returned 500');
+    const editor = createEditorStore();
+    const frame = createFrameStore();
+    const running = startFrame({ client: t.client, editor, frame, bridge: undefined });
+    await running.settled;
+    expect(editor.getState().errors.serviceError).toBe('Daemon returned 500');
+    expect(frame.getState().companionLan).toEqual({ enabled: true, port: 8092 });
+    expect(frame.getState().sourceChoices.map((c) => c.name)).toEqual(['Black', 'Camera 1', 'CAM2', 'Input 9']);
+    running.stop();
+    const after = t.count('getServiceStatus');
+    await vi.advanceTimersByTimeAsync(6000);
+    expect(t.count('getServiceStatus')).toBe(after);
+    expect(t.count('getCompanionLan')).toBe(1);
+  });
+
+  it('cancels subscriptions made after the view has gone, and a failed subscription goes to connectionError', async () => {
+    const unlistened: string[] = [];
+    let finish: () => void = () => undefined;
+    const made = new Promise<void>((resolve) => (finish = resolve));
+    const late = bridgeWith(async (name) => {
+      await made;
+      return () => unlistened.push(name);
+    });
+    const running = startFrame({ client: scriptedClient().client, editor: createEditorStore(), frame: createFrameStore(), bridge: late });
+    running.stop();
+    finish();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(unlistened).toHaveLength(9);
+
+    const editor = createEditorStore();
+    const refused = startFrame({ client: scriptedClient().client, editor, frame: createFrameStore(), bridge: bridgeWith(() => Promise.reject('no channel')) });
+    await refused.settled;
+    await vi.advanceTimersByTimeAsync(0);
+    expect(bannerError(editor.getState())).toEqual({ slot: 'connectionError', message: 'no channel' });
+    refused.stop();
+  });
+});
+
+describe('source choices', () => {
+  it('are black first, then every other input by id, named long, short, or by id', () => {
+    expect(sourceChoicesFrom(switcher as never)).toEqual([
+      { id: 0, name: 'Black' },
+      { id: 1, name: 'Camera 1' },
+      { id: 2, name: 'CAM2' },
+      { id: 9, name: 'Input 9' },
+    ]);
+  });
+});
