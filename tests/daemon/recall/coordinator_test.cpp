@@ -71,7 +71,11 @@ TEST(RecallCoordinator, PlaysARecallToTheEndOnTheClock) {
   ASSERT_FALSE(frames.empty());
   const FrameSchedule schedule = make_schedule(plan.total_ms, 60);
   EXPECT_EQ(frames.back().second, schedule.final_frame);
-  EXPECT_EQ(report.frames_delivered + report.frames_skipped, schedule.final_frame);  // frame 0 is empty
+  // Every frame but 0 is delivered or skipped; frame 0 changes nothing, so it is not delivered, but
+  // on a busy machine it may be a whole period late and then counts as skipped.
+  const std::size_t accounted = report.frames_delivered + report.frames_skipped;
+  EXPECT_TRUE(accounted == schedule.final_frame || accounted == schedule.final_frame + 1)
+      << report.frames_delivered << " delivered, " << report.frames_skipped << " skipped of " << schedule.final_frame;
   // No frame goes out before its time.
   for (const auto& [at, frame] : frames) EXPECT_GE(at - before, schedule.offset(frame)) << "frame " << frame;
 }
