@@ -39,7 +39,12 @@ std::optional<Json> PresetLibrary::find(const std::string& id) const {
   return std::nullopt;
 }
 
-Status PresetLibrary::persist_locked(const std::vector<Json>& records) const {
+void PresetLibrary::publish(std::vector<Json> records) {
+  std::lock_guard lock(mutex_);
+  records_ = std::move(records);
+}
+
+Status PresetLibrary::persist(const std::vector<Json>& records) const {
   Json file = Json::object();
   file["schemaVersion"] = kPresetSchemaVersion;
   file["presets"] = records;
@@ -47,45 +52,46 @@ Status PresetLibrary::persist_locked(const std::vector<Json>& records) const {
 }
 
 Status PresetLibrary::add_front(const Json& record) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard turn(write_mutex_);
+  std::vector<Json> current = all();
   std::vector<Json> next;
-  next.reserve(records_.size() + 1);
+  next.reserve(current.size() + 1);
   next.push_back(record);
-  next.insert(next.end(), records_.begin(), records_.end());
-  if (auto s = persist_locked(next); !s) return s;
-  records_ = std::move(next);
+  next.insert(next.end(), std::make_move_iterator(current.begin()), std::make_move_iterator(current.end()));
+  if (auto s = persist(next); !s) return s;
+  publish(std::move(next));
   return {};
 }
 
 Result<std::optional<Json>> PresetLibrary::update(const std::string& id,
                                                   const std::function<Json(const Json&)>& change) {
-  std::lock_guard lock(mutex_);
-  auto it = std::find_if(records_.begin(), records_.end(), [&](const Json& r) { return r["id"] == id; });
-  if (it == records_.end()) return std::optional<Json>();
-  std::vector<Json> next = records_;
-  Json& target = next[static_cast<size_t>(it - records_.begin())];
-  target = change(target);
-  if (auto s = persist_locked(next); !s) return Error{s.error()};
-  Json result = target;
-  records_ = std::move(next);
+  std::lock_guard turn(write_mutex_);
+  std::vector<Json> next = all();
+  auto it = std::find_if(next.begin(), next.end(), [&](const Json& r) { return r["id"] == id; });
+  if (it == next.end()) return std::optional<Json>();
+  *it = change(*it);
+  Json result = *it;
+  if (auto s = persist(next); !s) return Error{s.error()};
+  publish(std::move(next));
   return std::optional<Json>(std::move(result));
 }
 
 Result<bool> PresetLibrary::remove(const std::string& id) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard turn(write_mutex_);
+  std::vector<Json> current = all();
   std::vector<Json> next;
-  next.reserve(records_.size());
-  std::copy_if(records_.begin(), records_.end(), std::back_inserter(next), [&](const Json& r) { return r["id"] != id; });
-  if (next.size() == records_.size()) return false;
-  if (auto s = persist_locked(next); !s) return Error{s.error()};
-  records_ = std::move(next);
+  next.reserve(current.size());
+  std::copy_if(current.begin(), current.end(), std::back_inserter(next), [&](const Json& r) { return r["id"] != id; });
+  if (next.size() == current.size()) return false;
+  if (auto s = persist(next); !s) return Error{s.error()};
+  publish(std::move(next));
   return true;
 }
 
 Status PresetLibrary::replace_all(std::vector<Json> records) {
-  std::lock_guard lock(mutex_);
-  if (auto s = persist_locked(records); !s) return s;
-  records_ = std::move(records);
+  std::lock_guard turn(write_mutex_);
+  if (auto s = persist(records); !s) return s;
+  publish(std::move(records));
   return {};
 }
 

@@ -32,10 +32,14 @@ class PresetLibrary {
   Status replace_all(std::vector<Json> records);
 
  private:
-  Status persist_locked(const std::vector<Json>& records) const;
+  Status persist(const std::vector<Json>& records) const;
+  void publish(std::vector<Json> records);
 
   std::filesystem::path file_;
   Reporter report_;
+  // Writers take turns on write_mutex_ for the whole read-change-write, so none loses another's
+  // change; mutex_ is held only to copy or swap the list, so reads never wait for a disk sync.
+  std::mutex write_mutex_;
   mutable std::mutex mutex_;
   std::vector<Json> records_;
 };
