@@ -15,7 +15,7 @@ describe('click cycling', () => {
     let selected: number | null = 0;
     const picks: number[] = [];
     for (let i = 0; i < 4; i += 1) {
-      const choice = clickSelection([0, 2], cycleKey, selected)!;
+      const choice: { select: number; cycleKey: string } = clickSelection([0, 2], cycleKey, selected)!;
       picks.push(choice.select);
       selected = choice.select;
       cycleKey = choice.cycleKey;
