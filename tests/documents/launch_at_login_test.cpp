@@ -1,9 +1,13 @@
 #include "documents/launch_at_login.h"
 
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "host/login_items.h"
 #include "temp_dir.h"
 
 namespace orvanta::documents {
@@ -43,8 +47,136 @@ fs::path make_program(const fs::path& folder) {
   return program;
 }
 
-LaunchContext context_for(ScriptedLoginItems& items, const fs::path& program, InstallRule rule) {
+LaunchContext context_for(host::LoginItems& items, const fs::path& program, InstallRule rule) {
   return LaunchContext{items, [program]() -> Result<fs::path> { return program; }, rule, "/home/nobody"};
+}
+
+// Reads an Exec value back the way a desktop does: the string-value escapes first, then "%%", then
+// the shell-like quoting. Anything the writer escaped wrongly comes back as a different program.
+std::vector<std::string> exec_arguments(const std::string& value) {
+  std::string unescaped;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      unescaped += value[i];
+      continue;
+    }
+    const char next = value[++i];
+    unescaped += next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next == 's' ? ' ' : next;
+  }
+  std::string expanded;
+  for (std::size_t i = 0; i < unescaped.size(); ++i) {
+    expanded += unescaped[i];
+    if (unescaped[i] == '%' && i + 1 < unescaped.size() && unescaped[i + 1] == '%') ++i;
+  }
+  std::vector<std::string> arguments;
+  std::string current;
+  bool quoted = false, started = false;
+  for (std::size_t i = 0; i < expanded.size(); ++i) {
+    const char c = expanded[i];
+    if (quoted && c == '\\' && i + 1 < expanded.size() && std::string("\"`$\\").find(expanded[i + 1]) != std::string::npos) {
+      current += expanded[++i];
+    } else if (c == '"') {
+      quoted = !quoted;
+      started = true;
+    } else if (!quoted && c == ' ') {
+      if (started) arguments.push_back(current);
+      current.clear();
+      started = false;
+    } else {
+      current += c;
+      started = true;
+    }
+  }
+  if (started) arguments.push_back(current);
+  return arguments;
+}
+
+std::string exec_value(const std::string& entry) {
+  std::istringstream lines(entry);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Exec=", 0) == 0) return line.substr(5);
+  return "";
+}
+
+// The first <string> of ProgramArguments with the five XML entities undone.
+std::string plist_program(const std::string& plist) {
+  const auto array = plist.find("<key>ProgramArguments</key>");
+  const auto open = plist.find("<string>", array);
+  if (array == std::string::npos || open == std::string::npos) return "";
+  const auto begin = open + 8;
+  std::string raw = plist.substr(begin, plist.find("</string>", begin) - begin), text;
+  const std::pair<const char*, char> entities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  for (std::size_t i = 0; i < raw.size();) {
+    bool replaced = false;
+    for (const auto& [name, c] : entities)
+      if (raw.compare(i, std::strlen(name), name) == 0) {
+        text += c;
+        i += std::strlen(name);
+        replaced = true;
+        break;
+      }
+    if (!replaced) text += raw[i++];
+  }
+  return text;
+}
+
+std::string slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The real file backends under a temporary HOME: what the refusals leave behind, and whether the
+// written entry names the very program that asked for it.
+TEST(SetLaunchAtLoginWithFileBackends, RefusalsWriteNothingAndTheEntryNamesTheProgram) {
+  TempDir home;
+  const std::map<std::string, std::string> env{{"HOME", home.path().string()}};
+  struct Backend {
+    const char* label;
+    fs::path entry;
+    std::unique_ptr<host::LoginItems> (*make)(host::LoginItemConfig);
+  };
+  const Backend backends[] = {
+      {"xdg autostart", home / ".config/autostart/Orvanta.desktop", &host::make_xdg_autostart_login_items},
+      {"launch agent", home / "Library/LaunchAgents/Orvanta.plist", &host::make_launch_agent_login_items},
+  };
+  const fs::path refused_programs[] = {
+      make_program(home / "build/bin"),
+      make_program(home / "Shows & Co/Orvanta.app/Contents/MacOS"),
+      make_program(home / "Orvanta.APP/Contents/MacOS"),
+  };
+  const fs::path installed = make_program(home / "My \"Apps\" $HOME 100% back\\slash/Orvanta.app/Contents/MacOS");
+
+  for (const auto& backend : backends) {
+    SCOPED_TRACE(backend.label);
+    for (const auto& program : refused_programs) {
+      SCOPED_TRACE(program.string());
+      auto items = backend.make({"Orvanta", program, {}, env});
+      const Status refused = set_launch_at_login(context_for(*items, program, InstallRule::AppBundle), true);
+      ASSERT_FALSE(refused);
+      EXPECT_FALSE(fs::exists(backend.entry));
+      EXPECT_FALSE(*items->is_enabled());
+    }
+
+    auto items = backend.make({"Orvanta", installed, {}, env});
+    const auto context = context_for(*items, installed, InstallRule::AppBundle);
+    ASSERT_TRUE(set_launch_at_login(context, true));
+    ASSERT_TRUE(set_launch_at_login(context, true)) << "enabling twice succeeds both times";
+    const std::string entry = slurp(backend.entry);
+    if (backend.entry.extension() == ".desktop") {
+      EXPECT_EQ(exec_arguments(exec_value(entry)), std::vector<std::string>{installed.string()}) << entry;
+    } else {
+      EXPECT_EQ(plist_program(entry), installed.string()) << entry;
+    }
+    EXPECT_TRUE(*items->is_enabled());
+
+    // Disabling needs no installed program: a build-tree run may still switch it off.
+    auto from_build = backend.make({"Orvanta", refused_programs[0], {}, env});
+    ASSERT_TRUE(set_launch_at_login(context_for(*from_build, refused_programs[0], InstallRule::AppBundle), false));
+    EXPECT_FALSE(fs::exists(backend.entry));
+    EXPECT_FALSE(*items->is_enabled());
+  }
 }
 
 TEST(LaunchPathRules, WhatCountsAsAnInstalledApplication) {
