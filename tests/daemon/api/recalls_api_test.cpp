@@ -103,6 +103,34 @@ TEST_F(RecallsApi, StatusStaysQuickWhileRecallsAreHeld) {
   EXPECT_GE(completed, 2);
 }
 
+TEST_F(RecallsApi, TheWholeLibraryIsReadWhileRecallsAreHeld) {
+  // The Editor reads every preset at once, often while recalls wait for their moves to end.
+  ASSERT_EQ(api().put("/api/v1/settings", OJson{{"mockSuperSourceCount", 2}}).status, 200);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 40; ++i) ids.push_back(create_preset("P" + std::to_string(i), full_screen_layout(1 + i % 8))["id"]);
+  auto held_first = recall_async(daemon().port(), recall_body(2, 30000, 0));
+  auto held_second = recall_async(daemon().port(), recall_body(3, 30000, 1));
+  std::this_thread::sleep_for(200ms);
+
+  std::vector<std::future<HttpAnswer>> reads;
+  for (const auto& id : ids) {
+    reads.push_back(std::async(std::launch::async, [port = daemon().port(), id] {
+      return HttpClient(port).get("/api/v1/presets/" + id);
+    }));
+  }
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    const auto answer = reads[i].get();
+    EXPECT_EQ(answer.status, 200) << ids[i];
+    EXPECT_EQ(answer.json()["id"], ids[i]);
+  }
+  EXPECT_EQ(held_first.wait_for(0s), std::future_status::timeout) << "the reads waited for a recall to end";
+  EXPECT_EQ(held_second.wait_for(0s), std::future_status::timeout) << "the reads waited for a recall to end";
+
+  ASSERT_EQ(api().post("/api/v1/connection", OJson{{"host", ""}}).status, 200);
+  EXPECT_EQ(held_first.get().json()["result"], "cancelled");
+  EXPECT_EQ(held_second.get().json()["result"], "cancelled");
+}
+
 TEST_F(RecallsApi, BadRequestsAreRefused) {
   const auto before = api().get("/api/v1/state").body;
   auto body_with = [](const char* member, OJson value) {
