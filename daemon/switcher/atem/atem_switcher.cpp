@@ -172,6 +172,9 @@ Status AtemSwitcher::apply_frame(int engine, const FrameChanges& changes) {
   Status status = client_.submit_frame(engine, changes, Clock::now());
   // Sent from the caller's thread at once, so that the frame leaves on the scheduler's beat.
   send_outgoing_locked();
+  // The switcher's thread may be asleep until a later deadline than this packet's resend: without a
+  // wake, a lost frame would hold its engine up until the next keep-alive instead of ~60 ms.
+  wake_.wake();
   return status;
 }
 

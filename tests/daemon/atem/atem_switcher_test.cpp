@@ -174,6 +174,31 @@ TEST(AtemSwitcherUdp, LostAndReorderedPacketsBothWaysAreRetransmitted) {
   EXPECT_TRUE(connected(atem));
 }
 
+TEST(AtemSwitcherUdp, LostFramePacketIsResentSoonEvenWhileTheLinkIsQuiet) {
+  FakeSwitcher fake("constellation-v8.2.3.data");
+  std::atomic<bool> dropped{false};
+  fake.set_drop_incoming([&](const Bytes& d, int) {
+    const auto p = parse_packet(d);
+    if (dropped || !p || !p->header.has(flags::kReliable) || p->payload.empty()) return false;
+    return dropped = true;
+  });
+  // Keep-alives far apart, so that nothing but the resend timer can bring the frame back early.
+  SessionTimings timings;
+  timings.keep_alive = 4s;
+  AtemSwitcher atem("127.0.0.1", fake.port(), timings);
+  ASSERT_TRUE(eventually([&] { return connected(atem); }));
+  const auto start = *atem.boxes(0);
+  // Let the last acks of the dump go, so that the switcher's thread settles into its long wait.
+  std::this_thread::sleep_for(100ms);
+  const auto sent_at = std::chrono::steady_clock::now();
+  ASSERT_TRUE(atem.apply_frame(0, frame(start, 3)).ok());
+  ASSERT_TRUE(eventually([&] { return fake.with_core([](auto& c) { return c.frames.size(); }) == 1u; }));
+  EXPECT_TRUE(dropped);
+  // The resend is due ~60 ms after the frame; the thread's longest sleep is a second.
+  const auto arrived = fake.with_core([](auto& c) { return c.frames.front().at; });
+  EXPECT_LT(arrived - sent_at, 500ms);
+}
+
 TEST(AtemSwitcherUdp, ReorderedDumpPacketsStillBuildTheWholeState) {
   FakeSwitcher fake("tvs-4k8-v9.3.data");
   // Pair by pair through the dump, each datagram goes out after the one that follows it.
@@ -201,6 +226,8 @@ TEST(AtemSwitcherUdp, SilenceDropsTheConnectionCancelsFramesAndReconnects) {
   fake.with_core([](auto& c) { return c.silent = false; });
   ASSERT_TRUE(eventually([&] { return connected(atem); }, 5s));
   EXPECT_EQ(atem.super_source_count(), 2);
+  // The listener hears of a change just after the status shows it.
+  EXPECT_TRUE(eventually([&] { return log.connections().size() >= 3; }));
   EXPECT_EQ(log.connections(), (std::vector<std::string>{"connected", "connecting", "connected"}));
   EXPECT_EQ(fake.with_core([](auto& c) { return c.handshakes; }), 2);
 }
@@ -216,6 +243,7 @@ TEST(AtemSwitcherUdp, RestartRequestReconnectsWithAFreshHello) {
     return 0;
   });
   ASSERT_TRUE(eventually([&] { return fake.with_core([](auto& c) { return c.handshakes; }) == 2 && connected(atem); }));
+  EXPECT_TRUE(eventually([&] { return log.connections().size() >= 3; }));
   EXPECT_EQ(log.connections(), (std::vector<std::string>{"connected", "connecting", "connected"}));
 }
 
