@@ -114,6 +114,14 @@ async function answerJson<T>(response: Response): Promise<Result<T>> {
   }
 }
 
+/**
+ * A preset's path. Ids come from show files as well as from the service, so one holding "/", "?",
+ * "#" or ".." must not reach another endpoint: it is escaped, and the service reads it back decoded.
+ */
+function presetPath(id: string): string {
+  return `/api/v1/presets/${encodeURIComponent(id)}`;
+}
+
 function requestInit(method: string, body?: unknown): RequestInit {
   if (body === undefined) return { method };
   return { method, headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) };
@@ -205,7 +213,7 @@ export function createServiceClient(overrides: Partial<ServiceClientSeams> = {})
       }),
 
     getPreset: (id: string) =>
-      call<PresetRecord>('GET', `/api/v1/presets/${id}`, {
+      call<PresetRecord>('GET', presetPath(id), {
         offline: () => {
           const found = readOfflinePresets(storage()).find((record) => record.id === id);
           return found ? ok(deepCopy(found)) : fail(PRESET_NOT_FOUND);
@@ -226,7 +234,7 @@ export function createServiceClient(overrides: Partial<ServiceClientSeams> = {})
 
     updatePreset: (id: string, content: PresetContent) =>
       summaryOf(
-        call<PresetRecord>('PUT', `/api/v1/presets/${id}`, {
+        call<PresetRecord>('PUT', presetPath(id), {
           body: contentBody(content),
           offline: () =>
             changeOfflinePresets(storage(), (records) => {
@@ -241,7 +249,7 @@ export function createServiceClient(overrides: Partial<ServiceClientSeams> = {})
       ),
 
     deletePreset: (id: string) =>
-      call<void>('DELETE', `/api/v1/presets/${id}`, {
+      call<void>('DELETE', presetPath(id), {
         readAnswer: false,
         offline: () =>
           changeOfflinePresets(storage(), (records) =>
