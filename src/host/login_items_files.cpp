@@ -8,21 +8,25 @@
 #include <optional>
 #include <system_error>
 
+#include "util/utf8.h"
+
 namespace orvanta::host::login_files {
 
 namespace fs = std::filesystem;
 
 namespace {
 std::string os_error(int code) { return std::strerror(code); }
+// Messages go to the page as JSON text, which must be UTF-8 even when HOME is not.
+std::string shown(const fs::path& path) { return utf8_lossy(path.native()); }
 }  // namespace
 
 Status write_entry(const fs::path& file, const std::string& text) {
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
-  if (ec) return fail("Could not create " + file.parent_path().string() + ": " + ec.message());
+  if (ec) return fail("Could not create " + shown(file.parent_path()) + ": " + ec.message());
   const fs::path temp = file.string() + "." + std::to_string(::getpid()) + ".tmp";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("Could not write " + temp.string() + ": " + os_error(errno));
+  if (fd < 0) return fail("Could not write " + shown(temp) + ": " + os_error(errno));
   std::string_view rest = text;
   int error = 0;
   while (!rest.empty() && !error) {
@@ -35,14 +39,14 @@ Status write_entry(const fs::path& file, const std::string& text) {
   if (!error && ::rename(temp.c_str(), file.c_str()) != 0) error = errno;
   if (error) {
     ::unlink(temp.c_str());
-    return fail("Could not write " + file.string() + ": " + os_error(error));
+    return fail("Could not write " + shown(file) + ": " + os_error(error));
   }
   return success();
 }
 
 Status remove_entry(const fs::path& file) {
   if (::unlink(file.c_str()) != 0 && errno != ENOENT)
-    return fail("Could not remove " + file.string() + ": " + os_error(errno));
+    return fail("Could not remove " + shown(file) + ": " + os_error(errno));
   return success();
 }
 
@@ -50,7 +54,7 @@ Result<std::optional<std::string>> read_entry(const fs::path& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>{};
-    return fail("Could not read " + file.string() + ": " + os_error(errno));
+    return fail("Could not read " + shown(file) + ": " + os_error(errno));
   }
   std::string text;
   char buffer[4096];
@@ -61,7 +65,7 @@ Result<std::optional<std::string>> read_entry(const fs::path& file) {
       if (errno == EINTR) continue;
       const int code = errno;
       ::close(fd);
-      return fail("Could not read " + file.string() + ": " + os_error(code));
+      return fail("Could not read " + shown(file) + ": " + os_error(code));
     }
     text.append(buffer, static_cast<std::size_t>(n));
   }

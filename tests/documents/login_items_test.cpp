@@ -3,12 +3,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "temp_dir.h"
 #include "util/paths.h"
+#include "util/utf8.h"
 
 namespace orvanta::host {
 namespace {
@@ -110,6 +112,21 @@ TEST_F(LoginItemsTest, ABlockedFolderIsReportedNotIgnored) {
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().find(".config/autostart"), std::string::npos) << refused.error();
   EXPECT_FALSE(*items->is_enabled());
+}
+
+TEST_F(LoginItemsTest, FailuresNameAHomeThatIsNotUtf8InValidText) {
+  const fs::path home = home_ / "Gal\xE1";
+  fs::create_directories(home);
+  std::ofstream(home / ".config") << "a file where the folder should be";
+  std::ofstream(home / "Library") << "a file where the folder should be";
+  const std::map<std::string, std::string> env{{"HOME", home.string()}};
+  for (auto make : {&make_xdg_autostart_login_items, &make_launch_agent_login_items}) {
+    auto items = make({"Orvanta", "/opt/orvanta", {}, env});
+    const Status refused = items->enable();
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(is_valid_utf8(refused.error())) << refused.error();
+    EXPECT_NE(refused.error().find("Gal\xEF\xBF\xBD/"), std::string::npos) << refused.error();
+  }
 }
 
 TEST(LoginItemTexts, PathsAreEscapedForEachFormat) {
