@@ -4,6 +4,9 @@
 #include <signal.h>
 
 #include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
 
 #include "devtools_client.h"
 #include "shell_process.h"
@@ -15,6 +18,35 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path kShell = fs::path(ORVANTA_BIN_DIR) / "orvanta";
+
+// Children of `parent` whose command name is `name`, read from /proc.
+std::vector<pid_t> children_named(pid_t parent, const std::string& name) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state;
+    pid_t ppid;
+    rest >> state >> ppid;
+    if (ppid == parent && line.substr(open + 1, close - open - 1) == name.substr(0, 15) && state != 'Z')
+      found.push_back(std::stoi(line.substr(0, open)));
+  }
+  return found;
+}
+
+// The service processes the Shell launched, waiting a few seconds for the first.
+std::vector<pid_t> running_services(const ShellProcess& shell) {
+  std::vector<pid_t> services;
+  for (int i = 0; i < 100 && services.empty(); ++i) {
+    services = children_named(shell.pid(), "orvanta-daemon");
+    if (services.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return services;
+}
 
 class ShellSmoke : public ::testing::Test {
  protected:
@@ -60,6 +92,70 @@ TEST_F(ShellSmoke, PageAnswersThroughTheBridgeAndSigtermExitsCleanly) {
   auto status = shell.wait(30s);
   ASSERT_TRUE(status.has_value()) << "the Shell did not end after SIGTERM";
   EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0) << shell.stderr_text();
+}
+
+TEST_F(ShellSmoke, EventsReachEveryListenerAndUnlistenedHandlersNoLonger) {
+  ShellProcess shell(kShell, home);
+  ASSERT_TRUE(shell.start());
+  DevToolsClient page;
+  ASSERT_TRUE(page.connect(shell.devtools_port, "orvanta://app/", 60s)) << shell.stderr_text();
+  ASSERT_TRUE(page.wait_for("document.readyState === 'complete'", 30s));
+  ASSERT_TRUE(page.evaluate("window.__ORVANTA__.invoke('check_daemon')", 40s).ok);
+  Evaluation listening = page.evaluate(R"JS(
+    (async () => {
+      window.__got = { first: [], second: [], dropped: [] };
+      const bridge = window.__ORVANTA__;
+      await bridge.listen('daemon-error', p => window.__got.first.push(p));
+      await bridge.listen('daemon-error', p => window.__got.second.push(p));
+      const unlisten = await bridge.listen('daemon-error', p => window.__got.dropped.push(p));
+      unlisten();
+      return true;
+    })())JS");
+  ASSERT_TRUE(listening.ok) << listening.value;
+
+  // An unexpected end of the service is what sends daemon-error.
+  const std::vector<pid_t> services = running_services(shell);
+  ASSERT_EQ(services.size(), 1u);
+  ASSERT_EQ(::kill(services[0], SIGKILL), 0);
+  ASSERT_TRUE(page.wait_for("window.__got.first.length === 1 && window.__got.second.length === 1", 20s));
+  const auto got = page.evaluate("window.__got").value;
+  EXPECT_EQ(got["first"][0], "Orvanta's background service stopped (exit code None).");
+  EXPECT_EQ(got["second"], got["first"]);
+  EXPECT_TRUE(got["dropped"].empty()) << got;
+
+  shell.signal(SIGTERM);
+  auto status = shell.wait(30s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->code, 0) << shell.stderr_text();
+}
+
+TEST_F(ShellSmoke, TheEditorShowsBoxOneAndReactsToTheShellsEvents) {
+  ShellProcess shell(kShell, home);
+  ASSERT_TRUE(shell.start());
+  DevToolsClient page;
+  ASSERT_TRUE(page.connect(shell.devtools_port, "orvanta://app/", 60s)) << shell.stderr_text();
+  ASSERT_TRUE(page.wait_for("[...document.querySelectorAll('h2')].some(h => h.textContent === 'Box 1')", 30s))
+      << shell.stderr_text();
+  // Record every text the error banner shows from now on: the page's own daemon-error handler puts the
+  // Shell's message there.
+  ASSERT_TRUE(page.evaluate(R"JS(
+    window.__banner = [];
+    new MutationObserver(() => {
+      const alert = document.querySelector('[role=alert]');
+      if (alert) window.__banner.push(alert.textContent);
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    true)JS").ok);
+  const std::vector<pid_t> services = running_services(shell);
+  ASSERT_EQ(services.size(), 1u);
+  ASSERT_EQ(::kill(services[0], SIGKILL), 0);
+  EXPECT_TRUE(page.wait_for(
+      "window.__banner.some(t => t.includes(\"Orvanta's background service stopped (exit code None).\"))", 20s))
+      << page.evaluate("JSON.stringify(window.__banner)").value;
+
+  shell.signal(SIGTERM);
+  auto status = shell.wait(30s);
+  ASSERT_TRUE(status.has_value());
   EXPECT_EQ(status->code, 0) << shell.stderr_text();
 }
 
