@@ -82,5 +82,35 @@ TEST(DocumentsSmoke, RecentFilesAndTheFileGatesThroughThePage) {
   if (!HasFailure()) fs::remove_all(home);
 }
 
+// Start-up reads "preferences.json" before it launches anything; a file it cannot read ends the
+// process with the reader's text, which places the fault.
+TEST(DocumentsSmoke, AnUnreadablePreferencesFileEndsStartUp) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"{\n  \"menuBarIcon\": tru\n}", "Could not read preferences: parse error at line 3, column "},
+      {"{\n  \"menuBarIcon\": \"yes\"\n}",
+       "Could not read preferences: invalid type: a string, expected a boolean for menuBarIcon at line 2, column 22"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const fs::path home = make_temp_dir("orvanta-documents-smoke");
+    ASSERT_FALSE(home.empty());
+    ShellProcess shell(kShell, home);
+    fs::create_directories(shell.data_dir());
+    std::ofstream(shell.data_dir() / "preferences.json") << c.text;
+    ASSERT_TRUE(shell.start());
+    auto status = shell.wait(60s);
+    ASSERT_TRUE(status.has_value()) << "the Shell kept running";
+    EXPECT_TRUE(status->exited);
+    EXPECT_NE(status->code, 0);
+    EXPECT_NE(shell.stderr_text().find(c.expected), std::string::npos) << shell.stderr_text();
+    EXPECT_EQ(slurp(shell.data_dir() / "preferences.json"), c.text) << "a refused file is left for the user to mend";
+    if (!HasFailure()) fs::remove_all(home);
+  }
+}
+
 }  // namespace
 }  // namespace orvanta::smoke
