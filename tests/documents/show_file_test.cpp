@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +161,27 @@ TEST(WriteShowAtomically, MissingFolderFailsWithTheSystemsText) {
   TempDir dir;
   auto refused = write_show_atomically((dir / "absent/Gala.orvanta").string(), "x");
   EXPECT_EQ(refused.error(), "Could not save show: No such file or directory");
+}
+
+// Overlapping saves to one target each take their own temporary name; all succeed, the last rename
+// wins, and the target is always one whole version.
+TEST(WriteShowAtomically, OverlappingSavesToOneTargetAllSucceed) {
+  TempDir dir;
+  const fs::path target = dir / "Gala.orvanta";
+  constexpr int kThreads = 8, kSavesEach = 25;
+  std::vector<std::string> versions;
+  for (int t = 0; t < kThreads; ++t) versions.push_back(std::string(4096 + t, static_cast<char>('a' + t)));
+  std::atomic<int> failures{0};
+  std::vector<std::thread> savers;
+  for (int t = 0; t < kThreads; ++t)
+    savers.emplace_back([&, t] {
+      for (int i = 0; i < kSavesEach; ++i)
+        if (!write_show_atomically(target.string(), versions[static_cast<std::size_t>(t)])) ++failures;
+    });
+  for (auto& saver : savers) saver.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_NE(std::find(versions.begin(), versions.end(), slurp(target)), versions.end());
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"Gala.orvanta"});
 }
 
 // A folder where the saving user may not create files; as root that needs a different user.
