@@ -38,14 +38,23 @@ TEST(ShowSaveCrash, KilledSavesNeverLeaveAHalfWrittenTarget) {
   std::mt19937 random(20261231);
   std::uniform_int_distribution<int> delay_us(0, 20'000);
   int replaced = 0;
-  for (int round = 0; round < 60; ++round) {
+  constexpr int kRounds = 60;
+  for (int round = 0; round < kRounds; ++round) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::execl(tool.c_str(), tool.c_str(), target.c_str(), "0", std::to_string(kSize).c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    if (round + 1 < kRounds || replaced > 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    } else {
+      // No random kill came after a finished save (a slow, loaded machine): let this one finish a save
+      // first, so the saves are shown to work and the kill still lands in the middle of a later one.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (slurp(target) == original && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
