@@ -1,6 +1,6 @@
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import {
   createServiceClient,
   isNetworkFailure,
@@ -89,13 +89,14 @@ describe('the selection report\u2019s limit', () => {
   });
 
   it('counts the gate\u2019s wait, failing at once without reaching the service', async () => {
-    const { bridge } = standInBridge(() => new Promise((resolve) => setTimeout(() => resolve(null), 400)));
+    // The gate answers only when the test lets it, so the operation must end while it still waits.
+    let letGateAnswer: (answer: null) => void = () => undefined;
+    const { bridge } = standInBridge(() => new Promise((resolve) => (letGateAnswer = resolve)));
     const recorder = recordingFetch(fetchToPort(port));
     const client = createServiceClient({ fetch: recorder.fetch, bridge: () => bridge, selectionReportLimitMs: 100 });
-    const started = Date.now();
     expect(await client.reportEditorSelection('p')).toEqual({ ok: false, error: timeoutMessage(100) });
-    expect(Date.now() - started).toBeLessThan(380);
-    await new Promise((resolve) => setTimeout(resolve, 450));
+    letGateAnswer(null);
+    await new Promise((resolve) => setTimeout(resolve, 50));
     expect(recorder.calls).toEqual([]);
   });
 
@@ -104,8 +105,20 @@ describe('the selection report\u2019s limit', () => {
     expect(await client.reportEditorSelection(null)).toEqual({ ok: false, error: timeoutMessage(150) });
   });
 
-  it('is 5000 ms by default', () => {
-    expect(timeoutMessage(5000)).toContain('5000 ms');
+  it('is 5000 ms by default', async () => {
+    vi.useFakeTimers();
+    try {
+      const { bridge } = standInBridge(() => new Promise(() => undefined));
+      const client = createServiceClient({ fetch: fetchToPort(port), bridge: () => bridge });
+      let outcome: unknown = 'pending';
+      void client.reportEditorSelection('p').then((result) => (outcome = result));
+      await vi.advanceTimersByTimeAsync(4999);
+      expect(outcome).toBe('pending');
+      await vi.advanceTimersByTimeAsync(1);
+      expect(outcome).toEqual({ ok: false, error: timeoutMessage(5000) });
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

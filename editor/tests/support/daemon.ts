@@ -48,7 +48,23 @@ export async function startDaemon(options: { port?: number; env?: Record<string,
   if (!existsSync(executable)) {
     throw new Error(`${executable} does not exist: build orvanta-daemon first or set ORVANTA_BIN_DIR`);
   }
-  await waitUntilPortIsFree(port);
+  // Another test run may take the port between our probe and the service's own bind: the service
+  // then ends at once, and we wait for the port again rather than failing.
+  const deadline = Date.now() + 120_000;
+  for (;;) {
+    await waitUntilPortIsFree(port);
+    try {
+      return await launchDaemon(executable, port, options.env);
+    } catch (error) {
+      if (!(error instanceof PortTaken) || Date.now() > deadline) throw error;
+    }
+  }
+}
+
+/** The service ended before it was ready because someone else held its port by then. */
+class PortTaken extends Error {}
+
+async function launchDaemon(executable: string, port: number, env: Record<string, string> | undefined): Promise<RunningDaemon> {
   const dataDir = mkdtempSync(join(tmpdir(), 'orvanta-editor-daemon-'));
   const child: ChildProcess = spawn(executable, [], {
     env: {
@@ -58,7 +74,7 @@ export async function startDaemon(options: { port?: number; env?: Record<string,
       ORVANTA_PORT: String(port),
       ORVANTA_EXIT_ON_STDIN_CLOSE: '1',
       ORVANTA_HOST: '',
-      ...options.env,
+      ...env,
     },
     stdio: ['pipe', 'pipe', 'pipe'],
   });
@@ -74,7 +90,8 @@ export async function startDaemon(options: { port?: number; env?: Record<string,
       }
     });
     child.stderr!.on('data', (chunk: Buffer) => (output += chunk.toString()));
-    child.once('exit', (code, signal) => {
+    // 'close' rather than 'exit': by then everything the service wrote has been read.
+    child.once('close', (code, signal) => {
       clearTimeout(timer);
       failed(new Error(`orvanta-daemon ended before it was ready (${code ?? signal}):\n${output}`));
     });
@@ -84,6 +101,7 @@ export async function startDaemon(options: { port?: number; env?: Record<string,
   } catch (error) {
     child.kill('SIGKILL');
     rmSync(dataDir, { recursive: true, force: true });
+    if (output.includes('already in use')) throw new PortTaken(error instanceof Error ? error.message : String(error));
     throw error;
   }
   return {
