@@ -23,7 +23,10 @@ export function readOfflinePresets(storage: KeyValueStorage): PresetRecord[] {
   if (text === null) return [];
   try {
     const parsed: unknown = JSON.parse(text);
-    return Array.isArray(parsed) ? (parsed as PresetRecord[]) : [];
+    // Only this Editor writes records here, but an element that is not one (an older build, a
+    // hand edit) would otherwise break every offline read of the library; it is left out.
+    if (!Array.isArray(parsed)) return [];
+    return parsed.filter((element): element is PresetRecord => element !== null && typeof element === 'object' && !Array.isArray(element));
   } catch {
     return [];
   }

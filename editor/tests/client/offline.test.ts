@@ -154,6 +154,16 @@ describe('offline changes', () => {
     expect(JSON.parse(storage.values.get(OFFLINE_PRESETS_KEY)!).map((r: PresetRecord) => r.name)).toEqual(['Fresh']);
   });
 
+  it('leaves out list elements that are not records, for every offline read and change', async () => {
+    const kept = { id: 'kept', name: 'Kept', superSource };
+    storage.values.set(OFFLINE_PRESETS_KEY, JSON.stringify([null, 7, 'text', [], kept]));
+    expect(value(await client.listPresets()).map((s) => s.id)).toEqual(['kept']);
+    expect(await client.getPreset('missing')).toEqual({ ok: false, error: PRESET_NOT_FOUND });
+    expect(value(await client.getPreset('kept'))).toEqual(kept);
+    await client.createPreset({ name: 'Fresh', superSource });
+    expect(stored().map((r) => r.name)).toEqual(['Fresh', 'Kept']);
+  });
+
   it('fails with the storage\u2019s message when the storage is full, keeping the old value', async () => {
     await client.createPreset({ name: 'Before', superSource });
     const before = storage.values.get(OFFLINE_PRESETS_KEY);
