@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include <future>
+#include <optional>
+#include <thread>
 
 #include "daemon_process.h"
 #include "fake_switcher.h"
@@ -88,6 +90,9 @@ TEST_F(AtemThroughTheDaemon, RecallPlaysFramePacketsOntoTheSecondEngine) {
   const auto answer = api_->post("/api/v1/recalls", recall_body(1, 3, 400));
   ASSERT_EQ(answer.status, 200) << answer.body;
   EXPECT_EQ(answer.json()["result"], "completed") << answer.body;
+  const OJson actions = answer.json()["plan"]["actions"];
+  ASSERT_EQ(actions.size(), 4u) << answer.body;
+  for (const auto& a : actions) EXPECT_TRUE(a["action"].is_string()) << answer.body;
   const auto frames = fake_->with_core([](auto& c) { return c.frames; });
   // About 12 frames at 30 Hz over 400 ms; some may merge when an ack is late, never split.
   EXPECT_GE(frames.size(), 6u);
@@ -167,6 +172,74 @@ TEST_F(AtemThroughTheDaemon, CaptureTakesTheSwitchersRealBoxes) {
   EXPECT_EQ(boxes[2]["cropLeft"], 2000);
   EXPECT_EQ(boxes[0]["x"], start.at({1, 0}).x);
   EXPECT_EQ(answer.json()["source"]["productIdentifier"], "ATEM Constellation 8K") << answer.body;
+}
+
+TEST_F(AtemThroughTheDaemon, CompanionVerificationReadsTheSwitchersBoxes) {
+  start("constellation-v8.2.3.data");
+  connect_and_wait();
+  const auto captured = api_->post("/api/v1/presets/capture", OJson{{"name", "As on the ATEM"}, {"superSourceId", 1}});
+  ASSERT_EQ(captured.status, 201) << captured.body;
+  const std::string id = captured.json()["id"];
+  const auto verified_on_engine_2 = [&] {
+    const OJson s = api_->get("/api/v1/companion/status").json();
+    for (const auto& v : s["verifiedPresetIdsBySuperSource"]["1"])
+      if (v == id) return true;
+    return false;
+  };
+  EXPECT_TRUE(verified_on_engine_2()) << api_->get("/api/v1/companion/status").body;
+  // Another panel moves an enabled box: the preset no longer shows on the switcher.
+  fake_->with_core([](auto& c) {
+    WireBox moved = c.boxes().at({1, 0});
+    moved.enabled = true;
+    moved.x += 100;
+    c.set_box(1, 0, moved, std::chrono::steady_clock::now());
+    return 0;
+  });
+  EXPECT_TRUE(eventually([&] { return !verified_on_engine_2(); }));
+}
+
+// The address stored in the settings is connected at start, unless ORVANTA_HOST says otherwise.
+TEST(AtemDaemonStart, ConnectsToTheStoredAddressUnlessTheHostVariableIsEmpty) {
+  struct Case { const char* what; bool store_host; std::optional<std::string> host_variable; bool connects; } cases[] = {
+      {"stored address, variable unset", true, std::nullopt, true},
+      {"stored address, variable empty", true, "", false},
+      {"nothing stored, variable names the switcher", false, "127.0.0.1", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSwitcher fake("mini-extreme-v8.6.data");
+    orvanta::testing::TempDir folder;
+    DaemonOptions options;
+    options.data_dir = folder.path() / "presets";
+    options.settings_path = folder.path() / "settings.json";
+    options.extra_env[kAtemPortVariable] = std::to_string(fake.port());
+    if (c.store_host) {
+      // A first run stores the address, as the Editor's connection settings do.
+      DaemonProcess first(options);
+      ASSERT_TRUE(first.start()) << first.stderr_text();
+      ASSERT_EQ(HttpClient(first.port()).put("/api/v1/settings", OJson{{"atemHost", "127.0.0.1"}}).status, 200);
+      first.write_stdin("shutdown\n");
+      ASSERT_TRUE(first.wait_exit(std::chrono::seconds(3)));
+    }
+    const int hellos_before = fake.with_core([](auto& core) { return core.hellos_received; });
+    options.host = c.host_variable;
+    DaemonProcess daemon(options);
+    ASSERT_TRUE(daemon.start()) << daemon.stderr_text();
+    HttpClient api(daemon.port());
+    if (c.connects) {
+      ASSERT_TRUE(eventually([&] { return api.get("/api/v1/status").json()["connection"] == "connected"; }))
+          << api.get("/api/v1/status").body;
+      const OJson s = api.get("/api/v1/status").json();
+      EXPECT_EQ(s["mode"], "connected");
+      EXPECT_EQ(s["productIdentifier"], "ATEM Mini Extreme");
+      EXPECT_EQ(s["connectedHost"], "127.0.0.1");
+    } else {
+      // Nothing asks for the switcher; give a hello time to arrive if one were sent.
+      std::this_thread::sleep_for(300ms);
+      EXPECT_EQ(api.get("/api/v1/status").json()["mode"], "mock");
+      EXPECT_EQ(fake.with_core([](auto& core) { return core.hellos_received; }), hellos_before);
+    }
+  }
 }
 
 TEST_F(AtemThroughTheDaemon, NoFreeSlotIsReportedOnStandardError) {

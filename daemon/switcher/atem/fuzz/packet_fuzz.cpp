@@ -24,7 +24,9 @@ void check_ranges(const SwitcherModel& m) {
       check(b.y >= -BoxLimits::kMaxY && b.y <= BoxLimits::kMaxY);
       check(b.size >= BoxLimits::kMinSize && b.size <= BoxLimits::kMaxSize);
       check(b.crop_top >= 0 && b.crop_top <= BoxLimits::kMaxCropTopBottom);
+      check(b.crop_bottom >= 0 && b.crop_bottom <= BoxLimits::kMaxCropTopBottom);
       check(b.crop_left >= 0 && b.crop_left <= BoxLimits::kMaxCropLeftRight);
+      check(b.crop_right >= 0 && b.crop_right <= BoxLimits::kMaxCropLeftRight);
     }
   }
 }
@@ -65,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       b.x = static_cast<int>(datagram.size()) % BoxLimits::kMaxX;
       b.crop_left = 100;
       (void)client.submit_frame(0, {{0, b}, {3, b}}, now);
+      (void)client.submit_frame(1, {{1, b}}, now);
     }
     check_ranges(client.model());
   }
