@@ -11,12 +11,20 @@ namespace orvanta::host::qt {
 
 using json = nlohmann::ordered_json;
 
+namespace {
+
+// Texts from files and the system need not be UTF-8; the page gets replacement characters instead of
+// the whole answer failing.
+std::string page_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+}  // namespace
+
 Bridge::Bridge(BridgeServices services, Dialogs& dialogs, QObject* parent)
     : QObject(parent), services_(std::move(services)), dialogs_(dialogs) {}
 
 void Bridge::answer(int id, Result<json> result) {
   const bool ok = result.ok();
-  const std::string text = ok ? result.value().dump() : json(result.error()).dump();
+  const std::string text = ok ? page_text(result.value()) : page_text(json(result.error()));
   QPointer<Bridge> self(this);
   QMetaObject::invokeMethod(this, [self, id, ok, payload = QString::fromStdString(text)] {
     if (self) Q_EMIT self->settled(id, ok, payload);
@@ -26,7 +34,7 @@ void Bridge::answer(int id, Result<json> result) {
 void Bridge::broadcast(const std::string& event, const json& payload) {
   QPointer<Bridge> self(this);
   QMetaObject::invokeMethod(this, [self, name = QString::fromStdString(event),
-                                   body = QString::fromStdString(payload.dump())] {
+                                   body = QString::fromStdString(page_text(payload))] {
     if (self) Q_EMIT self->eventEmitted(name, body);
   }, Qt::QueuedConnection);
 }
