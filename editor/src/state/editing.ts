@@ -1,7 +1,8 @@
 import * as history from '../history/engine';
 import { editedStateFromSnapshot, type Snapshot } from '../history/snapshot';
 import type { BoxPose } from '../layout/types';
-import type { MotionState } from '../motion/state';
+import { defaultMotionState, type MotionState } from '../motion/state';
+import { BOX_COUNT, defaultPose } from '../layout/records';
 import { deepCopy } from '../util/clone';
 import { geometryOf, type EditorState, type EditorStore, type ErrorSlot, type UnsavedFlag } from './editorState';
 
@@ -93,11 +94,33 @@ export function gestureEnded(store: EditorStore): void {
   store.update((s) => history.endGesture(s.history, edited(s)));
 }
 
+/**
+ * The stage always holds four boxes, while a stored layout may hold fewer (the service keeps one to
+ * four). Missing boxes come in as the default pose, hidden, on their own input, with the default
+ * motion; anything past box 4 is left out.
+ */
+function fourBoxes(poses: readonly BoxPose[], motion: MotionState): { poses: BoxPose[]; motion: MotionState } {
+  const defaults = defaultMotionState();
+  const filled = deepCopy(motion);
+  for (const key of Object.keys(defaults) as (keyof MotionState)[]) {
+    const fallback = defaults[key];
+    if (!Array.isArray(fallback)) continue;
+    const given = (filled[key] as unknown[] | undefined) ?? [];
+    (filled as unknown as Record<string, unknown[]>)[key] = fallback.map((value, i) => (i < given.length ? given[i] : value));
+  }
+  const boxes = Array.from({ length: BOX_COUNT }, (_, i) => {
+    const pose = poses[i];
+    return pose ? deepCopy(pose) : { ...defaultPose(), source: i + 1 };
+  });
+  return { poses: boxes, motion: filled };
+}
+
 /** A layout loaded onto the stage starts a fresh history with it as the baseline. */
 export function replaceEditedState(store: EditorStore, poses: BoxPose[], motion: MotionState): void {
   store.update((s) => {
-    s.poses = deepCopy(poses);
-    s.motion = deepCopy(motion);
+    const loaded = fourBoxes(poses, motion);
+    s.poses = loaded.poses;
+    s.motion = loaded.motion;
     // The selection survives when the new layout has that box; otherwise box 1 is selected.
     if (s.selectedBox === null || !s.poses[s.selectedBox]) {
       s.selectedBox = 0;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { canRedo, canUndo } from '../../src/history';
 import { defaultPoses } from '../../src/layout';
-import { defaultMotionState } from '../../src/motion';
+import { defaultMotionState, motionStateFromRecord } from '../../src/motion';
 import {
   applyWorkingPose,
   bannerError,
@@ -127,6 +127,25 @@ describe('editing through the store', () => {
     expect(state.workingPose.size).toBe(123);
     poses[2]!.size = 999;
     expect(store.getState().poses[2]!.size).toBe(123);
+  });
+
+  it.each([
+    ['fewer than four boxes fills the rest with hidden default boxes', 2],
+    ['more than four boxes keeps the first four', 6],
+  ])('loading a layout of %s', (_name, count) => {
+    const store = createEditorStore();
+    const poses = Array.from({ length: count }, (_, i) => ({ ...defaultPoses()[0]!, enabled: true, source: 10 + i, x: 100 * i }));
+    const read = motionStateFromRecord(null, poses);
+    if (!read.ok) throw new Error(read.error);
+    const motion = { ...read.value, transitionEasings: poses.map(() => 'linear') };
+    replaceEditedState(store, poses, motion);
+    const state = store.getState();
+    expect(state.poses).toHaveLength(4);
+    expect(state.poses.map((p) => [p.enabled, p.source])).toEqual(
+      [0, 1, 2, 3].map((i) => (i < count ? [true, 10 + i] : [false, i + 1])),
+    );
+    expect(state.motion.transitionEasings).toEqual([0, 1, 2, 3].map((i) => (i < count ? 'linear' : 'ease-in-out-cubic')));
+    for (const perBox of Object.values(state.motion)) if (Array.isArray(perBox)) expect(perBox).toHaveLength(4);
   });
 
   it('selects box 1 after loading when nothing was selected', () => {
