@@ -83,6 +83,14 @@ TEST_F(ShellSmoke, PageAnswersThroughTheBridgeAndSigtermExitsCleanly) {
   ASSERT_TRUE(bad_args.value.is_string()) << bad_args.value;
   EXPECT_NE(bad_args.value.get<std::string>().find("enabled"), std::string::npos);
 
+  // A file that is not UTF-8 still answers, with replacement characters.
+  std::ofstream(home / "latin1.orvanta", std::ios::binary) << "caf\xe9";
+  const std::string latin1 = (home / "latin1.orvanta").string();
+  ASSERT_TRUE(page.evaluate("window.__ORVANTA__.invoke('record_recent_file', { path: '" + latin1 + "' })").ok);
+  Evaluation read = page.evaluate("window.__ORVANTA__.invoke('read_recent_show_file', { path: '" + latin1 + "' })");
+  EXPECT_TRUE(read.ok) << read.value;
+  EXPECT_EQ(read.value, "caf\xef\xbf\xbd");
+
   // listen resolves to a working unlisten function.
   Evaluation listen = page.evaluate(
       "window.__ORVANTA__.listen('daemon-error', () => {}).then(unlisten => typeof unlisten)");
