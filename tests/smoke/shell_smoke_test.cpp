@@ -83,13 +83,13 @@ TEST_F(ShellSmoke, PageAnswersThroughTheBridgeAndSigtermExitsCleanly) {
   ASSERT_TRUE(bad_args.value.is_string()) << bad_args.value;
   EXPECT_NE(bad_args.value.get<std::string>().find("enabled"), std::string::npos);
 
-  // A file that is not UTF-8 still answers, with replacement characters.
+  // A file that is not UTF-8 is refused with a message, not a broken answer.
   std::ofstream(home / "latin1.orvanta", std::ios::binary) << "caf\xe9";
   const std::string latin1 = (home / "latin1.orvanta").string();
   ASSERT_TRUE(page.evaluate("window.__ORVANTA__.invoke('record_recent_file', { path: '" + latin1 + "' })").ok);
   Evaluation read = page.evaluate("window.__ORVANTA__.invoke('read_recent_show_file', { path: '" + latin1 + "' })");
-  EXPECT_TRUE(read.ok) << read.value;
-  EXPECT_EQ(read.value, "caf\xef\xbf\xbd");
+  EXPECT_FALSE(read.ok);
+  EXPECT_EQ(read.value, "Could not read recent show: stream did not contain valid UTF-8");
 
   // listen resolves to a working unlisten function.
   Evaluation listen = page.evaluate(
