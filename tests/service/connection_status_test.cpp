@@ -1,6 +1,7 @@
 // The connection-status thread polling a running stand-in whose answers the test changes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "service/connection_status.h"
@@ -114,6 +115,50 @@ TEST(ConnectionStatus, NothingIsAskedOfAServiceThatIsNotRunningOrIsReconnecting)
   EXPECT_TRUE(ServiceHarness::eventually([&] { return h.status_requests() > 0; }));
   auto atem = h.state->atem.lock();
   EXPECT_TRUE((*atem)->reachable);
+}
+
+TEST(ConnectionStatus, AnAnswerFromBeforeALaunchOrAReconnectionIsDropped) {
+  struct Case {
+    const char* name;
+    std::function<void(ServiceHarness&)> while_asking, afterwards;
+    bool asks_again;  // the next poll goes out at once (a reconnection holds it back)
+  };
+  // The newer launch is only counted, not made: the port is the running stand-in's. Taking the count
+  // back afterwards lets the harness stop the one process there is.
+  const Case cases[] = {
+      {"a newer launch", [](ServiceHarness& h) { ++h.state->generation; }, [](ServiceHarness& h) { --h.state->generation; },
+       true},
+      {"a reconnection began", [](ServiceHarness& h) { h.state->reconnecting = true; },
+       [](ServiceHarness& h) { h.state->reconnecting = false; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServiceHarness h;
+    h.script(kServing + "status_delay_ms=1000\n");
+    ASSERT_TRUE(start_daemon(h.app, false));
+    ASSERT_TRUE(wait_for_daemon(h.app));
+    ASSERT_TRUE(poll_atem_status(h.app));
+    ASSERT_TRUE(ServiceHarness::eventually([&] { return h.status_requests() >= 1; }));
+    c.while_asking(h);
+    if (c.asks_again) {
+      // The second request goes out only after the first answer was handled, and is itself answered
+      // a second later: in between, the first answer must have left no trace.
+      ASSERT_TRUE(ServiceHarness::eventually([&] { return h.status_requests() >= 2; }));
+    } else {
+      std::this_thread::sleep_for(milliseconds(1500));
+      EXPECT_EQ(h.status_requests(), 1) << "nothing is asked during a reconnection";
+    }
+    {
+      auto atem = h.state->atem.lock();
+      ASSERT_TRUE(atem);
+      EXPECT_FALSE((*atem)->last_status);
+      EXPECT_FALSE((*atem)->reachable);
+    }
+    EXPECT_TRUE(atem_lines(h).empty()) << h.log_text();
+    c.afterwards(h);
+    EXPECT_TRUE(ServiceHarness::eventually([&] { return h.has_log("INFO", "Connection state: connected (mock)"); }))
+        << "answers of the current process are recorded again";
+  }
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 //                                       for every request; each request appends to
 //                                       "fake-daemon.status-requests")
 //   connection_code=N connection_body=BYTES   a fixed answer to POST /api/v1/connection instead
+//   status_delay_ms=N    every GET /api/v1/status waits N ms before it answers (read anew too)
+//   hold_output_ms=N     a forked helper keeps stdout and stderr open for N ms, so the end of this
+//                        process is not seen by the Shell until the helper is gone
 // Every launch appends one JSON line to "fake-daemon.launches" (pid and the ORVANTA_ environment);
 // every POST /api/v1/connection appends its body to "fake-daemon.connections".
 #include <fcntl.h>
@@ -144,6 +147,16 @@ int main(int, char** argv) {
   ::flock(ledger, LOCK_UN);
   ::close(ledger);
 
+  // Forked before any thread exists, so the helper is a plain copy of this one-threaded process.
+  if (script.has("hold_output_ms")) {
+    const long hold = script.number("hold_output_ms", 0);
+    if (::fork() == 0) {
+      ::close(STDIN_FILENO);
+      std::this_thread::sleep_for(std::chrono::milliseconds(hold));
+      std::_Exit(0);
+    }
+  }
+
   for (const auto& bytes : script.all("write")) write_raw(STDOUT_FILENO, bytes);
   for (const auto& bytes : script.all("err")) write_raw(STDERR_FILENO, bytes);
 
@@ -164,6 +177,8 @@ int main(int, char** argv) {
       append_line(dir / "fake-daemon.status-requests", std::to_string(launch));
       // Read again on every request, so a test can change the answer of a running stand-in.
       const Script now = read_script(dir / "fake-daemon.script", launch);
+      if (now.has("status_delay_ms"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(now.number("status_delay_ms", 0)));
       if (now.has("status_code") || now.has("status_body")) {
         res.status = static_cast<int>(now.number("status_code", 200));
         res.set_content(now.get("status_body"), "application/json");

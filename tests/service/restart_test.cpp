@@ -1,6 +1,7 @@
 // Stopping and restarting real processes, with the switcher reconnected where one was connected.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -213,13 +214,34 @@ TEST(Restart, TheMenuRestartShowsAFailureInADialog) {
   EXPECT_EQ(h.state->manual_restarts, 1u);
 }
 
+TEST(Restart, AProcessWhoseEndIsNeverSeenLeavesTheServiceStopped) {
+  ServiceHarness h;
+  // A helper keeps the output open after the kill, so the end of the process is not learnt in time.
+  h.script("serve_http=1\nready_after_ms=0\nignore_shutdown=1\n1:hold_output_ms=5000\n");
+  start_running(h);
+  Status restarted = restart_daemon(h.app);
+  const std::string why = "The daemon did not stop in time: None";
+  ASSERT_FALSE(restarted);
+  EXPECT_EQ(restarted.error(), why);
+  EXPECT_EQ(h.status(), DaemonStatus::stopped(why));
+  EXPECT_EQ(h.state->generation, 1u) << "no new process was launched";
+  EXPECT_TRUE(h.has_log("WARN", "Graceful shutdown timed out (write error: None); terminating daemon."));
+  EXPECT_TRUE(h.has_log("ERROR", "Restart failed: " + why)) << h.log_text();
+  EXPECT_TRUE(h.emitted("daemon-restarted").empty());
+  EXPECT_FALSE(h.state->restarting);
+}
+
 TEST(Restart, QuittingDuringARestartWaitsForItThenStopsAndExitsWithTheCode) {
   ServiceHarness h;
   h.script("serve_http=1\nready_after_ms=0\n2:ready_after_ms=600\n");
   start_running(h);
   std::promise<int> exit_code;
+  std::atomic<bool> restart_over_first{false};
   h.host->exit_handler = [&](int code) {
-    if (h.state->exit_allowed) exit_code.set_value(code);
+    if (h.state->exit_allowed) {
+      restart_over_first = !h.state->restarting;
+      exit_code.set_value(code);
+    }
     return h.state->exit_allowed.load();
   };
   auto restart = std::async(std::launch::async, [&] { return restart_daemon(h.app); });
@@ -229,6 +251,7 @@ TEST(Restart, QuittingDuringARestartWaitsForItThenStopsAndExitsWithTheCode) {
   auto exited = exit_code.get_future();
   ASSERT_EQ(exited.wait_for(seconds(10)), std::future_status::ready) << h.log_text();
   EXPECT_EQ(exited.get(), 3);
+  EXPECT_TRUE(restart_over_first) << "the shutdown waited for the restart";
   EXPECT_FALSE(restart.get()) << "quitting ended the restart's wait";
   EXPECT_EQ(h.exited_generation(), h.state->generation) << "the process the restart left was stopped";
   EXPECT_EQ(h.host->exit_requests(), std::vector<int>{3});
