@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include "service/manual_restart.h"
@@ -101,6 +102,37 @@ TEST(Supervision, AServiceThatNeverBecomesReadyIsStoppedAndRecovered) {
   EXPECT_EQ(h.launches().size(), 2u);
   EXPECT_TRUE(h.status().is(Kind::Running));
   EXPECT_GE(h.exited_generation(), 1u);
+}
+
+TEST(Supervision, AStartUpWatchIsNotCutOffDuringARestartOrAfterQuitting) {
+  struct Case {
+    const char* name;
+    std::function<void(ServiceHarness&)> before_launch, after_launch;
+  };
+  const Case cases[] = {
+      {"a restart is in progress", [](ServiceHarness& h) { h.state->restarting = true; }, [](ServiceHarness&) {}},
+      {"quitting began", [](ServiceHarness&) {},
+       [](ServiceHarness& h) {
+         std::this_thread::sleep_for(milliseconds(100));
+         h.state->begin_quitting();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Timings t = quick_timings();
+    t.readiness_wait = milliseconds(500);
+    ServiceHarness h(Stand::Fake, t);
+    h.script("max_life_ms=10000\n");  // never ready
+    c.before_launch(h);
+    ASSERT_TRUE(start_daemon(h.app, false));
+    ASSERT_TRUE(supervise_daemon(h.app));
+    c.after_launch(h);
+    std::this_thread::sleep_for(milliseconds(1500));
+    EXPECT_FALSE(h.has_log("ERROR", "Orvanta's background service did not start in time.")) << h.log_text();
+    EXPECT_TRUE(h.status().is(Kind::Starting));
+    EXPECT_EQ(h.exited_generation(), 0u) << "the process was left alone";
+    h.state->restarting = false;
+  }
 }
 
 TEST(Supervision, QuittingEndsAPendingAttempt) {
