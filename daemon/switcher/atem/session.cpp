@@ -66,7 +66,10 @@ void Session::receive(ByteView datagram, TimePoint now) {
   }
   if (phase_ != SessionPhase::Established) return;
   if (!session_adopted_) {
-    if (previous_session_ && h.session_id == *previous_session_) return;
+    // Late packets of the lost session are ignored, but a switcher that rebooted may hand out the
+    // same session id again: its fresh dump starts at packet 1, so that one is taken as the new start.
+    const bool fresh_start = h.has(flags::kReliable) && h.packet_id == 1;
+    if (previous_session_ && h.session_id == *previous_session_ && !fresh_start) return;
     session_id_ = h.session_id;
     session_adopted_ = true;
   } else if (h.session_id != session_id_) {

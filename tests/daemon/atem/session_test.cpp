@@ -230,6 +230,31 @@ TEST(AtemSession, FiveSecondsOfSilenceStartAgainWithAFreshHello) {
   EXPECT_TRUE(r.session.take_events().empty());
 }
 
+TEST(AtemSession, ARebootedSwitcherMayHandOutTheLostSessionIdAgain) {
+  SessionRig r;
+  r.establish();
+  r.tick(5000ms);
+  ASSERT_EQ(r.session.phase(), SessionPhase::Hello);
+  (void)r.session.take_events();
+  r.collect();
+  const std::uint16_t temp = r.sent.back().header.session_id;
+  r.deliver({flags::kHello, temp, 0, 0, 0}, {0x02, 0, 0x01, 0x23, 0, 0, 0, 0});
+  ASSERT_EQ(r.session.take_events().size(), 1u);  // Handshaken
+  r.collect();
+  r.clear();
+  // A late packet of the lost session is still ignored; the new dump's first packet is not.
+  r.reliable(7);
+  EXPECT_TRUE(r.session.take_events().empty());
+  r.reliable(1);
+  r.reliable(2);
+  const auto events = r.session.take_events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, SessionEvent::Kind::Payload);
+  EXPECT_EQ(r.session.session_id(), r.switcher_session);
+  r.tick(5ms);
+  EXPECT_EQ(r.acks(), (std::vector<std::uint16_t>{2}));
+}
+
 TEST(AtemSession, PacketsOfOtherSessionsAndJunkAreIgnored) {
   SessionRig r;
   r.establish();
