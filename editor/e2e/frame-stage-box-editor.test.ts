@@ -30,8 +30,12 @@ test('"1:1" on an uncropped box crops 7000 from each side, and unlinking shows 9
   await expect(square).toHaveAttribute('aria-pressed', 'true');
   const link = page.getByRole('button', { name: 'Unlock crop aspect ratio' });
   await expect(link).toHaveAttribute('aria-pressed', 'true');
+  await expect(link).toHaveAttribute('title', 'Unlock crop aspect ratio');
+  // The toggle shows a drawn icon, not a character the font may lack.
+  await expect(link.locator('svg')).toBeVisible();
+  await expect(link).toHaveText('');
   await link.click();
-  await expect(page.getByRole('button', { name: 'Lock crop aspect ratio' })).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Lock crop aspect ratio' })).toHaveAttribute('title', 'Lock crop aspect ratio');
   await expect(field(page, 'Crop aspect width')).toHaveValue('9');
   await expect(field(page, 'Crop aspect height')).toHaveValue('9');
   await expect(square).toHaveAttribute('aria-pressed', 'false');

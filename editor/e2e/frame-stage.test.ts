@@ -1,4 +1,4 @@
-import { test, expect } from '@playwright/test';
+import { test, expect, type Page } from '@playwright/test';
 import type { RunningDaemon } from '../tests/support/daemon';
 import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
 import { blurControls, clickStage, dragOnStage, field, numberIn, openEditor, startServiceFor } from './frame-stage-helpers';
@@ -55,6 +55,34 @@ test.describe('selection', () => {
     await clickStage(page, 40, 40);
     await clickStage(page, 480, 270);
     await expect(page.getByRole('heading', { name: 'Box 1' })).toBeVisible();
+  });
+});
+
+test.describe('drawing', () => {
+  /** Colours of the drawn stage at points given in stage pixels. */
+  async function coloursAt(page: Page, points: [number, number][]): Promise<string[]> {
+    return page.evaluate((at) => {
+      const canvas = document.querySelector<HTMLCanvasElement>('[data-testid=stage] canvas.lower-canvas')!;
+      const context = canvas.getContext('2d')!;
+      const scale = canvas.width / 960;
+      return at.map(([x, y]) => {
+        const [r, g, b] = context.getImageData(Math.floor((x + 0.5) * scale), Math.floor((y + 0.5) * scale), 1, 1).data;
+        return `rgb(${r}, ${g}, ${b})`;
+      });
+    }, points);
+  }
+
+  test("the outline's outer edge is the visible part's edge", async ({ page }) => {
+    // Nothing selected, so no selection border or handle covers the outline. Box 1's visible part
+    // spans 288..672 across and 162..378 down; row 250 and column 400 cross no grid line.
+    await clickStage(page, 40, 40);
+    await expect(page.getByRole('heading', { name: 'No selection' })).toBeVisible();
+    const background = 'rgb(12, 21, 29)';
+    const outline = 'rgb(139, 94, 60)';
+    const across = await coloursAt(page, [287, 288, 289, 290, 669, 670, 671, 672].map((x) => [x, 250]));
+    expect(across).toEqual([background, outline, outline, outline, outline, outline, outline, background]);
+    const down = await coloursAt(page, [161, 162, 164, 375, 377, 378].map((y) => [400, y]));
+    expect(down).toEqual([background, outline, outline, outline, outline, background]);
   });
 });
 

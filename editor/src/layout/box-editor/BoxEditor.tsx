@@ -6,6 +6,7 @@ import { SIZE_RANGE, CROP_HORIZONTAL_FULL, CROP_VERTICAL_FULL } from '../units';
 import { aspectButtonActive, ASPECT_PRESETS, visibleResolution } from './cropEditing';
 import { cropAspectOf, editWorkingPose, lockAspect, setCrop, toggleAspectLink } from './boxEditing';
 import { CropFrame } from './CropFrame';
+import { LinkIcon } from './LinkIcon';
 import { NumberField } from './NumberField';
 
 interface BoxEditorProps {
@@ -140,12 +141,13 @@ function ScaleAndCrop({ store, index }: { store: EditorStore; index: number }) {
             aria-pressed={aspect.linked}
             onClick={() => toggleAspectLink(store)}
           >
-            {aspect.linked ? '🔗' : '⛓'}
+            <LinkIcon linked={aspect.linked} />
           </button>
           <NumberField label="Crop aspect height" value={aspect.height} min={0.01} onValue={(v) => lockAspect(store, { height: v })} />
         </div>
       </div>
-      <CropFrame store={store} />
+      {/* A fresh frame for each box, so no drag in progress carries over to another box. */}
+      <CropFrame key={index} store={store} />
       <div className="crop-fields">
         {CROP_FIELDS.map((field) => (
           <label key={field.edge} className="field">

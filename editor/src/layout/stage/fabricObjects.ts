@@ -56,6 +56,9 @@ export function createBoxRect(index: number, onCrop: CropCallback): Rect {
     fill: colours.fill,
     stroke: colours.outline,
     strokeWidth: BOX_OUTLINE_WIDTH,
+    // The outline stays 3 pixels while a corner resize scales the object, so the rectangle read
+    // back mid-resize is the drawn one.
+    strokeUniform: true,
     cornerColor: HANDLE_COLOUR,
     cornerStrokeColor: HANDLE_OUTLINE,
     cornerSize: HANDLE_SIZE,
@@ -135,17 +138,24 @@ export function placeGuide(guide: Line, orientation: 'vertical' | 'horizontal', 
   guide.setCoords();
 }
 
-/** The object's rectangle as drawn, its scaling included. */
+// Fabric's left and top are the outer corner of the object's bounding box, outline included, while
+// its width and height are those of the rectangle the outline is centred on. These two convert
+// between fabric's numbers and that rectangle.
+
+/** The rectangle the outline is centred on, the object's scaling included. */
 export function objectRect(rect: Rect): StageRect {
+  const half = rect.strokeWidth / 2;
   return {
-    left: rect.left,
-    top: rect.top,
+    left: rect.left + half,
+    top: rect.top + half,
     width: rect.width * rect.scaleX,
     height: rect.height * rect.scaleY,
   };
 }
 
+/** Gives the object the rectangle its outline is to be centred on, with its scaling reset. */
 export function setObjectRect(rect: Rect, r: StageRect): void {
-  rect.set({ left: r.left, top: r.top, width: r.width, height: r.height, scaleX: 1, scaleY: 1 });
+  const half = rect.strokeWidth / 2;
+  rect.set({ left: r.left - half, top: r.top - half, width: r.width, height: r.height, scaleX: 1, scaleY: 1 });
   rect.setCoords();
 }
