@@ -1,6 +1,7 @@
 #pragma once
 // A mutex owning its data. A holder that unwinds with an exception leaves the lock poisoned, and every
 // later user sees that as a failure carrying kPoisonedLock instead of reading half-updated data.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -82,7 +83,8 @@ class Mutex {
  private:
   friend class MutexGuard<T>;
   std::mutex mutex_;
-  bool poisoned_ = false;
+  // Atomic because is_poisoned() reads it without taking the lock.
+  std::atomic<bool> poisoned_{false};
   T value_{};
 };
 

@@ -2,10 +2,11 @@
 
 #include <QFile>
 #include <QMetaObject>
-#include <QPointer>
 
 #include <fstream>
 #include <sstream>
+
+#include "util/utf8.h"
 
 namespace orvanta::host::qt {
 
@@ -19,25 +20,46 @@ std::string page_text(const json& value) { return value.dump(-1, ' ', false, jso
 
 }  // namespace
 
-Bridge::Bridge(BridgeServices services, Dialogs& dialogs, QObject* parent)
-    : QObject(parent), services_(std::move(services)), dialogs_(dialogs) {}
-
-void Bridge::answer(int id, Result<json> result) {
+bool BridgeOutbox::settle(int id, const Result<json>& result) {
   const bool ok = result.ok();
-  const std::string text = ok ? page_text(result.value()) : page_text(json(result.error()));
-  QPointer<Bridge> self(this);
-  QMetaObject::invokeMethod(this, [self, id, ok, payload = QString::fromStdString(text)] {
-    if (self) Q_EMIT self->settled(id, ok, payload);
+  QString text = QString::fromStdString(page_text(ok ? result.value() : json(result.error())));
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!bridge_) return false;
+  // Posted to the bridge under the lock: its destructor takes the lock too, and a deleted object's
+  // posted events are discarded, so the lambda only ever runs on a live bridge.
+  Bridge* bridge = bridge_;
+  QMetaObject::invokeMethod(bridge, [bridge, id, ok, text = std::move(text)] {
+    Q_EMIT bridge->settled(id, ok, text);
   }, Qt::QueuedConnection);
+  return true;
 }
 
-void Bridge::broadcast(const std::string& event, const json& payload) {
-  QPointer<Bridge> self(this);
-  QMetaObject::invokeMethod(this, [self, name = QString::fromStdString(event),
-                                   body = QString::fromStdString(page_text(payload))] {
-    if (self) Q_EMIT self->eventEmitted(name, body);
+bool BridgeOutbox::broadcast(const std::string& event, const json& payload) {
+  QString name = QString::fromStdString(event);
+  QString body = QString::fromStdString(page_text(payload));
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!bridge_) return false;
+  Bridge* bridge = bridge_;
+  QMetaObject::invokeMethod(bridge, [bridge, name = std::move(name), body = std::move(body)] {
+    Q_EMIT bridge->eventEmitted(name, body);
   }, Qt::QueuedConnection);
+  return true;
 }
+
+Bridge::Bridge(BridgeServices services, Dialogs& dialogs, std::shared_ptr<BridgeOutbox> outbox, QObject* parent)
+    : QObject(parent), services_(std::move(services)), dialogs_(dialogs), outbox_(std::move(outbox)) {
+  std::lock_guard<std::mutex> lock(outbox_->mutex_);
+  outbox_->bridge_ = this;
+}
+
+Bridge::~Bridge() {
+  std::lock_guard<std::mutex> lock(outbox_->mutex_);
+  if (outbox_->bridge_ == this) outbox_->bridge_ = nullptr;
+}
+
+void Bridge::answer(int id, Result<json> result) { outbox_->settle(id, result); }
+
+void Bridge::broadcast(const std::string& event, const json& payload) { outbox_->broadcast(event, payload); }
 
 void Bridge::invoke(int id, const QString& command, const QString& args_json) {
   json args = json::parse(args_json.toStdString(), nullptr, false);
@@ -45,7 +67,9 @@ void Bridge::invoke(int id, const QString& command, const QString& args_json) {
     answer(id, fail("invalid args for command " + command.toStdString() + ": not JSON"));
     return;
   }
-  services_.invoke(command.toStdString(), args, [this, id](Result<json> result) { answer(id, std::move(result)); });
+  // The answer may come from a pool thread after the window is gone, so it holds the outbox, not `this`.
+  services_.invoke(command.toStdString(), args,
+                   [outbox = outbox_, id](Result<json> result) { outbox->settle(id, result); });
 }
 
 namespace {
@@ -101,6 +125,7 @@ void Bridge::readTextFile(int id, const QString& path) {
   if (!in) return answer(id, fail("Could not read " + p));
   std::ostringstream text;
   text << in.rdbuf();
+  if (!is_valid_utf8(text.str())) return answer(id, fail("Could not read " + p + ": stream did not contain valid UTF-8"));
   answer(id, json(text.str()));
 }
 

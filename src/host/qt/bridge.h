@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -24,10 +26,28 @@ struct BridgeServices {
   std::function<bool(const std::string& path)> path_allowed;
 };
 
+class Bridge;
+
+// The way into the page from any thread. Command answers arrive from the pools and events from the
+// service threads, possibly while the window is being torn down at exit: once the bridge is gone,
+// whatever still arrives is dropped instead of reaching a deleted object.
+class BridgeOutbox {
+ public:
+  // False when there is no bridge (not created yet, or already destroyed).
+  bool settle(int id, const Result<nlohmann::ordered_json>& result);
+  bool broadcast(const std::string& event, const nlohmann::ordered_json& payload);
+
+ private:
+  friend class Bridge;
+  std::mutex mutex_;
+  Bridge* bridge_ = nullptr;
+};
+
 class Bridge : public QObject {
   Q_OBJECT
  public:
-  Bridge(BridgeServices services, Dialogs& dialogs, QObject* parent = nullptr);
+  Bridge(BridgeServices services, Dialogs& dialogs, std::shared_ptr<BridgeOutbox> outbox, QObject* parent = nullptr);
+  ~Bridge() override;
 
   // Safe from any thread.
   void broadcast(const std::string& event, const nlohmann::ordered_json& payload);
@@ -50,6 +70,7 @@ class Bridge : public QObject {
 
   BridgeServices services_;
   Dialogs& dialogs_;
+  std::shared_ptr<BridgeOutbox> outbox_;
 };
 
 }  // namespace orvanta::host::qt

@@ -209,9 +209,8 @@ void QtHost::create_main_window(const std::filesystem::path& profile_dir, Bridge
 
   auto* page = new QWebEnginePage(profile_, window_->view());
   auto* channel = new QWebChannel(page);
-  auto* bridge = new Bridge(std::move(services), dialogs_, channel);
+  auto* bridge = new Bridge(std::move(services), dialogs_, outbox_, channel);
   channel->registerObject("orvantaHost", bridge);
-  bridge_ = bridge;
   page->setWebChannel(channel);
   window_->view()->setPage(page);
   connect(window_, &MainWindow::closedForGood, this, &QtHost::window_closed, Qt::QueuedConnection);
@@ -224,7 +223,6 @@ void QtHost::show_editor_page() {
 }
 
 void QtHost::release_web_engine() {
-  bridge_ = nullptr;
   if (!window_) return;
   delete window_.data();
   // The profile's storage is written on the engine's own threads; let the loop finish that work.
@@ -233,9 +231,7 @@ void QtHost::release_web_engine() {
 }
 
 Status QtHost::emit(const std::string& event, const Json& payload) {
-  Bridge* bridge = bridge_.load();
-  if (!bridge) return fail("The Editor page is not loaded");
-  bridge->broadcast(event, payload);
+  if (!outbox_->broadcast(event, payload)) return fail("The Editor page is not loaded");
   return success();
 }
 
@@ -311,6 +307,8 @@ void QtHost::route_termination_signals() {
   }
   ::fcntl(signal_pipe[0], F_SETFD, FD_CLOEXEC);
   ::fcntl(signal_pipe[1], F_SETFD, FD_CLOEXEC);
+  // A burst of signals must never block the handler on a full pipe; one byte waiting is enough.
+  ::fcntl(signal_pipe[1], F_SETFL, ::fcntl(signal_pipe[1], F_GETFL) | O_NONBLOCK);
   auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, this);
   connect(notifier, &QSocketNotifier::activated, this, [this] {
     char buffer[16];

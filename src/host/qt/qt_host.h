@@ -88,7 +88,8 @@ class QtHost : public QObject, public Host {
   std::function<void(const std::string&)> menu_handler_;
   QPointer<MainWindow> window_;
   QWebEngineProfile* profile_ = nullptr;
-  std::atomic<Bridge*> bridge_{nullptr};  // read by any thread that emits an event
+  // Shared with the bridge; any thread that emits an event goes through it.
+  std::shared_ptr<BridgeOutbox> outbox_ = std::make_shared<BridgeOutbox>();
   std::atomic<bool> exiting_{false};
 };
 
