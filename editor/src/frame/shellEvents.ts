@@ -31,13 +31,18 @@ export function subscribeShellEvents(
 ): Subscriptions {
   let cancelled = false;
   let unlisteners: (() => void)[] | null = null;
-  Promise.all(SHELL_EVENTS.map((name) => bridge.listen(name, (payload) => handlers()[name]?.(payload)))).then(
-    (made) => {
-      if (cancelled) made.forEach((unlisten) => unlisten());
-      else unlisteners = made;
-    },
-    (reason: unknown) => {
-      if (!cancelled) onFailure(bridgeErrorText(reason));
+  // Settled one by one, so that the subscriptions that were made are kept (and cancelled when the
+  // view goes) even when another one failed.
+  Promise.allSettled(SHELL_EVENTS.map((name) => bridge.listen(name, (payload) => handlers()[name]?.(payload)))).then(
+    (outcomes) => {
+      const made = outcomes.flatMap((outcome) => (outcome.status === 'fulfilled' ? [outcome.value] : []));
+      if (cancelled) {
+        made.forEach((unlisten) => unlisten());
+        return;
+      }
+      unlisteners = made;
+      const failed = outcomes.find((outcome): outcome is PromiseRejectedResult => outcome.status === 'rejected');
+      if (failed) onFailure(bridgeErrorText(failed.reason));
     },
   );
   return {

@@ -124,6 +124,8 @@ export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
       if (stopped || generation() !== own) return;
       if (answer.ok) setStatus(answer.value);
       if (!wasConnected && isConnected(frame.getState().currentStatus)) {
+        // This reload is an action of its own: its start clears the last action's failure.
+        setError(editor, 'actionError', null);
         const loaded = await loadSwitcherState();
         if (!loaded.ok && !stopped) setError(editor, 'actionError', loaded.error);
       }
@@ -155,11 +157,14 @@ export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
   }
 
   async function readInitialStatus(): Promise<void> {
+    // A daemon-error, a restart or a connect while these reads are under way has the newer word:
+    // a late answer must neither bring back a status it dropped nor start a poll it stopped.
+    const own = generation();
     const status = await client.getServiceStatus();
-    if (stopped || !status.ok) return;
+    if (stopped || !status.ok || generation() !== own) return;
     setStatus(status.value);
     const companion = await client.getCompanionStatus();
-    if (stopped) return;
+    if (stopped || generation() !== own) return;
     if (companion.ok) takeCompanionStatus(companion.value);
     startStatusPoll();
   }

@@ -81,6 +81,40 @@ describe('the status poll', () => {
     t.monitor.stop();
   });
 
+  it("the reload on a new connection clears the last action's failure, which a successful reload leaves cleared", async () => {
+    const t = setup();
+    t.answers.getServiceStatus = () => ok(disconnected);
+    await t.monitor.readInitialStatus();
+    t.editor.update((s) => void (s.errors.actionError = 'Could not load the preset'));
+    await vi.advanceTimersByTimeAsync(500);
+    expect(t.editor.getState().errors.actionError).toBe('Could not load the preset');
+    t.answers.getServiceStatus = () => ok(connected);
+    await vi.advanceTimersByTimeAsync(500);
+    expect(t.count('getSwitcherState')).toBe(1);
+    expect(t.editor.getState().errors.actionError).toBeNull();
+    t.monitor.stop();
+  });
+
+  it('a daemon-error during the first status read wins over its late answer: no status, no poll', async () => {
+    const t = setup();
+    let answer: (value: Result<unknown>) => void = () => undefined;
+    (t.client as unknown as { getServiceStatus: () => Promise<Result<unknown>> }).getServiceStatus = () =>
+      new Promise((resolve) => (answer = resolve));
+    const first = t.monitor.readInitialStatus();
+    t.monitor.daemonError('The service could not start');
+    answer(ok(connected));
+    await first;
+    expect(t.frame.getState().currentStatus).toBeNull();
+    (t.client as unknown as { getServiceStatus: () => Promise<Result<unknown>> }).getServiceStatus = async () => {
+      t.calls.late = (t.calls.late ?? 0) + 1;
+      return ok(connected);
+    };
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(t.count('late')).toBe(0);
+    expect(t.count('getCompanionStatus')).toBe(0);
+    t.monitor.stop();
+  });
+
   it('keeps the previous status when a read fails, and empties the verified lists when Companion fails', async () => {
     const t = setup();
     await t.monitor.readInitialStatus();
@@ -180,6 +214,22 @@ describe('start-up and going away', () => {
     finish();
     await vi.advanceTimersByTimeAsync(0);
     expect(unlistened).toHaveLength(9);
+
+    // One subscription refused: its failure is reported, and the eight that were made are still
+    // cancelled when the view goes.
+    const partlyUnlistened: string[] = [];
+    const partEditor = createEditorStore();
+    const partly = bridgeWith(async (name) => {
+      if (name === 'native-menu-save-show') throw 'no such event';
+      return () => partlyUnlistened.push(name);
+    });
+    const half = startFrame({ client: scriptedClient().client, editor: partEditor, frame: createFrameStore(), bridge: partly });
+    await half.settled;
+    await vi.advanceTimersByTimeAsync(0);
+    expect(bannerError(partEditor.getState())).toEqual({ slot: 'connectionError', message: 'no such event' });
+    expect(partlyUnlistened).toHaveLength(0);
+    half.stop();
+    expect(partlyUnlistened).toHaveLength(8);
 
     const editor = createEditorStore();
     const refused = startFrame({ client: scriptedClient().client, editor, frame: createFrameStore(), bridge: bridgeWith(() => Promise.reject('no channel')) });
