@@ -3,6 +3,7 @@
 #include "http/json_reply.h"
 #include "model/box_json.h"
 #include "presets/preset_records.h"
+#include "switcher/engine_check.h"
 
 namespace orvanta::daemon::http {
 namespace {
@@ -38,9 +39,7 @@ void install_preset_routes(httplib::Server& server, ApiContext& ctx) {
       engine = static_cast<int>(*id);
     }
     const auto switcher = ctx.targets.current();
-    if (engine >= switcher->super_source_count()) {
-      return reply_error(res, 400, "SuperSource " + std::to_string(engine + 1) + " is not available on this switcher.");
-    }
+    if (auto refused = engine_refusal(*switcher, engine)) return reply_error(res, refused->status, refused->message);
     const auto boxes = switcher->boxes(engine);
     if (!boxes) return reply_error(res, 409, "SuperSource " + std::to_string(engine + 1) + " state is unavailable");
     Json layout_body = *body;

@@ -2,6 +2,7 @@
 
 #include "recall/plan_json.h"
 #include "recall/planner.h"
+#include "switcher/engine_check.h"
 
 namespace orvanta::daemon {
 
@@ -50,11 +51,7 @@ ApiAnswer RecallService::recall(const RecallRequest& request) {
   const bool on_mock = switcher == std::static_pointer_cast<Switcher>(targets_.mock());
   recall::RecallCoordinator& coordinator = on_mock ? mock_recalls_ : live_recalls_;
   const int engine = request.super_source_id;
-  const int count = switcher->super_source_count();
-  if (engine >= count) {
-    return refusal(400, "SuperSource " + std::to_string(engine + 1) + " is not available on this switcher" +
-                            (count > 0 ? " (it has " + std::to_string(count) + ")." : "."));
-  }
+  if (auto refused = engine_refusal(*switcher, engine)) return refusal(refused->status, refused->message);
 
   std::optional<recall::RecallPlan> played;
   const auto make_plan = [&]() -> Result<recall::RecallPlan> {

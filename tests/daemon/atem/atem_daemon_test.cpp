@@ -146,6 +146,13 @@ TEST_F(AtemThroughTheDaemon, ReadsConnectingWhileTheSwitcherIsSilent) {
   EXPECT_EQ(s["mode"], "connected");
   EXPECT_EQ(s["connection"], "connecting");
   EXPECT_TRUE(!s.contains("productIdentifier") || s["productIdentifier"].is_null()) << s.dump();
+  // Before the dump nothing is known about its engines: say so instead of calling them missing.
+  const auto recall = api_->post("/api/v1/recalls", recall_body(0, 2, 200));
+  EXPECT_EQ(recall.status, 409) << recall.body;
+  EXPECT_EQ(recall.error(), "The switcher is not connected yet.") << recall.body;
+  const auto capture = api_->post("/api/v1/presets/capture", OJson{{"name", "Early"}, {"superSourceId", 0}});
+  EXPECT_EQ(capture.status, 409) << capture.body;
+  EXPECT_EQ(capture.error(), "The switcher is not connected yet.") << capture.body;
   fake_->with_core([](auto& c) { return c.silent = false; });
   ASSERT_TRUE(eventually([&] { return status()["connection"] == "connected"; }));
 }
