@@ -8,13 +8,16 @@
 #include <QThread>
 
 #include <chrono>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "fake_host.h"
+#include "qt_app.h"
 #include "temp_dir.h"
 
 namespace orvanta::host::qt {
@@ -37,12 +40,7 @@ struct Emitted {
 
 class BridgeTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "bridge_test";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { testing::ensure_qt_application(); }
 
   void SetUp() override {
     BridgeServices services;
