@@ -135,6 +135,40 @@ TEST(Supervision, AStartUpWatchIsNotCutOffDuringARestartOrAfterQuitting) {
   }
 }
 
+TEST(Supervision, FailedAttemptsAreReportedEachAndThenExhaustRecovery) {
+  ServiceHarness h;
+  h.script("ready_after_ms=0\nexit_after_ms=300\nexit_code=1\n");
+  ASSERT_TRUE(start_daemon(h.app, false));
+  // The running process is loaded already; every attempt from now on fails to launch.
+  std::filesystem::remove(h.shell_dir / kServiceExecutable);
+  ASSERT_TRUE(supervise_daemon(h.app));
+
+  const std::string exhausted = "Automatic daemon recovery failed. Restart the daemon manually.";
+  ASSERT_TRUE(ServiceHarness::eventually([&] {
+    auto errors = h.emitted("daemon-error");
+    return !errors.empty() && errors.back() == exhausted;
+  }, seconds(20))) << h.log_text();
+  const auto errors = h.emitted("daemon-error");
+  ASSERT_EQ(errors.size(), 5u) << h.log_text();
+  EXPECT_EQ(errors[0], "Orvanta's background service stopped (exit code Some(1)).");
+  const std::string prefix = "Automatic daemon recovery failed: ";
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    const std::string& reported = errors[attempt];
+    ASSERT_EQ(reported.rfind(prefix, 0), 0u) << reported;
+    const std::string why = reported.substr(prefix.size());
+    EXPECT_NE(why.find("orvanta-daemon"), std::string::npos) << why;
+    EXPECT_EQ(h.count_logs("ERROR", "Automatic recovery failed: " + why), 3) << "the same launch failure each time";
+  }
+  for (const char* line : {"Automatic recovery attempt 1 in 0 seconds.", "Automatic recovery attempt 2 in 0 seconds.",
+                           "Automatic recovery attempt 3 in 0 seconds."})
+    EXPECT_EQ(h.count_logs("WARN", line), 1) << line;
+  EXPECT_TRUE(h.has_log("ERROR", "Automatic recovery exhausted; restart the daemon manually."));
+  EXPECT_TRUE(h.status().is(Kind::Stopped));
+  EXPECT_EQ(h.status().message, errors[3].substr(prefix.size())) << "the launch failure is the status's message";
+  EXPECT_TRUE(h.emitted("daemon-restarted").empty()) << "no attempt ended Running";
+  EXPECT_EQ(h.state->generation, 1u);
+}
+
 TEST(Supervision, QuittingEndsAPendingAttempt) {
   Timings t = quick_timings();
   t.recovery_delays[0] = milliseconds(1000);
