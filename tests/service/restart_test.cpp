@@ -135,6 +135,23 @@ TEST(Restart, ANewProcessThatNeverBecomesReadyIsStopped) {
   EXPECT_TRUE(h.emitted("daemon-error").empty()) << "its end was expected";
 }
 
+TEST(Restart, ANewProcessThatEndsDuringStartUpLeavesItsExitMessage) {
+  ServiceHarness h;
+  h.script("serve_http=1\n1:ready_after_ms=0\n2:exit_after_ms=100\n2:exit_code=4\n");
+  start_running(h);
+  Status restarted = restart_daemon(h.app);
+  const std::string ended = "Orvanta's background service stopped (exit code Some(4)).";
+  ASSERT_FALSE(restarted);
+  EXPECT_EQ(restarted.error(), ended);
+  EXPECT_EQ(h.status(), DaemonStatus::stopped(ended));
+  // The end is recorded and reported just after the status changed, which is what ended the wait.
+  EXPECT_TRUE(ServiceHarness::eventually([&] { return h.exited_generation() == 2u; }));
+  EXPECT_TRUE(ServiceHarness::eventually([&] { return h.emitted("daemon-error") == std::vector<std::string>{ended}; }))
+      << "the new process's end was unexpected";
+  EXPECT_TRUE(h.emitted("daemon-restarted").empty());
+  EXPECT_TRUE(h.has_log("ERROR", "Restart failed: " + ended));
+}
+
 TEST(Restart, RefusesWhatCannotBeRestarted) {
   struct Case {
     const char* name;
