@@ -107,7 +107,8 @@ TEST(Launch, AnEndDuringStartingStopsTheWaitEarlyAndReportsIt) {
   EXPECT_EQ(h.status(), DaemonStatus::stopped(message));
   EXPECT_TRUE(ServiceHarness::eventually([&] { return h.has_log("ERROR", message); }));
   EXPECT_TRUE(ServiceHarness::eventually([&] { return h.emitted("daemon-error") == std::vector<std::string>{message}; }));
-  EXPECT_EQ(h.exited_generation(), 1u);
+  // Recorded right after the report, on the process's own task.
+  EXPECT_TRUE(ServiceHarness::eventually([&] { return h.exited_generation() == 1u; }));
 }
 
 TEST(Launch, AKilledProcessEndsWithoutAnExitCode) {
@@ -148,7 +149,7 @@ TEST(Launch, AnOldProcessNeitherBecomesReadyNorStopsTheNewOne) {
   EXPECT_TRUE(h.status().is(Kind::Starting));
   EXPECT_FALSE(h.has_log("INFO", "Background service is ready."));
   EXPECT_TRUE(h.emitted("daemon-error").empty());
-  EXPECT_EQ(h.exited_generation(), 1u) << "the old end is still recorded";
+  EXPECT_TRUE(ServiceHarness::eventually([&] { return h.exited_generation() == 1u; })) << "the old end is still recorded";
 }
 
 TEST(Launch, ASecondMarkerChangesNothing) {
