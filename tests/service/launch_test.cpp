@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -190,6 +191,15 @@ TEST(Launch, FailuresBeforeTheProcessRuns) {
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().find("orvanta-daemon"), std::string::npos) << missing.error();
   EXPECT_EQ(h.state->generation, 0u);
+
+  // Executable by its mode but not a program: preparing passes, starting fails.
+  std::ofstream(h.shell_dir / "orvanta-daemon") << "not a program\n";
+  std::filesystem::permissions(h.shell_dir / "orvanta-daemon", std::filesystem::perms::owner_all);
+  Status unstartable = start_daemon(h.app, false);
+  ASSERT_FALSE(unstartable);
+  EXPECT_EQ(unstartable.error().rfind("Could not start Orvanta's background service: ", 0), 0u) << unstartable.error();
+  EXPECT_EQ(h.state->generation, 0u);
+  for (const auto& r : h.logs()) EXPECT_NE(r.message.rfind("Started background service", 0), 0u) << r.message;
 
   h.state->begin_quitting();
   Status quitting = start_daemon(h.app, false);
