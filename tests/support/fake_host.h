@@ -1,6 +1,6 @@
 #pragma once
-// A Host that records what the Shell asked of it. "Main thread" jobs run at once on the caller's thread,
-// unless `queue_main_thread` is set, in which case they wait for run_main_queue().
+// A Host that records what the Shell asked of it. "Main thread" jobs, and the exit handler of a
+// request_exit, run at once on the caller's thread.
 #include <atomic>
 #include <deque>
 #include <map>
