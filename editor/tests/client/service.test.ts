@@ -2,7 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createServiceClient, type PresetRecord, type ServiceClient } from '../../src/client';
 import { buildSuperSourceRecord, defaultPoses, posesFromSuperSourceRecord } from '../../src/layout';
 import { buildMotionRecord, defaultMotionState } from '../../src/motion';
-import { startDaemon, type RunningDaemon } from '../support/daemon';
+import { PORT_WAIT_MS, startDaemon, type RunningDaemon } from '../support/daemon';
 import { MemoryStorage, recordingFetch, standInBridge } from '../support/seams';
 
 // The real orvanta-daemon on the Editor's fixed address; this file owns port 8090 while it runs.
@@ -16,12 +16,12 @@ beforeAll(async () => {
   storage = new MemoryStorage();
   recorder = recordingFetch();
   client = createServiceClient({ fetch: recorder.fetch, bridge: () => undefined, storage: () => storage });
-}, 100_000);
+}, PORT_WAIT_MS + 60_000);
 
 afterAll(async () => {
   await daemon?.stop();
-  // Online, nothing ever goes to the offline store.
-  expect(storage?.writes).toBe(0);
+  // Online, nothing ever goes to the offline store (there is no store when the service never started).
+  if (storage) expect(storage.writes).toBe(0);
 });
 
 function value<T>(result: { ok: true; value: T } | { ok: false; error: string }): T {

@@ -21,10 +21,16 @@ export interface RunningDaemon {
 }
 
 /**
+ * How long a test waits for the shared port. Other engineers' whole suites run the service on it
+ * for minutes at a stretch, so a minute was not enough.
+ */
+export const PORT_WAIT_MS = 240_000;
+
+/**
  * The fixed port is shared with every other test of the project that runs the service; wait while
  * one of them holds it rather than failing at once.
  */
-export async function waitUntilPortIsFree(port: number, limitMs = 60_000): Promise<void> {
+export async function waitUntilPortIsFree(port: number, limitMs = PORT_WAIT_MS): Promise<void> {
   const deadline = Date.now() + limitMs;
   for (;;) {
     const free = await new Promise<boolean>((answer) => {
@@ -50,7 +56,7 @@ export async function startDaemon(options: { port?: number; env?: Record<string,
   }
   // Another test run may take the port between our probe and the service's own bind: the service
   // then ends at once, and we wait for the port again rather than failing.
-  const deadline = Date.now() + 120_000;
+  const deadline = Date.now() + PORT_WAIT_MS;
   for (;;) {
     await waitUntilPortIsFree(port);
     try {
