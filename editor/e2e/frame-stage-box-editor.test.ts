@@ -113,3 +113,21 @@ test('disabling the box hides its source field and its Scale & Crop section', as
   await expect(page.getByRole('heading', { name: 'Scale & Crop' })).toHaveCount(0);
   await expect(page.getByRole('heading', { name: 'Box 1' })).toBeVisible();
 });
+
+test('a typed size outside 70..1000 is not stored, and leaving the field shows the stored size', async ({ page }) => {
+  const size = field(page, 'Size value');
+  await size.fill('0');
+  await page.getByRole('button', { name: '1:1', exact: true }).click();
+  // Stored at 0 the box would have no width and the aspect lock no crop to compute.
+  await expect(field(page, 'Left crop value')).toHaveValue('7000');
+  await expect(size).toHaveValue('400');
+  await size.fill('1');
+  await size.press('0');
+  await size.press('0');
+  // Typed one digit at a time, 100 passes through 1 and 10, which are not taken; 100 is.
+  await field(page, 'X value').focus();
+  await expect(size).toHaveValue('100');
+  await field(page, 'X value').fill('5000');
+  await field(page, 'Y value').focus();
+  await expect(field(page, 'X value')).toHaveValue('0');
+});

@@ -52,7 +52,6 @@ export function App() {
   const [store] = useState(createEditorStore);
   const [frame] = useState(createFrameStore);
   const stage = useRef<StageController | null>(null);
-  const view = useRef<HTMLElement>(null);
   const onStage = useCallback((built: StageController | null) => {
     stage.current = built;
   }, []);
@@ -60,7 +59,8 @@ export function App() {
   useEffect(() => {
     const running = startFrame({ client: serviceClient, editor: store, frame, bridge: shellBridge() });
     const removeGestures = installPointerGestures(store);
-    const removeNumberDrag = view.current ? installNumberFieldDrag(view.current) : () => undefined;
+    // The whole page, so the number fields of modal layers over the view can be dragged as well.
+    const removeNumberDrag = installNumberFieldDrag(document.body);
     return () => {
       running.stop();
       removeGestures();
@@ -74,7 +74,7 @@ export function App() {
         <h1>Orvanta</h1>
         <p aria-label="Application version">{versionText(version)}</p>
       </header>
-      <main className="workspace" aria-label="ATEM SuperSource canvas prototype" ref={view}>
+      <main className="workspace" aria-label="ATEM SuperSource canvas prototype">
         <BoxEditor store={store} frame={frame} onTabChosen={() => stage.current?.forgetCycleKey()} />
         <div className="stage-column">
           {/* The connection bar opens this column. */}

@@ -11,6 +11,7 @@ import { draggedValueText, precisionOf, stepOf, stepsTravelled } from '../../src
 import { visibleStageRect } from '../../src/layout/geometry';
 import { createEditorStore } from '../../src/state';
 import { lockAspect, setCrop, toggleAspectLink } from '../../src/layout/box-editor/boxEditing';
+import { acceptsTyped } from '../../src/layout/box-editor/NumberField';
 
 const frame = { left: 100, top: 50, width: 320, height: 180 };
 const crop = (left: number, right: number, top = 0, bottom = 0) => ({ top, right, bottom, left });
@@ -122,5 +123,23 @@ describe('dragging number fields', () => {
     expect(draggedValueText({ value: 1000, step: 50, precision: 0, min: 0, max: null }, 2)).toBe('1100');
     expect(draggedValueText({ value: 0.5, step: 0.01, precision: 2, min: null, max: null }, 3)).toBe('0.53');
     expect(draggedValueText({ value: 75, step: 1, precision: 0, min: 70, max: 1000 }, -10)).toBe('70');
+  });
+});
+
+describe('typed values', () => {
+  const size = { min: 70, max: 1000 };
+  it.each([
+    ['400', size, 400],
+    ['70', size, 70],
+    ['1000', size, 1000],
+    ['69', size, null],
+    ['1001', size, null],
+    ['0', size, null],
+    ['', size, null],
+    ['-', size, null],
+    ['-9999', undefined, -9999],
+    ['2.5', undefined, 2.5],
+  ] as const)('%s within %o is taken as %s', (text, accept, taken) => {
+    expect(acceptsTyped(text, accept)).toBe(taken);
   });
 });

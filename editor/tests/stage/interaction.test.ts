@@ -5,7 +5,10 @@ import { cropFromStage } from '../../src/layout/stage/cropFromStage';
 import { gridLinePositions, moveGuides } from '../../src/layout/stage/guides';
 import { objectRectForVisible, visibleRectForObject } from '../../src/layout/stage/outline';
 import { sourceLabel } from '../../src/layout/stage/labels';
-import { defaultGridSettings } from '../../src/layout/grid';
+import { defaultGridSettings, gridSubdivisionsInUse } from '../../src/layout/grid';
+import { chooseGridAspect, setGridSubdivisions, setSnapEnabled, subdivisionSliderRange } from '../../src/layout/stage/gridControls';
+import { canUndo } from '../../src/history/engine';
+import { createEditorStore } from '../../src/state';
 
 const box = (index: number, left: number, enabled = true) => ({ index, enabled, rect: { left, top: 100, width: 100, height: 100 } });
 
@@ -146,5 +149,39 @@ describe('grid and guides', () => {
   it('labels sources by short name, else by id', () => {
     const names = new Map([[1, 'CAM1'], [2, '']]);
     expect([0, 1, 2, 7].map((id) => sourceLabel(id, names))).toEqual(['BLACK', 'CAM1', 'IN 2', 'IN 7']);
+  });
+});
+
+describe('grid controls', () => {
+  it('change the grid without entering the history or marking the stage edited', () => {
+    const store = createEditorStore();
+    setGridSubdivisions(store, 24);
+    chooseGridAspect(store, true);
+    setGridSubdivisions(store, 48);
+    setSnapEnabled(store, false);
+    const s = store.getState();
+    expect(s.grid).toEqual({ widescreenGridSubdivisions: 24, squareGridSubdivisions: 48, squareGrid: true });
+    expect(gridSubdivisionsInUse(s.grid)).toBe(48);
+    expect(canUndo(s.history)).toBe(false);
+    expect(s.flags.stageEdited).toBe(false);
+  });
+
+  it('choosing the aspect already in use changes nothing, and the other brings back its own count', () => {
+    const store = createEditorStore();
+    setGridSubdivisions(store, 20);
+    const version = store.getVersion();
+    chooseGridAspect(store, false);
+    expect(store.getVersion()).toBe(version);
+    chooseGridAspect(store, true);
+    expect(gridSubdivisionsInUse(store.getState().grid)).toBe(16);
+    chooseGridAspect(store, false);
+    expect(gridSubdivisionsInUse(store.getState().grid)).toBe(20);
+  });
+
+  it.each([
+    [true, { min: 16, max: 64, step: 16 }],
+    [false, { min: 6, max: 64, step: 1 }],
+  ])('the slider range with the square grid %s', (square, range) => {
+    expect(subdivisionSliderRange(square)).toEqual(range);
   });
 });

@@ -2,7 +2,7 @@ import type { Edge } from '../types';
 import { noteEdit, selectBox, type EditorStore } from '../../state';
 import type { FrameStore } from '../../frame/frameState';
 import { useStoreState } from '../../frame/useStore';
-import { SIZE_RANGE, CROP_HORIZONTAL_FULL, CROP_VERTICAL_FULL } from '../units';
+import { SIZE_RANGE, CROP_HORIZONTAL_FULL, CROP_VERTICAL_FULL, X_RANGE, Y_RANGE } from '../units';
 import { aspectButtonActive, ASPECT_PRESETS, visibleResolution } from './cropEditing';
 import { cropAspectOf, editWorkingPose, lockAspect, setCrop, toggleAspectLink } from './boxEditing';
 import { CropFrame } from './CropFrame';
@@ -22,6 +22,10 @@ const CROP_FIELDS: { edge: Edge; label: string; name: string; max: number }[] = 
   { edge: 'bottom', label: 'Bottom', name: 'Bottom crop value', max: CROP_VERTICAL_FULL },
   { edge: 'left', label: 'Left', name: 'Left crop value', max: CROP_HORIZONTAL_FULL },
 ];
+
+// Typed geometry outside the switcher's ranges is not stored: a size below 70 leaves the box without
+// width, and the aspect lock then has no crop to compute.
+const ASPECT_ACCEPTED = { min: 0.01, max: Number.POSITIVE_INFINITY };
 
 export function BoxEditor({ store, frame, onTabChosen }: BoxEditorProps) {
   const state = useStoreState(store);
@@ -104,7 +108,14 @@ function ScaleAndCrop({ store, index }: { store: EditorStore; index: number }) {
       <h3 id="scale-crop-heading">Scale &amp; Crop</h3>
       <label className="field">
         <span>Size</span>
-        <NumberField label="Size value" value={working.size} min={SIZE_RANGE.min} max={SIZE_RANGE.max} onValue={(v) => setPosition('size', v)} />
+        <NumberField
+          label="Size value"
+          value={working.size}
+          min={SIZE_RANGE.min}
+          max={SIZE_RANGE.max}
+          accept={SIZE_RANGE}
+          onValue={(v) => setPosition('size', v)}
+        />
       </label>
       <input
         type="range"
@@ -132,7 +143,7 @@ function ScaleAndCrop({ store, index }: { store: EditorStore; index: number }) {
           })}
         </div>
         <div className="aspect-fields">
-          <NumberField label="Crop aspect width" value={aspect.width} min={0.01} onValue={(v) => lockAspect(store, { width: v })} />
+          <NumberField label="Crop aspect width" value={aspect.width} min={0.01} accept={ASPECT_ACCEPTED} onValue={(v) => lockAspect(store, { width: v })} />
           <button
             type="button"
             className={aspect.linked ? 'link active' : 'link'}
@@ -143,7 +154,7 @@ function ScaleAndCrop({ store, index }: { store: EditorStore; index: number }) {
           >
             <LinkIcon linked={aspect.linked} />
           </button>
-          <NumberField label="Crop aspect height" value={aspect.height} min={0.01} onValue={(v) => lockAspect(store, { height: v })} />
+          <NumberField label="Crop aspect height" value={aspect.height} min={0.01} accept={ASPECT_ACCEPTED} onValue={(v) => lockAspect(store, { height: v })} />
         </div>
       </div>
       {/* A fresh frame for each box, so no drag in progress carries over to another box. */}
@@ -157,6 +168,7 @@ function ScaleAndCrop({ store, index }: { store: EditorStore; index: number }) {
               value={working.crop[field.edge]}
               min={0}
               max={field.max}
+              accept={{ min: 0, max: field.max }}
               onValue={(v) => setCrop(store, field.edge, v, false)}
             />
           </label>
@@ -165,11 +177,11 @@ function ScaleAndCrop({ store, index }: { store: EditorStore; index: number }) {
       <div className="position-fields">
         <label className="field">
           <span>Pos: X</span>
-          <NumberField label="X value" value={working.x} onValue={(v) => setPosition('x', v)} />
+          <NumberField label="X value" value={working.x} accept={X_RANGE} onValue={(v) => setPosition('x', v)} />
         </label>
         <label className="field">
           <span>Pos: Y</span>
-          <NumberField label="Y value" value={working.y} onValue={(v) => setPosition('y', v)} />
+          <NumberField label="Y value" value={working.y} accept={Y_RANGE} onValue={(v) => setPosition('y', v)} />
         </label>
       </div>
       <p className="readout">{`UHD: ${visibleResolution(working.crop, 3840, 2160)}`}</p>

@@ -1,5 +1,10 @@
 import { useEffect, useState } from 'react';
 
+export interface AcceptedRange {
+  min: number;
+  max: number;
+}
+
 interface NumberFieldProps {
   label: string;
   value: number;
@@ -7,13 +12,24 @@ interface NumberFieldProps {
   min?: number;
   max?: number;
   step?: number;
+  /** Typed values outside this range are not stored; without it every finite value is. */
+  accept?: AcceptedRange;
+}
+
+export function acceptsTyped(text: string, accept: AcceptedRange | undefined): number | null {
+  if (text.trim() === '') return null;
+  const number = Number(text);
+  if (!Number.isFinite(number)) return null;
+  if (accept && (number < accept.min || number > accept.max)) return null;
+  return number;
 }
 
 /**
- * A number field that keeps what is being typed: an emptied or half-typed field is not stored, and
- * the stored value shows again as soon as it changes elsewhere.
+ * A number field that keeps what is being typed: an emptied, half-typed or refused value is not
+ * stored, the stored value shows again as soon as it changes elsewhere, and leaving the field
+ * shows the stored value in place of anything that was not taken.
  */
-export function NumberField({ label, value, onValue, min, max, step = 1 }: NumberFieldProps) {
+export function NumberField({ label, value, onValue, min, max, step = 1, accept }: NumberFieldProps) {
   const [text, setText] = useState(String(value));
   useEffect(() => {
     setText((shown) => (shown.trim() !== '' && Number(shown) === value ? shown : String(value)));
@@ -29,9 +45,10 @@ export function NumberField({ label, value, onValue, min, max, step = 1 }: Numbe
       onChange={(event) => {
         const typed = event.target.value;
         setText(typed);
-        const number = Number(typed);
-        if (typed.trim() !== '' && Number.isFinite(number)) onValue(number);
+        const number = acceptsTyped(typed, accept);
+        if (number !== null) onValue(number);
       }}
+      onBlur={() => setText((shown) => (acceptsTyped(shown, accept) === value ? shown : String(value)))}
     />
   );
 }
