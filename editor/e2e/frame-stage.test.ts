@@ -24,6 +24,19 @@ test.beforeEach(async ({ page }) => {
   await openEditor(page, site);
 });
 
+/** Colours of the drawn stage at points given in stage pixels. */
+async function coloursAt(page: Page, points: [number, number][]): Promise<string[]> {
+  return page.evaluate((at) => {
+    const canvas = document.querySelector<HTMLCanvasElement>('[data-testid=stage] canvas.lower-canvas')!;
+    const context = canvas.getContext('2d')!;
+    const scale = canvas.width / 960;
+    return at.map(([x, y]) => {
+      const [r, g, b] = context.getImageData(Math.floor((x + 0.5) * scale), Math.floor((y + 0.5) * scale), 1, 1).data;
+      return `rgb(${r}, ${g}, ${b})`;
+    });
+  }, points);
+}
+
 test.describe('selection', () => {
   test('starts with box 1 selected and its editor shown', async ({ page }) => {
     await expect(page).toHaveTitle('Orvanta - Milestone 0');
@@ -59,19 +72,6 @@ test.describe('selection', () => {
 });
 
 test.describe('drawing', () => {
-  /** Colours of the drawn stage at points given in stage pixels. */
-  async function coloursAt(page: Page, points: [number, number][]): Promise<string[]> {
-    return page.evaluate((at) => {
-      const canvas = document.querySelector<HTMLCanvasElement>('[data-testid=stage] canvas.lower-canvas')!;
-      const context = canvas.getContext('2d')!;
-      const scale = canvas.width / 960;
-      return at.map(([x, y]) => {
-        const [r, g, b] = context.getImageData(Math.floor((x + 0.5) * scale), Math.floor((y + 0.5) * scale), 1, 1).data;
-        return `rgb(${r}, ${g}, ${b})`;
-      });
-    }, points);
-  }
-
   test("the outline's outer edge is the visible part's edge", async ({ page }) => {
     // Nothing selected, so no selection border or handle covers the outline. Box 1's visible part
     // spans 288..672 across and 162..378 down; row 250 and column 400 cross no grid line.
@@ -79,10 +79,13 @@ test.describe('drawing', () => {
     await expect(page.getByRole('heading', { name: 'No selection' })).toBeVisible();
     const background = 'rgb(12, 21, 29)';
     const outline = 'rgb(139, 94, 60)';
-    const across = await coloursAt(page, [287, 288, 289, 290, 669, 670, 671, 672].map((x) => [x, 250]));
-    expect(across).toEqual([background, outline, outline, outline, outline, outline, outline, background]);
-    const down = await coloursAt(page, [161, 162, 164, 375, 377, 378].map((y) => [400, y]));
-    expect(down).toEqual([background, outline, outline, outline, outline, background]);
+    // The drawing follows within a frame of the change.
+    await expect
+      .poll(() => coloursAt(page, [287, 288, 289, 290, 669, 670, 671, 672].map((x) => [x, 250])))
+      .toEqual([background, outline, outline, outline, outline, outline, outline, background]);
+    await expect
+      .poll(() => coloursAt(page, [161, 162, 164, 375, 377, 378].map((y) => [400, y])))
+      .toEqual([background, outline, outline, outline, outline, background]);
   });
 });
 
@@ -100,6 +103,21 @@ test.describe('dragging and resizing', () => {
     await dragOnStage(page, [480, 270], [482, 272], 3);
     await expect(field(page, 'X value')).toHaveValue('0');
     await expect(field(page, 'Y value')).toHaveValue('0');
+  });
+
+  test('a drag that starts on a box other than the selected one moves nothing and selects that box', async ({ page }) => {
+    // Box 2 goes to x 1000 (visible 588..972 across), so a press at 900 hits it alone.
+    await page.getByRole('button', { name: '2', exact: true }).click();
+    await page.getByRole('checkbox', { name: 'Enabled' }).check();
+    await field(page, 'X value').fill('1000');
+    await page.getByRole('button', { name: '1', exact: true }).click();
+    await expect(page.getByRole('heading', { name: 'Box 1' })).toBeVisible();
+    await dragOnStage(page, [900, 270], [800, 320]);
+    await expect(page.getByRole('heading', { name: 'Box 2' })).toBeVisible();
+    await expect(field(page, 'X value')).toHaveValue('1000');
+    await expect(field(page, 'Y value')).toHaveValue('0');
+    await page.getByRole('button', { name: '1', exact: true }).click();
+    await expect(field(page, 'X value')).toHaveValue('0');
   });
 
   test('without snapping a drag follows the pointer', async ({ page }) => {
@@ -181,6 +199,21 @@ test.describe('keyboard', () => {
     await page.keyboard.press('Control+z');
     await page.getByRole('button', { name: '1', exact: true }).click();
     await expect(field(page, 'X value')).toHaveValue('240');
+  });
+});
+
+test.describe('a disabled box', () => {
+  test('is not drawn, yet the arrow keys still move it', async ({ page }) => {
+    await page.getByRole('checkbox', { name: 'Enabled' }).uncheck();
+    await expect(page.getByRole('heading', { name: 'Scale & Crop' })).toHaveCount(0);
+    // Box 1's outline would be at 288; with the box hidden the stage shows its background there.
+    // The drawing follows within a frame of the change.
+    await expect.poll(() => coloursAt(page, [[288, 250], [470, 250]])).toEqual(['rgb(12, 21, 29)', 'rgb(12, 21, 29)']);
+    await blurControls(page);
+    await page.keyboard.press('ArrowRight');
+    await page.getByRole('checkbox', { name: 'Enabled' }).check();
+    await expect(field(page, 'X value')).toHaveValue('240');
+    await expect(field(page, 'Y value')).toHaveValue('-22');
   });
 });
 

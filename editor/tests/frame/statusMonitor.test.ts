@@ -115,6 +115,23 @@ describe('the status poll', () => {
     t.monitor.stop();
   });
 
+  it('a Companion status without the map or the engine ids leaves an empty map and the switch ids as read', async () => {
+    const t = setup();
+    await t.monitor.loadSwitcherState();
+    t.frame.update((s) => void (s.verifiedPresetIdsBySuperSource = { '0': ['old'] }));
+    t.answers.getCompanionStatus = () => ok({ verifiedPresetIds: ['b'] });
+    await t.monitor.readInitialStatus();
+    expect(t.frame.getState().verifiedPresetIds).toEqual(['b']);
+    expect(t.frame.getState().verifiedPresetIdsBySuperSource).toEqual({});
+    expect(t.frame.getState().superSourceIds).toEqual([0, 1]);
+    t.answers.getCompanionStatus = () => ok({ verifiedPresetIds: [], verifiedPresetIdsBySuperSource: { '1': ['c'] }, superSourceIds: [0] });
+    await vi.advanceTimersByTimeAsync(500);
+    expect(t.frame.getState().verifiedPresetIdsBySuperSource).toEqual({ '1': ['c'] });
+    expect(t.frame.getState().superSourceIds).toEqual([0]);
+    expect(dualEngine(t.frame.getState())).toBe(false);
+    t.monitor.stop();
+  });
+
   it('keeps the previous status when a read fails, and empties the verified lists when Companion fails', async () => {
     const t = setup();
     await t.monitor.readInitialStatus();
