@@ -231,6 +231,14 @@ Result<SpawnedProcess> spawn_process(const Command& command) {
   posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
+  // Libraries in the Shell (the web engine's IPC sockets, its profile files) leave descriptors open
+  // across exec; the child gets its three streams and nothing else, so it keeps none of them alive.
+  short close_others = 0;
+#if defined(__APPLE__)
+  close_others = POSIX_SPAWN_CLOEXEC_DEFAULT;
+#else
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
 
   // The child starts with default signal handling and nothing blocked, whatever this thread holds.
   posix_spawnattr_t attributes;
@@ -241,7 +249,7 @@ Result<SpawnedProcess> spawn_process(const Command& command) {
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | close_others);
 
   std::vector<std::string> env = child_environment(command);
   std::vector<char*> envp;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,6 +143,20 @@ TEST(ChildProcess, PreparingAMissingOrNonExecutableProgramFails) {
   auto plain = prepare_command(dir / "plain");
   EXPECT_FALSE(plain);
   EXPECT_FALSE(prepare_command(dir.path()));
+}
+
+TEST(ChildProcess, InheritsNoDescriptorOfTheShellBeyondItsThreeStreams) {
+  testing::TempDir dir;
+  // The Shell's libraries (the web engine above all) hold descriptors that are not marked
+  // close-on-exec; the service must get none of them.
+  const int leaked = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(leaked, 0);
+  ASSERT_EQ(::dup2(leaked, 200), 200);
+  auto p = start(script(dir, "fds", "for fd in 0 1 2 200; do [ -e /proc/$$/fd/$fd ] && echo \"$fd open\" || echo \"$fd closed\"; done"));
+  const auto lines = texts(drain(*p.events), Kind::Stdout);
+  ::close(200);
+  ::close(leaked);
+  EXPECT_EQ(lines, (std::vector<std::string>{"0 open", "1 open", "2 open", "200 closed"}));
 }
 
 TEST(ChildProcess, TheChildStartsWithDefaultSignalHandling) {
