@@ -100,7 +100,8 @@ TEST_F(ServiceSmoke, AKilledServiceIsRecoveredAndTheEditorIsTold) {
   DevToolsClient page;
   ASSERT_TRUE(page.connect(shell.devtools_port, "orvanta://app/", 60s)) << shell.stderr_text();
   ASSERT_TRUE(page.wait_for("document.readyState === 'complete'", 30s));
-  ASSERT_TRUE(page.evaluate("window.__ORVANTA__.invoke('check_daemon')", 40s).ok);
+  Evaluation ready = page.evaluate("window.__ORVANTA__.invoke('check_daemon')", 40s);
+  ASSERT_TRUE(ready.ok) << ready.value;
   page.evaluate(
       "window.__serviceEvents = []; Promise.all(['daemon-error', 'daemon-restarted'].map(name =>"
       " window.__ORVANTA__.listen(name, payload => window.__serviceEvents.push([name, payload]))))");
