@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "service/connection_status.h"
 #include "service_harness.h"
 
@@ -33,8 +35,12 @@ TEST(ProductionPort, ATakenPort8090IsNamedWithTheExecutable) {
   address.sin_family = AF_INET;
   address.sin_port = htons(8090);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(fd, 1), 0);
+  // A listener of some other program on 8090 takes the port just as well as ours.
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    ASSERT_EQ(::listen(fd, 1), 0);
+  } else {
+    ASSERT_EQ(errno, EADDRINUSE);
+  }
   Status started = start_daemon(h.app, false);
   ::close(fd);
   ASSERT_FALSE(started);
