@@ -53,17 +53,23 @@ ApiAnswer RecallService::recall(const RecallRequest& request) {
   const int engine = request.super_source_id;
   if (auto refused = engine_refusal(*switcher, engine)) return refusal(refused->status, refused->message);
 
+  const int frame_rate_hz = frame_rate_hz_();
   std::optional<recall::RecallPlan> played;
+  std::size_t final_frame = 0;
   const auto make_plan = [&]() -> Result<recall::RecallPlan> {
     auto current = switcher->boxes(engine);
     if (!current) return Error{"SuperSource " + std::to_string(engine + 1) + " state is unavailable"};
     played = recall::plan_recall(*current, overlay_boxes(*current, request.target), request.motion);
+    final_frame = recall::make_schedule(played->total_ms, frame_rate_hz).final_frame;
     return *played;
   };
-  const auto sink = [&](std::size_t, int frame_engine, const FrameChanges& changes) -> Status {
-    return switcher->apply_frame(frame_engine, changes);
+  const auto sink = [&](std::size_t frame, int frame_engine, const FrameChanges& changes) -> Status {
+    if (Status sent = switcher->apply_frame(frame_engine, changes); !sent || frame != final_frame) return sent;
+    // Waited for inside the engine's turn: a newer recall's first frame could otherwise merge with
+    // this one on its way out, and a connection lost now would take the layout's end with it.
+    return switcher->wait_frames_delivered(frame_engine, std::chrono::steady_clock::now() + kFinalFrameDeliveryLimit);
   };
-  auto report = coordinator.run_planned(engine, make_plan, frame_rate_hz_(), sink);
+  auto report = coordinator.run_planned(engine, make_plan, frame_rate_hz, sink);
   if (on_mock) {
     if (auto saved = targets_.mock()->save(); !saved) report_("Could not save the mock switcher: " + saved.error());
   }

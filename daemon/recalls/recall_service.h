@@ -2,6 +2,7 @@
 // POST recalls: picks the switcher (`live` true: the current target; false: the mock), checks the
 // engine, and plays the move through the recall coordinator of that switcher, answering once the
 // move has ended or given way.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +28,11 @@ struct RecallRequest {
 
 // Pure: the members of a POST recalls body, each checked.
 Result<RecallRequest> parse_recall_request(const Json& body);
+
+// How long a recall waits for the switcher to confirm its last frame before answering "cancelled".
+// Room for a round trip and several resends, yet short enough that the Editor hears about a dead
+// link long before the 5 s of silence after which the switcher counts as gone.
+inline constexpr std::chrono::milliseconds kFinalFrameDeliveryLimit{1000};
 
 class RecallService {
  public:

@@ -126,6 +126,11 @@ Status MockSwitcher::apply_frame(int engine, const FrameChanges& changes) {
   return {};
 }
 
+Status MockSwitcher::wait_frames_delivered(int, std::chrono::steady_clock::time_point) {
+  // apply_frame changes the boxes before it returns: there is never a frame on its way.
+  return {};
+}
+
 void MockSwitcher::set_connection_listener(std::function<void(const SwitcherStatus&)>) {
   // Always connected: there is never a change to report.
 }

@@ -30,6 +30,7 @@ class MockSwitcher final : public Switcher {
   std::optional<SuperSourceBoxes> boxes(int engine) const override;
   std::vector<SwitcherInput> inputs() const override;
   Status apply_frame(int engine, const FrameChanges& changes) override;
+  Status wait_frames_delivered(int engine, std::chrono::steady_clock::time_point deadline) override;
   void set_connection_listener(std::function<void(const SwitcherStatus&)> listener) override;
 
   static SuperSourceBoxes default_boxes();

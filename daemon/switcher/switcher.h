@@ -13,6 +13,7 @@
 //     }
 // which returns at once (connecting happens in the background; status().connection says
 // "connecting" until the handshake is done).
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -65,6 +66,12 @@ class Switcher {
   // Sends one animation frame: all changed boxes of one engine together. A failure carries a
   // sentence for the user (for example the connection is gone); the recall is then cancelled.
   virtual Status apply_frame(int engine, const FrameChanges& changes) = 0;
+
+  // Waits until every frame handed to the engine has reached the switcher (a real ATEM: acked, and
+  // nothing left queued for it), or the deadline. Handing a frame over is not delivering it: a
+  // connection that drops a moment later takes the frame with it. Fails with a sentence for the
+  // user when the connection dropped first or the deadline passed.
+  virtual Status wait_frames_delivered(int engine, std::chrono::steady_clock::time_point deadline) = 0;
 
   // Called, on the switcher's own thread, whenever status().connection changes. The service uses it
   // to cancel recalls under way when the connection drops. Setting a new listener replaces the old;

@@ -97,6 +97,7 @@ void AtemSwitcher::run() {
       send_outgoing_locked();
       notices = client_.take_notices();
     }
+    client_changed_.notify_all();
     report(notices);
   }
 }
@@ -176,6 +177,21 @@ Status AtemSwitcher::apply_frame(int engine, const FrameChanges& changes) {
   // wake, a lost frame would hold its engine up until the next keep-alive instead of ~60 ms.
   wake_.wake();
   return status;
+}
+
+Status AtemSwitcher::wait_frames_delivered(int engine, TimePoint deadline) {
+  std::unique_lock lock(mutex_);
+  const auto settled = [&] { return client_.frame_delivery(engine) != FrameDelivery::Waiting; };
+  client_changed_.wait_until(lock, deadline, settled);
+  switch (client_.frame_delivery(engine)) {
+    case FrameDelivery::Delivered:
+      return Status::success();
+    case FrameDelivery::Lost:
+      return Error{"The connection to the ATEM switcher dropped before it confirmed the last frame."};
+    case FrameDelivery::Waiting:
+      break;
+  }
+  return Error{"The ATEM switcher did not confirm the last frame in time."};
 }
 
 void AtemSwitcher::set_connection_listener(std::function<void(const SwitcherStatus&)> listener) {

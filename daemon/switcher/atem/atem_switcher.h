@@ -3,6 +3,7 @@
 // protocol; HTTP workers and the recall scheduler read the state and hand in frames from their own
 // threads.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +37,7 @@ class AtemSwitcher final : public Switcher {
   std::optional<SuperSourceBoxes> boxes(int engine) const override;
   std::vector<SwitcherInput> inputs() const override;
   Status apply_frame(int engine, const FrameChanges& changes) override;
+  Status wait_frames_delivered(int engine, std::chrono::steady_clock::time_point deadline) override;
   void set_connection_listener(std::function<void(const SwitcherStatus&)> listener) override;
 
  private:
@@ -53,6 +55,7 @@ class AtemSwitcher final : public Switcher {
   mutable std::mutex mutex_;  // guards client_ and socket_
   AtemClient client_;
   std::optional<UdpSocket> socket_;
+  std::condition_variable client_changed_;  // after each turn of the switcher's thread
 
   std::mutex listener_mutex_;
   std::function<void(const SwitcherStatus&)> listener_;

@@ -1,7 +1,6 @@
 #include "switcher/atem/client.h"
 
 #include <algorithm>
-#include <set>
 
 namespace orvanta::daemon::atem {
 
@@ -40,6 +39,7 @@ void AtemClient::handle_session_events(TimePoint) {
         break;
       case SessionEvent::Kind::Lost:
         model_.reset();
+        mark_undelivered(e.unacked);
         forget_frames();
         if (connected_) {
           connected_ = false;
@@ -76,6 +76,20 @@ bool AtemClient::frame_in_flight(int engine) const {
   return it != frame_packets_.end() && session_.outstanding(it->second);
 }
 
+void AtemClient::mark_undelivered(const std::vector<std::uint16_t>& unacked) {
+  for (const auto& [key, box] : pending_) undelivered_engines_.insert(key.first);
+  for (const auto& [engine, packet] : frame_packets_)
+    if (std::find(unacked.begin(), unacked.end(), packet) != unacked.end()) undelivered_engines_.insert(engine);
+}
+
+FrameDelivery AtemClient::frame_delivery(int engine) const {
+  if (undelivered_engines_.contains(engine)) return FrameDelivery::Lost;
+  if (frame_in_flight(engine)) return FrameDelivery::Waiting;
+  const auto first = pending_.lower_bound({engine, 0});
+  if (first != pending_.end() && first->first.first == engine) return FrameDelivery::Waiting;
+  return FrameDelivery::Delivered;
+}
+
 bool AtemClient::frames_outstanding() const {
   if (!pending_.empty()) return true;
   return std::any_of(frame_packets_.begin(), frame_packets_.end(),
@@ -94,6 +108,7 @@ Status AtemClient::submit_frame(int engine, const FrameChanges& changes, TimePoi
   for (const auto& change : changes)
     if (change.box_id < 0 || change.box_id >= kBoxesPerSuperSource)
       return Error{"SuperSource box " + std::to_string(change.box_id + 1) + " does not exist."};
+  undelivered_engines_.erase(engine);
   for (const auto& change : changes) pending_[{engine, change.box_id}] = wire_from_box_state(change.state);
   flush_frames(now);
   return Status::success();
@@ -117,7 +132,10 @@ void AtemClient::flush_frames(TimePoint now) {
     const auto frame = build_frame_payload(wanted, current, version);
     if (frame.payload.empty()) continue;
     const auto id = session_.send_reliable(frame.payload, now);
-    if (!id) continue;
+    if (!id) {
+      undelivered_engines_.insert(engine);
+      continue;
+    }
     frame_packets_[engine] = *id;
     for (const auto& [key, box] : frame.written) last_sent_[key] = box;
   }

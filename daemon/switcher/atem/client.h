@@ -6,6 +6,7 @@
 // the last always arrives. Engines are paced apart, so two recalls at once do not hold each other up.
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,13 @@ struct ClientNotice {
   std::string text;
 };
 
+// Where the frames handed in for one engine stand.
+enum class FrameDelivery {
+  Delivered,  // every frame is acked (or there were none)
+  Waiting,    // a frame waits for its packet, or its packet for the ack
+  Lost,       // the connection ended before the switcher acknowledged one of them
+};
+
 class AtemClient {
  public:
   explicit AtemClient(SessionTimings timings = {}, std::uint32_t seed = std::random_device{}());
@@ -45,6 +53,9 @@ class AtemClient {
   const Session& session() const { return session_; }
   // True while a frame packet of any engine waits for its ack or a frame waits for its packet.
   bool frames_outstanding() const;
+  // Lost stays until the next frame handed in for that engine, so a waiter that comes late, even
+  // after a reconnect, still learns that the frames it waits for never arrived.
+  FrameDelivery frame_delivery(int engine) const;
 
   TimePoint next_deadline() const { return session_.next_deadline(); }
   std::vector<Bytes> take_outgoing() { return session_.take_outgoing(); }
@@ -54,6 +65,7 @@ class AtemClient {
   void handle_session_events(TimePoint now);
   void apply_payload(ByteView payload);
   void forget_frames();
+  void mark_undelivered(const std::vector<std::uint16_t>& unacked);
   void flush_frames(TimePoint now);
   bool frame_in_flight(int engine) const;
 
@@ -63,6 +75,7 @@ class AtemClient {
   std::map<BoxKey, WireBox> pending_;    // wanted boxes not yet sent
   std::map<BoxKey, WireBox> last_sent_;  // what we last set, until the switcher's own report replaces it
   std::map<int, std::uint16_t> frame_packets_;  // engine -> its frame packet awaiting an ack
+  std::set<int> undelivered_engines_;           // their frames went down with the connection
   std::vector<ClientNotice> notices_;
 };
 

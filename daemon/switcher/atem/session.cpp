@@ -33,7 +33,10 @@ void Session::start(TimePoint now) {
 void Session::restart(TimePoint now, std::string why) {
   if (phase_ == SessionPhase::Established) {
     if (session_adopted_) previous_session_ = session_id_;
-    events_.push_back({SessionEvent::Kind::Lost, {}, std::move(why)});
+    // The hello below forgets our queue; whoever waits on one of these packets must learn it is gone.
+    std::vector<std::uint16_t> unacked;
+    for (const auto& o : outgoing_) unacked.push_back(o.id);
+    events_.push_back({SessionEvent::Kind::Lost, {}, std::move(why), std::move(unacked)});
   }
   send_hello(now);
 }
@@ -104,10 +107,10 @@ void Session::on_hello(const Packet& p, TimePoint now) {
       phase_ = SessionPhase::Established;
       last_received_ = now;
       last_reliable_sent_ = now;
-      events_.push_back({SessionEvent::Kind::Handshaken, {}, {}});
+      events_.push_back({SessionEvent::Kind::Handshaken, {}, {}, {}});
       break;
     case kHelloNoSlot:
-      events_.push_back({SessionEvent::Kind::Refused, {}, {}});
+      events_.push_back({SessionEvent::Kind::Refused, {}, {}, {}});
       hello_due_ = now + t_.refused_retry;
       break;
     case kHelloRestart:
@@ -143,7 +146,7 @@ void Session::on_reliable(const Packet& p, TimePoint now) {
   if (id == expected_remote_) {
     expected_remote_ = next_packet_id(expected_remote_);
     if (!p.payload.empty())
-      events_.push_back({SessionEvent::Kind::Payload, Bytes(p.payload.begin(), p.payload.end()), {}});
+      events_.push_back({SessionEvent::Kind::Payload, Bytes(p.payload.begin(), p.payload.end()), {}, {}});
     if (acks_waiting_++ == 0) {
       ack_due_ = true;
       ack_deadline_ = now + t_.ack_delay;

@@ -49,6 +49,7 @@ struct SessionEvent {
   Kind kind;
   Bytes payload;     // Payload
   std::string text;  // Lost
+  std::vector<std::uint16_t> unacked;  // Lost: our packets the switcher never acknowledged
 };
 
 class Session {

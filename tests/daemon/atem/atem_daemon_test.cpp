@@ -136,6 +136,54 @@ TEST_F(AtemThroughTheDaemon, LostSwitcherCancelsTheRecallAndIsRetried) {
   EXPECT_EQ(fake_->with_core([](auto& c) { return c.handshakes; }), 2);
 }
 
+// The fake's test for the final frame of recall_body(engine, source, ...): box 1 full screen on the
+// source, the others off.
+std::function<bool(const testing::FakeSwitcherCore&)> shows_full_screen(int engine, int source) {
+  return [engine, source](const testing::FakeSwitcherCore& core) {
+    const WireBox& first = core.boxes().at({engine, 0});
+    if (!(first.enabled && first.source == source && first.x == 0 && first.y == 0 && first.size == 1000)) return false;
+    for (int b = 1; b < 4; ++b)
+      if (core.boxes().at({engine, b}).enabled) return false;
+    return true;
+  };
+}
+
+TEST_F(AtemThroughTheDaemon, SwitcherLostBeforeAckingTheLastFrameCancelsTheRecall) {
+  start("constellation-v8.2.3.data");
+  connect_and_wait();
+  fake_->with_core([](auto& c) {
+    c.is_last_frame = shows_full_screen(0, 5);
+    c.silent_after_last_frame = true;
+    return 0;
+  });
+  const auto answer = api_->post("/api/v1/recalls", recall_body(0, 5, 300));
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  EXPECT_EQ(answer.json()["result"], "cancelled") << answer.body;
+  EXPECT_EQ(answer.json()["reason"], "The connection to the ATEM switcher dropped before it confirmed the last frame.")
+      << answer.body;
+  // The switcher did take the frame; only its ack never came.
+  EXPECT_TRUE(fake_->with_core([](auto& c) { return c.is_last_frame(c); }));
+  EXPECT_EQ(status()["connection"], "connecting");
+}
+
+TEST_F(AtemThroughTheDaemon, RecallAnswersCompletedOnlyOnceTheLastFrameIsAcked) {
+  start("constellation-v8.2.3.data");
+  connect_and_wait();
+  fake_->with_core([](auto& c) {
+    c.is_last_frame = shows_full_screen(1, 6);
+    c.last_frame_ack_delay = 400ms;
+    return 0;
+  });
+  const auto answer = api_->post("/api/v1/recalls", recall_body(1, 6, 300));
+  const auto answered_at = std::chrono::steady_clock::now();
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  EXPECT_EQ(answer.json()["result"], "completed") << answer.body;
+  const auto acked_at = fake_->with_core([](auto& c) { return c.last_frame_acked_at; });
+  ASSERT_TRUE(acked_at.has_value()) << "the recall answered before the switcher acked its last frame";
+  EXPECT_GT(answered_at, *acked_at);
+  EXPECT_EQ(status()["connection"], "connected");
+}
+
 TEST_F(AtemThroughTheDaemon, ReadsConnectingWhileTheSwitcherIsSilent) {
   start("constellation-v8.2.3.data");
   fake_->with_core([](auto& c) { return c.silent = true; });

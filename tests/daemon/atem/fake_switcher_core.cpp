@@ -41,6 +41,7 @@ void FakeSwitcherCore::ask_restart() {
   emit(build_packet({flags::kHello, session_, 0, 0, 0}, payload));
   established_ = false;
   unacked_.clear();
+  held_answer_.reset();
 }
 
 void FakeSwitcherCore::receive(ByteView datagram, TimePoint now) {
@@ -53,6 +54,7 @@ void FakeSwitcherCore::receive(ByteView datagram, TimePoint now) {
     hello_session_ = h.session_id;
     established_ = false;
     unacked_.clear();
+    held_answer_.reset();
     Bytes payload = {hello_status, 0, 0, 0, 0, 0, 0, 0};
     ++session_counter_;
     payload[2] = static_cast<std::uint8_t>(session_counter_ >> 8);
@@ -85,6 +87,8 @@ void FakeSwitcherCore::receive(ByteView datagram, TimePoint now) {
 void FakeSwitcherCore::on_client_reliable(const Packet& p, TimePoint now) {
   const std::uint16_t id = p.header.packet_id;
   if (p.header.has(flags::kRetransmit)) ++retransmits_received;
+  // Any ack now would confirm the held frame early (acks are cumulative); the client sends again.
+  if (held_answer_) return;
   if (id != expected_) {
     if (packet_id_before(expected_, id)) {
       // A gap: ask for what is missing.
@@ -96,8 +100,8 @@ void FakeSwitcherCore::on_client_reliable(const Packet& p, TimePoint now) {
     return;
   }
   expected_ = next_packet_id(expected_);
-  emit(build_packet({flags::kAckReply, session_, id, 0, 0}));
   if (p.payload.empty()) {
+    emit(build_packet({flags::kAckReply, session_, id, 0, 0}));
     ++pings_received;
     return;
   }
@@ -123,11 +127,30 @@ void FakeSwitcherCore::on_client_reliable(const Packet& p, TimePoint now) {
     if (m & box_mask::kCropRight) box.crop_right = f.crop_right;
     encode_box_state(echo, {command->super_source, command->box, box}, version_);
   }
-  if (!frame.commands.empty()) frames.push_back(std::move(frame));
+  const bool took_frame = !frame.commands.empty();
+  if (took_frame) frames.push_back(std::move(frame));
+  if (took_frame && is_last_frame && is_last_frame(*this)) {
+    if (silent_after_last_frame) {
+      silent = true;
+      return;
+    }
+    held_answer_ = HeldAnswer{now + last_frame_ack_delay, id, std::move(echo)};  // answered by tick
+    return;
+  }
+  answer_frame(id, std::move(echo), now);
+}
+
+void FakeSwitcherCore::answer_frame(std::uint16_t id, Bytes echo, TimePoint now) {
+  emit(build_packet({flags::kAckReply, session_, id, 0, 0}));
   if (echo_boxes && !echo.empty()) send_reliable(std::move(echo), now);
 }
 
 void FakeSwitcherCore::tick(TimePoint now) {
+  if (held_answer_ && now >= held_answer_->due) {
+    HeldAnswer held = std::move(*std::exchange(held_answer_, std::nullopt));
+    answer_frame(held.id, std::move(held.echo), now);
+    last_frame_acked_at = now;
+  }
   if (unacked_.empty() || now - unacked_.front().last_sent < resend_after) return;
   for (auto& s : unacked_) {
     Bytes d = s.datagram;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,13 @@ class FakeSwitcherCore {
   bool silent = false;                // answers nothing (it still counts hellos), as a switcher gone away
   bool echo_boxes = true;
   std::chrono::milliseconds resend_after{40};
+  // Picks out the frame a test cares about, looking at the boxes just after the frame was taken.
+  // That frame's ack (and its SSBP echo) goes out on the first tick `last_frame_ack_delay` later,
+  // and nothing of the client's is acked meanwhile; or never, when `silent_after_last_frame` makes
+  // the switcher fall silent first. last_frame_acked_at says when the ack went.
+  std::function<bool(const FakeSwitcherCore&)> is_last_frame;
+  std::chrono::milliseconds last_frame_ack_delay{0};
+  bool silent_after_last_frame = false;
   void ask_restart();                 // a hello with status 0x04
   void send_reliable(Bytes payload, TimePoint now);
   // Changes a box as another panel would, and reports it.
@@ -54,6 +62,7 @@ class FakeSwitcherCore {
   ProtocolVersion version() const { return version_; }
   const std::map<std::pair<int, int>, WireBox>& boxes() const { return boxes_; }
   bool all_acked() const { return unacked_.empty(); }
+  std::optional<TimePoint> last_frame_acked_at;
 
  private:
   struct Sent {
@@ -64,6 +73,14 @@ class FakeSwitcherCore {
   };
   void on_client_reliable(const Packet& p, TimePoint now);
   void emit(Bytes datagram);
+  void answer_frame(std::uint16_t id, Bytes echo, TimePoint now);
+
+  struct HeldAnswer {
+    TimePoint due;
+    std::uint16_t id;
+    Bytes echo;
+  };
+  std::optional<HeldAnswer> held_answer_;
 
   std::vector<Bytes> dump_;
   ProtocolVersion version_ = protocol::k2_30;
