@@ -1,7 +1,7 @@
 import { test, expect } from '@playwright/test';
 import type { RunningDaemon } from '../tests/support/daemon';
 import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
-import { centreOf, dragBetween, field, numberIn, openEditor, startServiceFor } from './frame-stage-helpers';
+import { centreOf, changedNumber, dragBetween, field, numberIn, openEditor, startServiceFor } from './frame-stage-helpers';
 
 // The box editor column in the real Chromium, against the real service.
 
@@ -60,7 +60,7 @@ test('the visible segment slides the source beneath a box that stays in place', 
   const start = await centreOf(segment);
   // About 1000 units to the right.
   await dragBetween(page, start, { x: start.x + frameBox.width / 32, y: start.y });
-  const left = await numberIn(page, 'Left crop value');
+  const left = await changedNumber(page, 'Left crop value', '8000');
   const right = await numberIn(page, 'Right crop value');
   expect(left + right).toBe(16000);
   expect(left).toBeGreaterThan(8000);
@@ -80,7 +80,7 @@ test('a handle drag with a linked aspect keeps the visible width and raises the 
   const frameBox = (await page.getByRole('group', { name: 'Crop editor' }).boundingBox())!;
   const from = await centreOf(handle);
   await dragBetween(page, from, { x: frameBox.x + frameBox.width * 0.75, y: from.y });
-  const right = await numberIn(page, 'Right crop value');
+  const right = await changedNumber(page, 'Right crop value', '0');
   expect(right).toBeGreaterThan(6000);
   expect(right).toBeLessThan(10000);
   const size = await numberIn(page, 'Size value');

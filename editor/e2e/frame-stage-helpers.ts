@@ -57,6 +57,15 @@ export async function numberIn(page: Page, name: string): Promise<number> {
   return Number(await field(page, name).inputValue());
 }
 
+/**
+ * The field's number once it no longer reads `before`: a pointer release reaches the page before
+ * the fields show its result, so reading at once may still see the old value.
+ */
+export async function changedNumber(page: Page, name: string, before: string): Promise<number> {
+  await expect(field(page, name)).not.toHaveValue(before);
+  return numberIn(page, name);
+}
+
 /** Keys must reach the window, not a control that kept the focus. */
 export async function blurControls(page: Page): Promise<void> {
   await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());

@@ -1,7 +1,7 @@
 import { test, expect, type Page } from '@playwright/test';
 import type { RunningDaemon } from '../tests/support/daemon';
 import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
-import { blurControls, clickStage, dragOnStage, field, numberIn, openEditor, startServiceFor } from './frame-stage-helpers';
+import { blurControls, changedNumber, clickStage, dragOnStage, field, numberIn, openEditor, startServiceFor } from './frame-stage-helpers';
 
 // The stage in the real Chromium, the built page outside the Shell and the real service behind it.
 // Box 1 starts at x 0, y 0, size 400: its visible part is left 288, top 162, 384 × 216 stage pixels,
@@ -124,13 +124,13 @@ test.describe('dragging and resizing', () => {
     await page.getByRole('checkbox', { name: 'Snap' }).uncheck();
     await dragOnStage(page, [480, 270], [510, 240]);
     // 30 pixels are 100 units across and down; the screen's own pixels are a few units coarser.
-    expect(Math.abs((await numberIn(page, 'X value')) - 100)).toBeLessThanOrEqual(5);
+    expect(Math.abs((await changedNumber(page, 'X value', '0')) - 100)).toBeLessThanOrEqual(5);
     expect(Math.abs((await numberIn(page, 'Y value')) - 100)).toBeLessThanOrEqual(5);
   });
 
   test('a corner resize changes the size and ends with a moving edge on the grid', async ({ page }) => {
     await dragOnStage(page, [672, 378], [740, 410]);
-    const size = await numberIn(page, 'Size value');
+    const size = await changedNumber(page, 'Size value', '400');
     expect(size).toBeGreaterThan(400);
     expect(size).toBeLessThanOrEqual(1000);
     // The top left corner stays at 288, 162; the right or the bottom edge lies on a grid line.
