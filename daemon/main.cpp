@@ -15,18 +15,22 @@
 
 namespace {
 
-std::mutex g_stderr_mutex;
+std::mutex g_output_mutex;
 
-// One line per diagnostic: the Shell logs standard error line by line.
-void report(const std::string& message) {
+// One line per message: the Shell logs each line of standard output as information and each line of
+// standard error as an error.
+void write_line(std::FILE* stream, const std::string& message) {
   std::string line = message;
   for (char& c : line) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  std::lock_guard lock(g_stderr_mutex);
-  std::fprintf(stderr, "orvanta-daemon: %s\n", line.c_str());
-  std::fflush(stderr);
+  std::lock_guard lock(g_output_mutex);
+  std::fprintf(stream, "orvanta-daemon: %s\n", line.c_str());
+  std::fflush(stream);
 }
+
+void report(const std::string& problem) { write_line(stderr, problem); }
+void inform(const std::string& news) { write_line(stdout, news); }
 
 }  // namespace
 
@@ -49,13 +53,16 @@ int main() {
     report(started.error());
     std::_Exit(3);
   }
-  std::fputs("ORVANTA_DAEMON_READY\n", stdout);
-  std::fflush(stdout);
-  report("Listening on 127.0.0.1:" + std::to_string(config->port) + ".");
+  {
+    std::lock_guard lock(g_output_mutex);
+    std::fputs("ORVANTA_DAEMON_READY\n", stdout);
+    std::fflush(stdout);
+  }
+  inform("Listening on 127.0.0.1:" + std::to_string(config->port) + ".");
   watch_stdin(stop, config->exit_on_stdin_close);
 
   const std::string reason = stop.wait();
-  report("Stopping: " + reason + ".");
+  inform("Stopping: " + reason + ".");
   // Everything is already on disk; a stop that hangs must not hold the process past its 3 s.
   std::thread([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));

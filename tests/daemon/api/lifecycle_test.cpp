@@ -11,13 +11,17 @@ using namespace std::chrono_literals;
 TEST(DaemonLifecycle, ReadyLineComesOnceItAnswers) {
   DaemonProcess daemon;
   ASSERT_TRUE(daemon.start()) << daemon.stderr_text();
-  EXPECT_EQ(daemon.stdout_lines(), std::vector<std::string>{"ORVANTA_DAEMON_READY"});
+  const auto out = daemon.stdout_lines();
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.front(), "ORVANTA_DAEMON_READY");
+  for (std::size_t i = 1; i < out.size(); ++i) EXPECT_EQ(out[i].rfind("orvanta-daemon: ", 0), 0u) << out[i];
   // Readiness means answering: the first request right after the line succeeds.
   const auto status = HttpClient(daemon.port()).get("/api/v1/status");
   ASSERT_EQ(status.status, 200);
   EXPECT_EQ(status.json()["mode"], "mock");
   EXPECT_EQ(status.json()["connection"], "connected");
-  for (const auto& line : daemon.stderr_lines()) EXPECT_EQ(line.rfind("orvanta-daemon: ", 0), 0u) << line;
+  // A normal start is news, not a problem: the Shell logs standard error as errors.
+  EXPECT_TRUE(daemon.stderr_lines().empty()) << daemon.stderr_text();
 }
 
 TEST(DaemonLifecycle, StopsWithinThreeSeconds) {
