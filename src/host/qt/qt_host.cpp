@@ -179,8 +179,10 @@ Status QtTray::remove(const std::string& id) {
   return success();
 }
 
+// The blocking pool is wide: the Editor asks check_daemon before each of its requests (every preset
+// at once on start-up), and each may wait out a slow launch, so file work must not queue behind them.
 QtHost::QtHost(const Timings& timings, std::unique_ptr<LoginItems> login_items)
-    : Host(timings, 4, 8), tray_([this](const std::string& id) { deliver_menu_event(id); }),
+    : Host(timings, 4, 32), tray_([this](const std::string& id) { deliver_menu_event(id); }),
       login_items_(std::move(login_items)) {
   QApplication::setQuitOnLastWindowClosed(false);
   qApp->installEventFilter(this);
