@@ -105,11 +105,15 @@ test('the banner shows the slot of highest precedence, and dismissing clears the
   // connectionError, which ranks above it.
   await waitUntilPortIsFree(8090);
   await withStandInShell(page, true);
+  const settings = watchRequests(page, '/api/v1/settings');
+  const lan = watchRequests(page, '/api/v1/companion/lan');
   await openEditor(page, site);
   const alert = page.getByRole('alert');
   await expect(alert).toHaveText(/the event channel is closed/);
-  await page.waitForTimeout(500);
-  await expect(alert).toHaveText(/the event channel is closed/);
+  // Both reads have failed into serviceError by now, and the banner still speaks for connectionError.
+  await expect.poll(() => settings.failed + lan.failed).toBeGreaterThanOrEqual(2);
+  await expect(alert.getByText('the event channel is closed', { exact: true })).toBeVisible();
+  await expect(alert.getByText('Failed to fetch')).toHaveCount(0);
   await page.getByRole('button', { name: 'Dismiss error' }).click();
   await expect(alert).toHaveCount(0);
 });
