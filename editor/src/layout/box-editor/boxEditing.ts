@@ -21,6 +21,11 @@ function setAspect(state: EditorState, index: number, aspect: CropAspect): void 
   state.motion.cropAspectLinked[index] = aspect.linked;
 }
 
+/** While the box's aspect is not linked, its aspect fields show the ratio of the pose's visible part. */
+export function refreshCropAspect(state: EditorState, index: number, pose: BoxGeometry): void {
+  setAspect(state, index, refreshedAspect(cropAspectOf(state, index), pose));
+}
+
 /** Stores a changed working copy of the selected box. */
 export function editWorkingPose(store: EditorStore, change: (pose: BoxGeometry) => void): void {
   store.update((s) => change(s.workingPose));
@@ -44,8 +49,8 @@ export function toggleAspectLink(store: EditorStore): void {
   const index = store.getState().selectedBox;
   if (index === null) return;
   noteEdit(store, (s) => {
-    const aspect = { ...cropAspectOf(s, index), linked: !s.motion.cropAspectLinked[index] };
-    setAspect(s, index, refreshedAspect(aspect, s.workingPose));
+    s.motion.cropAspectLinked[index] = !s.motion.cropAspectLinked[index];
+    refreshCropAspect(s, index, s.workingPose);
   });
 }
 
@@ -60,7 +65,7 @@ export function cropEdited(store: EditorStore, edge: Edge, before?: BoxGeometry)
     const aspect = cropAspectOf(s, index);
     applyCropAspectLock(s.workingPose, lockedRatio(aspect), edge);
     if (before && aspect.linked) s.workingPose = keepVisibleFrame(before, s.workingPose);
-    setAspect(s, index, refreshedAspect(aspect, s.workingPose));
+    refreshCropAspect(s, index, s.workingPose);
   });
   applyWorkingPose(store);
 }

@@ -14,6 +14,7 @@ import {
   undoEdit,
   type EditorStore,
 } from '../../state';
+import { refreshCropAspect } from '../box-editor/boxEditing';
 import { cropFromStage, type CropHandle } from './cropFromStage';
 import {
   CROP_ACTION,
@@ -227,8 +228,7 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
       target.size = crop.pose.size;
       target.crop = { ...crop.pose.crop };
       s.workingPose = { x: crop.pose.x, y: crop.pose.y, size: crop.pose.size, crop: { ...crop.pose.crop } };
-      s.motion.cropAspectWidths[index] = crop.aspect.width;
-      s.motion.cropAspectHeights[index] = crop.aspect.height;
+      refreshCropAspect(s, index, crop.pose);
     });
   }
 
