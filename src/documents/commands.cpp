@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "documents/file_io.h"
 #include "documents/hooks.h"
 #include "documents/launch_at_login.h"
 #include "documents/preferences.h"
@@ -10,6 +9,7 @@
 #include "documents/show_file.h"
 #include "documents/state.h"
 #include "host/login_items.h"
+#include "util/file_io.h"
 #include "util/paths.h"
 
 namespace orvanta::documents {

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "documents/file_io.h"
+#include "util/file_io.h"
 #include "util/json_text.h"
 
 namespace orvanta::documents {

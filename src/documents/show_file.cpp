@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "documents/file_io.h"
+#include "util/file_io.h"
 #include "util/utf8.h"
 
 namespace orvanta::documents {

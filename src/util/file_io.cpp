@@ -1,4 +1,4 @@
-#include "documents/file_io.h"
+#include "util/file_io.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include "util/utf8.h"
 
-namespace orvanta::documents {
+namespace orvanta {
 
 std::string os_error(int code) { return std::strerror(code); }
 
@@ -35,20 +35,24 @@ Status sync_data(int fd) {
   return success();
 }
 
-Status write_whole_file(const std::filesystem::path& file, std::string_view text, bool sync) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(os_error(errno));
+Status write_and_close(int fd, std::string_view text, bool sync) {
   Status written = write_all(fd, text);
   if (written && sync) written = sync_data(fd);
   if (::close(fd) != 0 && written) written = fail(os_error(errno));
   return written;
 }
 
-Result<std::string> read_text_file(const std::filesystem::path& file, bool* missing) {
-  if (missing) *missing = false;
+Status write_whole_file(const std::filesystem::path& file, std::string_view text, bool sync, mode_t mode) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return fail(os_error(errno));
+  return write_and_close(fd, text, sync);
+}
+
+Result<std::string> read_whole_file(const std::filesystem::path& file, int* open_error) {
+  if (open_error) *open_error = 0;
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (missing) *missing = errno == ENOENT;
+    if (open_error) *open_error = errno;
     return fail(os_error(errno));
   }
   std::string text;
@@ -65,8 +69,16 @@ Result<std::string> read_text_file(const std::filesystem::path& file, bool* miss
     text.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
   return text;
 }
 
-}  // namespace orvanta::documents
+Result<std::string> read_text_file(const std::filesystem::path& file, bool* missing) {
+  int open_error = 0;
+  auto text = read_whole_file(file, &open_error);
+  if (missing) *missing = open_error == ENOENT;
+  if (!text) return text;
+  if (!is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
+  return text;
+}
+
+}  // namespace orvanta
