@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "util/file_io.h"
 #include "util/utf8.h"
@@ -49,6 +50,45 @@ Result<std::optional<std::string>> read_entry(const fs::path& file) {
     return fail("Could not read " + shown(file) + ": " + text.error());
   }
   return std::optional<std::string>(std::move(*text));
+}
+
+namespace {
+
+class EntryFileLoginItems : public LoginItems {
+ public:
+  EntryFileLoginItems(LoginItemConfig config, EntryFormat format) : config_(std::move(config)), format_(format) {}
+
+  Status enable() override {
+    auto file = format_.entry_file(config_);
+    if (!file) return fail(file.error());
+    std::vector<std::string> command{config_.program.string()};
+    command.insert(command.end(), config_.args.begin(), config_.args.end());
+    return write_entry(*file, format_.entry_text(config_.app_name, command));
+  }
+
+  Status disable() override {
+    auto file = format_.entry_file(config_);
+    if (!file) return fail(file.error());
+    return remove_entry(*file);
+  }
+
+  Result<bool> is_enabled() override {
+    auto file = format_.entry_file(config_);
+    if (!file) return fail(file.error());
+    auto entry = read_entry(*file);
+    if (!entry) return fail(entry.error());
+    return entry->has_value() && format_.entry_active(**entry);
+  }
+
+ private:
+  LoginItemConfig config_;
+  EntryFormat format_;
+};
+
+}  // namespace
+
+std::unique_ptr<LoginItems> make_entry_file_login_items(LoginItemConfig config, EntryFormat format) {
+  return std::make_unique<EntryFileLoginItems>(std::move(config), format);
 }
 
 }  // namespace orvanta::host::login_files

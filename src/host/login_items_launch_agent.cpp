@@ -24,42 +24,15 @@ std::string xml_escaped(const std::string& text) {
   return out;
 }
 
-class LaunchAgentLoginItems : public LoginItems {
- public:
-  explicit LaunchAgentLoginItems(LoginItemConfig config) : config_(std::move(config)) {}
+Result<std::filesystem::path> launch_agent_file(const LoginItemConfig& config) {
+  auto home = config.env.find("HOME");
+  if (home == config.env.end() || home->second.empty())
+    return fail("Could not find the launch agents folder: HOME is not set");
+  return std::filesystem::path(home->second) / "Library" / "LaunchAgents" / (config.app_name + ".plist");
+}
 
-  Status enable() override {
-    auto file = entry_file();
-    if (!file) return fail(file.error());
-    std::vector<std::string> arguments{config_.program.string()};
-    arguments.insert(arguments.end(), config_.args.begin(), config_.args.end());
-    return login_files::write_entry(*file, launch_agent_plist(config_.app_name, arguments));
-  }
-
-  Status disable() override {
-    auto file = entry_file();
-    if (!file) return fail(file.error());
-    return login_files::remove_entry(*file);
-  }
-
-  Result<bool> is_enabled() override {
-    auto file = entry_file();
-    if (!file) return fail(file.error());
-    auto entry = login_files::read_entry(*file);
-    if (!entry) return fail(entry.error());
-    return entry->has_value();
-  }
-
- private:
-  Result<std::filesystem::path> entry_file() const {
-    auto home = config_.env.find("HOME");
-    if (home == config_.env.end() || home->second.empty())
-      return fail("Could not find the launch agents folder: HOME is not set");
-    return std::filesystem::path(home->second) / "Library" / "LaunchAgents" / (config_.app_name + ".plist");
-  }
-
-  LoginItemConfig config_;
-};
+// An agent file that is there counts as on, whatever it says.
+bool launch_agent_active(const std::string&) { return true; }
 
 }  // namespace
 
@@ -84,7 +57,8 @@ std::string launch_agent_plist(const std::string& label, const std::vector<std::
 }
 
 std::unique_ptr<LoginItems> make_launch_agent_login_items(LoginItemConfig config) {
-  return std::make_unique<LaunchAgentLoginItems>(std::move(config));
+  return login_files::make_entry_file_login_items(std::move(config),
+                                                 {launch_agent_file, launch_agent_plist, launch_agent_active});
 }
 
 }  // namespace orvanta::host

@@ -51,47 +51,19 @@ bool entry_switched_off(const std::string& text) {
   return false;
 }
 
-class XdgAutostartLoginItems : public LoginItems {
- public:
-  explicit XdgAutostartLoginItems(LoginItemConfig config) : config_(std::move(config)) {}
+Result<std::filesystem::path> autostart_file(const LoginItemConfig& config) {
+  const std::string file = config.app_name + ".desktop";
+  auto xdg = config.env.find("XDG_CONFIG_HOME");
+  // The XDG rules ignore a relative XDG_CONFIG_HOME.
+  if (xdg != config.env.end() && std::filesystem::path(xdg->second).is_absolute())
+    return std::filesystem::path(xdg->second) / "autostart" / file;
+  auto home = config.env.find("HOME");
+  if (home == config.env.end() || home->second.empty())
+    return fail("Could not find the autostart folder: HOME is not set");
+  return std::filesystem::path(home->second) / ".config" / "autostart" / file;
+}
 
-  Status enable() override {
-    auto file = entry_file();
-    if (!file) return fail(file.error());
-    std::vector<std::string> command{config_.program.string()};
-    command.insert(command.end(), config_.args.begin(), config_.args.end());
-    return login_files::write_entry(*file, xdg_autostart_entry(config_.app_name, command));
-  }
-
-  Status disable() override {
-    auto file = entry_file();
-    if (!file) return fail(file.error());
-    return login_files::remove_entry(*file);
-  }
-
-  Result<bool> is_enabled() override {
-    auto file = entry_file();
-    if (!file) return fail(file.error());
-    auto entry = login_files::read_entry(*file);
-    if (!entry) return fail(entry.error());
-    return entry->has_value() && !entry_switched_off(**entry);
-  }
-
- private:
-  Result<std::filesystem::path> entry_file() const {
-    const std::string file = config_.app_name + ".desktop";
-    auto xdg = config_.env.find("XDG_CONFIG_HOME");
-    // The XDG rules ignore a relative XDG_CONFIG_HOME.
-    if (xdg != config_.env.end() && std::filesystem::path(xdg->second).is_absolute())
-      return std::filesystem::path(xdg->second) / "autostart" / file;
-    auto home = config_.env.find("HOME");
-    if (home == config_.env.end() || home->second.empty())
-      return fail("Could not find the autostart folder: HOME is not set");
-    return std::filesystem::path(home->second) / ".config" / "autostart" / file;
-  }
-
-  LoginItemConfig config_;
-};
+bool autostart_entry_active(const std::string& text) { return !entry_switched_off(text); }
 
 }  // namespace
 
@@ -133,7 +105,8 @@ std::string xdg_autostart_entry(const std::string& name, const std::vector<std::
 }
 
 std::unique_ptr<LoginItems> make_xdg_autostart_login_items(LoginItemConfig config) {
-  return std::make_unique<XdgAutostartLoginItems>(std::move(config));
+  return login_files::make_entry_file_login_items(std::move(config),
+                                                 {autostart_file, xdg_autostart_entry, autostart_entry_active});
 }
 
 }  // namespace orvanta::host
