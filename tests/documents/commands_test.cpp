@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include "documents/startup.h"
 #include "documents/state.h"
 #include "fake_host.h"
+#include "file_text.h"
 #include "temp_dir.h"
 
 namespace orvanta::documents {
@@ -24,14 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;  // command results keep member order
 using orvanta::testing::FakeHost;
+using orvanta::testing::slurp;
 using orvanta::testing::TempDir;
-
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 template <class T>
 void poison(Mutex<T>& mutex) {

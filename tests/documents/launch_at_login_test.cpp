@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "host/login_items.h"
+#include "file_text.h"
 #include "temp_dir.h"
 
 namespace orvanta::documents {
 namespace {
 
 namespace fs = std::filesystem;
+using orvanta::testing::slurp;
 using orvanta::testing::TempDir;
 
 // A login-item facility whose answers the test decides.
@@ -118,13 +120,6 @@ std::string plist_program(const std::string& plist) {
     if (!replaced) text += raw[i++];
   }
   return text;
-}
-
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 // The real file backends under a temporary HOME: what the refusals leave behind, and whether the

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "file_text.h"
 #include "temp_dir.h"
 #include "util/paths.h"
 #include "util/utf8.h"
@@ -16,14 +16,8 @@ namespace orvanta::host {
 namespace {
 
 namespace fs = std::filesystem;
+using orvanta::testing::slurp;
 using orvanta::testing::TempDir;
-
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 class LoginItemsTest : public ::testing::Test {
  protected:

@@ -4,24 +4,18 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "file_text.h"
 #include "temp_dir.h"
 
 namespace orvanta::documents {
 namespace {
 
 namespace fs = std::filesystem;
+using orvanta::testing::slurp;
 using orvanta::testing::TempDir;
-
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 TEST(ParsePreferences, ReadsMenuBarIconAndIgnoresEverythingElse) {
   struct Case {

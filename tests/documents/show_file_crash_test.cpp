@@ -7,23 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "file_text.h"
 #include "temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using orvanta::testing::slurp;
 
 TEST(ShowSaveCrash, KilledSavesNeverLeaveAHalfWrittenTarget) {
   orvanta::testing::TempDir dir;
