@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "recall_fixtures.h"
+
 namespace orvanta::daemon::recall {
 namespace {
 
@@ -21,13 +23,7 @@ SuperSourceBoxes one_box_on() {
 RecallPlan slide(double duration_ms, int to_x) {
   SuperSourceBoxes target = one_box_on();
   target[0].x = to_x;
-  MotionSettings motion;
-  motion.master_duration_ms = duration_ms;
-  for (auto& b : motion.boxes) {
-    b.duration_ms = duration_ms;
-    b.easing = Easing::Linear;
-  }
-  return plan_recall(one_box_on(), target, motion);
+  return plan_recall(one_box_on(), target, fixtures::linear_motion(duration_ms));
 }
 
 // Thread-safe recorder of what reached the "switcher".

@@ -5,35 +5,12 @@
 #include <string>
 
 #include "recall/plan_json.h"
+#include "recall_fixtures.h"
 
 namespace orvanta::daemon::recall {
 namespace {
 
-BoxState box(bool enabled, int source, int x, int y, int size) {
-  BoxState b;
-  b.enabled = enabled;
-  b.source = source;
-  b.x = x;
-  b.y = y;
-  b.size = size;
-  return b;
-}
-
-SuperSourceBoxes all_off() {
-  SuperSourceBoxes boxes;
-  for (int i = 0; i < 4; ++i) boxes[i] = box(false, i + 1, 0, 0, 400);
-  return boxes;
-}
-
-MotionSettings linear_motion(double master_ms = 1000) {
-  MotionSettings motion;
-  motion.master_duration_ms = master_ms;
-  for (auto& b : motion.boxes) {
-    b.easing = Easing::Linear;
-    b.duration_ms = master_ms;
-  }
-  return motion;
-}
+using namespace fixtures;
 
 // One box changes from `from` to `to`; the other three stay off and unchanged.
 RecallPlan plan_one(const BoxState& from, const BoxState& to, const MotionSettings& motion) {

@@ -5,36 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "recall_fixtures.h"
+
 namespace orvanta::daemon::recall {
 namespace {
 
+using namespace fixtures;
 using std::chrono::nanoseconds;
-
-BoxState box(bool enabled, int source, int x, int y, int size) {
-  BoxState b;
-  b.enabled = enabled;
-  b.source = source;
-  b.x = x;
-  b.y = y;
-  b.size = size;
-  return b;
-}
-
-SuperSourceBoxes all_off() {
-  SuperSourceBoxes boxes;
-  for (int i = 0; i < 4; ++i) boxes[i] = box(false, i + 1, 0, 0, 400);
-  return boxes;
-}
-
-MotionSettings linear_motion(double master_ms) {
-  MotionSettings motion;
-  motion.master_duration_ms = master_ms;
-  for (auto& b : motion.boxes) {
-    b.easing = Easing::Linear;
-    b.duration_ms = master_ms;
-  }
-  return motion;
-}
 
 // Time stands still except where the test moves it: waits jump straight to their deadline.
 class VirtualGate final : public FrameGate {
