@@ -2,6 +2,7 @@
 // One SuperSource box in switcher units, as the service holds it for the mock, the ATEM and recalls.
 // x: -4800..4800, y: -2700..2700 (y upwards), size: 70..1000, crops: top/bottom 0..18000,
 // left/right 0..32000. The ATEM's "cropped" flag is derived: on whenever any crop is non-zero.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -34,5 +35,20 @@ struct BoxLimits {
   static constexpr int kMaxCropTopBottom = 18000;
   static constexpr int kMaxCropLeftRight = 32000;
 };
+
+// A copy of `box` with its geometry pulled into the ranges above. Takes anything with BoxState's
+// member names (a wire box too), so every place that trusts no outside value clamps alike.
+template <class Box>
+constexpr Box within_box_limits(Box box) {
+  using L = BoxLimits;
+  box.x = std::clamp(box.x, -L::kMaxX, L::kMaxX);
+  box.y = std::clamp(box.y, -L::kMaxY, L::kMaxY);
+  box.size = std::clamp(box.size, L::kMinSize, L::kMaxSize);
+  box.crop_top = std::clamp(box.crop_top, 0, L::kMaxCropTopBottom);
+  box.crop_bottom = std::clamp(box.crop_bottom, 0, L::kMaxCropTopBottom);
+  box.crop_left = std::clamp(box.crop_left, 0, L::kMaxCropLeftRight);
+  box.crop_right = std::clamp(box.crop_right, 0, L::kMaxCropLeftRight);
+  return box;
+}
 
 }  // namespace orvanta::daemon

@@ -1,14 +1,11 @@
 #include "recall/pose.h"
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace orvanta::daemon::recall {
 
 namespace {
-
-int rounded_within(double value, int lo, int hi) { return std::clamp(round_half_up(value), lo, hi); }
 
 constexpr std::pair<Behavior, std::string_view> kBehaviorNames[] = {
     {Behavior::TopLeft, "top-left"},         {Behavior::TopCentre, "top-centre"},
@@ -49,14 +46,14 @@ BoxState box_of(const Pose& pose) {
   BoxState box;
   box.enabled = pose.enabled;
   box.source = pose.source;
-  box.x = rounded_within(pose.x, -BoxLimits::kMaxX, BoxLimits::kMaxX);
-  box.y = rounded_within(pose.y, -BoxLimits::kMaxY, BoxLimits::kMaxY);
-  box.size = rounded_within(pose.size, BoxLimits::kMinSize, BoxLimits::kMaxSize);
-  box.crop_top = rounded_within(pose.crop_top, 0, BoxLimits::kMaxCropTopBottom);
-  box.crop_bottom = rounded_within(pose.crop_bottom, 0, BoxLimits::kMaxCropTopBottom);
-  box.crop_left = rounded_within(pose.crop_left, 0, BoxLimits::kMaxCropLeftRight);
-  box.crop_right = rounded_within(pose.crop_right, 0, BoxLimits::kMaxCropLeftRight);
-  return box;
+  box.x = round_half_up(pose.x);
+  box.y = round_half_up(pose.y);
+  box.size = round_half_up(pose.size);
+  box.crop_top = round_half_up(pose.crop_top);
+  box.crop_bottom = round_half_up(pose.crop_bottom);
+  box.crop_left = round_half_up(pose.crop_left);
+  box.crop_right = round_half_up(pose.crop_right);
+  return within_box_limits(box);
 }
 
 Pose interpolate(const Pose& start, const Pose& end, double progress) {

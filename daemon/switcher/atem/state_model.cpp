@@ -1,7 +1,5 @@
 #include "switcher/atem/state_model.h"
 
-#include <algorithm>
-
 namespace orvanta::daemon::atem {
 
 BoxState box_state_from_wire(const WireBox& w) {
@@ -24,23 +22,6 @@ WireBox wire_from_box_state(const BoxState& b) {
   return {b.enabled, b.source, b.x, b.y, b.size, b.cropped(), b.crop_top, b.crop_bottom, b.crop_left, b.crop_right};
 }
 
-namespace {
-
-// Keeps a reported box inside the switcher unit ranges the rest of the service relies on.
-WireBox clamped(WireBox w) {
-  using L = BoxLimits;
-  w.x = std::clamp(w.x, -L::kMaxX, L::kMaxX);
-  w.y = std::clamp(w.y, -L::kMaxY, L::kMaxY);
-  w.size = std::clamp(w.size, L::kMinSize, L::kMaxSize);
-  w.crop_top = std::clamp(w.crop_top, 0, L::kMaxCropTopBottom);
-  w.crop_bottom = std::clamp(w.crop_bottom, 0, L::kMaxCropTopBottom);
-  w.crop_left = std::clamp(w.crop_left, 0, L::kMaxCropLeftRight);
-  w.crop_right = std::clamp(w.crop_right, 0, L::kMaxCropLeftRight);
-  return w;
-}
-
-}  // namespace
-
 SwitcherModel::Applied SwitcherModel::apply(const RawCommand& c) {
   Applied applied;
   if (c.name == "_ver") {
@@ -61,7 +42,8 @@ SwitcherModel::Applied SwitcherModel::apply(const RawCommand& c) {
   } else if (c.name == "SSBP") {
     const auto m = decode_box_state(c.body, *version_);
     if (m && m->super_source < super_source_count() && m->box < kBoxesPerSuperSource) {
-      boxes_[m->super_source][static_cast<std::size_t>(m->box)] = clamped(m->fields);
+      // The rest of the service relies on boxes inside the switcher unit ranges, whatever a switcher reports.
+      boxes_[m->super_source][static_cast<std::size_t>(m->box)] = within_box_limits(m->fields);
       applied.box = std::pair(m->super_source, m->box);
     }
   }
