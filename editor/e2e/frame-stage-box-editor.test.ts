@@ -1,26 +1,9 @@
 import { test, expect } from '@playwright/test';
-import type { RunningDaemon } from '../tests/support/daemon';
-import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
-import { centreOf, changedNumber, dragBetween, field, numberIn, openEditor, startServiceFor } from './frame-stage-helpers';
+import { centreOf, changedNumber, dragBetween, field, numberIn, openEditorBeforeEachTest } from './frame-stage-helpers';
 
 // The box editor column in the real Chromium, against the real service.
 
-let site: StaticSite;
-let daemon: RunningDaemon;
-
-test.beforeAll(async () => {
-  site = await serveFolder(builtPageFolder());
-  daemon = await startServiceFor(site);
-});
-
-test.afterAll(async () => {
-  await daemon?.stop();
-  await site?.close();
-});
-
-test.beforeEach(async ({ page }) => {
-  await openEditor(page, site);
-});
+openEditorBeforeEachTest();
 
 test('"1:1" on an uncropped box crops 7000 from each side, and unlinking shows 9 and 9', async ({ page }) => {
   const square = page.getByRole('button', { name: '1:1', exact: true });

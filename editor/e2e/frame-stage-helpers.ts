@@ -1,6 +1,6 @@
-import { expect, type Locator, type Page } from '@playwright/test';
+import { test, expect, type Locator, type Page } from '@playwright/test';
 import { startDaemon, type RunningDaemon } from '../tests/support/daemon';
-import type { StaticSite } from './support/static-server';
+import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
 
 export const STAGE = { width: 960, height: 540 } as const;
 
@@ -13,6 +13,29 @@ export async function openEditor(page: Page, site: StaticSite): Promise<void> {
   await page.goto(site.url);
   await expect(page.getByRole('heading', { name: 'Box 1' })).toBeVisible();
   await expect(stageSurface(page)).toBeVisible();
+}
+
+/**
+ * For the calling test file: the built page and one real service for all its tests, and a freshly
+ * opened Editor before each test.
+ */
+export function openEditorBeforeEachTest(): void {
+  let site: StaticSite;
+  let daemon: RunningDaemon;
+
+  test.beforeAll(async () => {
+    site = await serveFolder(builtPageFolder());
+    daemon = await startServiceFor(site);
+  });
+
+  test.afterAll(async () => {
+    await daemon?.stop();
+    await site?.close();
+  });
+
+  test.beforeEach(async ({ page }) => {
+    await openEditor(page, site);
+  });
 }
 
 /** Fabric's upper canvas takes the pointer; the lower one only draws. */

@@ -1,28 +1,11 @@
 import { test, expect, type Page } from '@playwright/test';
-import type { RunningDaemon } from '../tests/support/daemon';
-import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
-import { blurControls, changedNumber, clickStage, dragOnStage, field, numberIn, openEditor, startServiceFor } from './frame-stage-helpers';
+import { blurControls, changedNumber, clickStage, dragOnStage, field, numberIn, openEditorBeforeEachTest } from './frame-stage-helpers';
 
 // The stage in the real Chromium, the built page outside the Shell and the real service behind it.
 // Box 1 starts at x 0, y 0, size 400: its visible part is left 288, top 162, 384 × 216 stage pixels,
 // and the default 16:9 grid has 60 × 33.75 pixel cells.
 
-let site: StaticSite;
-let daemon: RunningDaemon;
-
-test.beforeAll(async () => {
-  site = await serveFolder(builtPageFolder());
-  daemon = await startServiceFor(site);
-});
-
-test.afterAll(async () => {
-  await daemon?.stop();
-  await site?.close();
-});
-
-test.beforeEach(async ({ page }) => {
-  await openEditor(page, site);
-});
+openEditorBeforeEachTest();
 
 /** Colours of the drawn stage at points given in stage pixels. */
 async function coloursAt(page: Page, points: [number, number][]): Promise<string[]> {
