@@ -8,20 +8,9 @@ export interface EditedState {
   motion: MotionState;
 }
 
-export interface Snapshot {
+/** The edited state flattened into one record, members in the fixed order takeSnapshot writes them. */
+export interface Snapshot extends MotionState {
   poses: BoxPose[];
-  entryBehaviors: string[];
-  exitBehaviors: string[];
-  entryScaleFromZero: boolean[];
-  exitScaleToZero: boolean[];
-  sourceTransitions: string[];
-  cropAspectWidths: number[];
-  cropAspectHeights: number[];
-  cropAspectLinked: boolean[];
-  transitionDurationMs: number;
-  transitionStarts: number[];
-  transitionEnds: number[];
-  transitionEasings: string[];
 }
 
 export function takeSnapshot({ poses, motion }: EditedState): Snapshot {
