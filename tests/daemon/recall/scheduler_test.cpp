@@ -80,6 +80,21 @@ TEST(FrameSchedule, PlacesFramesOnTheRateGridUpToTheEnd) {
   EXPECT_NEAR(s.elapsed_ms(30), 500, 1e-9);
 }
 
+struct Slide {
+  SuperSourceBoxes current;
+  SuperSourceBoxes target;
+  RecallPlan plan;
+};
+
+// Box 1, on at the centre, slides to x 4000 over one second; the others stay off.
+Slide box_1_slide() {
+  SuperSourceBoxes current = all_off();
+  current[0].enabled = true;
+  SuperSourceBoxes target = current;
+  target[0].x = 4000;
+  return {current, target, plan_recall(current, target, linear_motion(1000))};
+}
+
 TEST(PlayRecall, DeliversEveryFrameOnScheduleAndEndsOnTheTarget) {
   SuperSourceBoxes target = all_off();
   target[0] = box(false, 1, 3000, 0, 400);
@@ -182,11 +197,7 @@ TEST(PlayRecall, AnInstantRecallIsOneFrameWithTheTarget) {
 }
 
 TEST(PlayRecall, ASlowSwitcherSkipsLateFramesButNeverTheLast) {
-  SuperSourceBoxes current = all_off();
-  current[0].enabled = true;
-  SuperSourceBoxes target = current;
-  target[0].x = 4000;
-  const RecallPlan plan = plan_recall(current, target, linear_motion(1000));
+  const auto [current, target, plan] = box_1_slide();
 
   VirtualGate gate;
   const Clock::time_point start = gate.now();
@@ -215,26 +226,18 @@ TEST(PlayRecall, ASlowSwitcherSkipsLateFramesButNeverTheLast) {
 }
 
 TEST(PlayRecall, StopsAtOnceWhenTheGateSaysSo) {
-  SuperSourceBoxes current = all_off();
-  current[0].enabled = true;
-  SuperSourceBoxes target = current;
-  target[0].x = 4000;
-  const RecallPlan plan = plan_recall(current, target, linear_motion(1000));
+  const Slide slide = box_1_slide();
   VirtualGate gate;
   gate.stop_at_wait = 10;
-  RecordingSink sink(current);
-  const PlaybackReport report = play_recall(plan, 0, 30, sink.sink(), gate);
+  RecordingSink sink(slide.current);
+  const PlaybackReport report = play_recall(slide.plan, 0, 30, sink.sink(), gate);
   EXPECT_EQ(report.outcome, RecallOutcome::Superseded);
   EXPECT_EQ(sink.frames.size(), 9u);  // frames 1..9
   EXPECT_EQ(sink.frames.back().frame, 9u);
 }
 
 TEST(PlayRecall, AFrameThatCannotBeSentCancelsTheRecallWithItsReason) {
-  SuperSourceBoxes current = all_off();
-  current[0].enabled = true;
-  SuperSourceBoxes target = current;
-  target[0].x = 4000;
-  const RecallPlan plan = plan_recall(current, target, linear_motion(1000));
+  const RecallPlan plan = box_1_slide().plan;
   VirtualGate gate;
   std::size_t calls = 0;
   const FrameSink failing = [&](std::size_t, int, const FrameChanges&) -> Status {
