@@ -13,6 +13,15 @@ namespace {
 using std::chrono::milliseconds;
 
 const std::string kServing = "serve_http=1\nready_after_ms=0\n";
+const std::string kConnected = kServing + "status_body={\"mode\":\"mock\",\"connection\":\"connected\"}\n";
+
+// A running stand-in that answers as `script` says, with the connection-status thread polling it.
+void start_polling(ServiceHarness& h, const std::string& script) {
+  h.script(script);
+  ASSERT_TRUE(start_daemon(h.app, false));
+  ASSERT_TRUE(wait_for_daemon(h.app));
+  ASSERT_TRUE(poll_atem_status(h.app));
+}
 
 std::vector<LogRecord> atem_lines(const ServiceHarness& h) {
   std::vector<LogRecord> out;
@@ -23,10 +32,7 @@ std::vector<LogRecord> atem_lines(const ServiceHarness& h) {
 
 TEST(ConnectionStatus, LogsOneLinePerChangeAndOnePerFailureSeries) {
   ServiceHarness h;
-  h.script(kServing + "status_body={\"mode\":\"mock\",\"connection\":\"connected\"}\n");
-  ASSERT_TRUE(start_daemon(h.app, false));
-  ASSERT_TRUE(wait_for_daemon(h.app));
-  ASSERT_TRUE(poll_atem_status(h.app));
+  ASSERT_NO_FATAL_FAILURE(start_polling(h, kConnected));
 
   auto wait_requests = [&](int more) {
     const int target = h.status_requests() + more;
@@ -62,10 +68,7 @@ TEST(ConnectionStatus, LogsOneLinePerChangeAndOnePerFailureSeries) {
 
 TEST(ConnectionStatus, AnInvalidAnswerMakesTheObservationUnreachable) {
   ServiceHarness h;
-  h.script(kServing + "status_body={\"mode\":\"mock\",\"connection\":\"connected\"}\n");
-  ASSERT_TRUE(start_daemon(h.app, false));
-  ASSERT_TRUE(wait_for_daemon(h.app));
-  ASSERT_TRUE(poll_atem_status(h.app));
+  ASSERT_NO_FATAL_FAILURE(start_polling(h, kConnected));
   ASSERT_TRUE(ServiceHarness::eventually([&] { return h.has_log("INFO", "Connection state: connected (mock)"); }));
   const int refreshes = *h.menu_refreshes;
   h.script(kServing + "status_body={\"mode\":\"mock\"}\n");
@@ -84,10 +87,7 @@ TEST(ConnectionStatus, AnInvalidAnswerMakesTheObservationUnreachable) {
 
 TEST(ConnectionStatus, TheSameAnswerEverySecondRefreshesNothing) {
   ServiceHarness h;
-  h.script(kServing + "status_body={\"mode\":\"mock\",\"connection\":\"connected\"}\n");
-  ASSERT_TRUE(start_daemon(h.app, false));
-  ASSERT_TRUE(wait_for_daemon(h.app));
-  ASSERT_TRUE(poll_atem_status(h.app));
+  ASSERT_NO_FATAL_FAILURE(start_polling(h, kConnected));
   ASSERT_TRUE(ServiceHarness::eventually([&] { return h.has_log("INFO", "Connection state: connected (mock)"); }));
   const int refreshes = *h.menu_refreshes;
   const int requests = h.status_requests();
@@ -134,10 +134,7 @@ TEST(ConnectionStatus, AnAnswerFromBeforeALaunchOrAReconnectionIsDropped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ServiceHarness h;
-    h.script(kServing + "status_delay_ms=1000\n");
-    ASSERT_TRUE(start_daemon(h.app, false));
-    ASSERT_TRUE(wait_for_daemon(h.app));
-    ASSERT_TRUE(poll_atem_status(h.app));
+    ASSERT_NO_FATAL_FAILURE(start_polling(h, kServing + "status_delay_ms=1000\n"));
     ASSERT_TRUE(ServiceHarness::eventually([&] { return h.status_requests() >= 1; }));
     c.while_asking(h);
     if (c.asks_again) {
