@@ -7,6 +7,7 @@
 
 #include "devtools_client.h"
 #include "shell_process.h"
+#include "smoke_fixture.h"
 
 namespace orvanta::smoke {
 namespace {
@@ -32,10 +33,8 @@ TEST(DocumentsSmoke, RecentFilesAndTheFileGatesThroughThePage) {
   std::ofstream(show) << "{\"the\": \"show\"}";
 
   ShellProcess shell(kShell, home);
-  ASSERT_TRUE(shell.start());
   DevToolsClient page;
-  ASSERT_TRUE(page.connect(shell.devtools_port, "orvanta://app/", 60s)) << shell.stderr_text();
-  ASSERT_TRUE(page.wait_for("document.readyState === 'complete'", 30s));
+  ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page));
   auto invoke = [&](const std::string& command, const std::string& args) {
     return page.evaluate("window.__ORVANTA__.invoke('" + command + "', " + args + ")");
   };

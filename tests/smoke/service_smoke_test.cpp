@@ -11,6 +11,7 @@
 
 #include "devtools_client.h"
 #include "shell_process.h"
+#include "smoke_fixture.h"
 
 namespace orvanta::smoke {
 namespace {
@@ -57,24 +58,15 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
 
 bool process_gone(int pid) { return !fs::exists("/proc/" + std::to_string(pid)); }
 
-class ServiceSmoke : public ::testing::Test {
+class ServiceSmoke : public SmokeHome {
  protected:
-  void SetUp() override {
-    home = make_temp_dir("orvanta-service-smoke");
-    ASSERT_FALSE(home.empty());
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(home);
-  }
-  fs::path home;
+  ServiceSmoke() : SmokeHome("orvanta-service-smoke") {}
 };
 
 TEST_F(ServiceSmoke, CheckDaemonAnswersNullAndNoServiceOutlivesTheShell) {
   ShellProcess shell(kShell, home);
-  ASSERT_TRUE(shell.start());
   DevToolsClient page;
-  ASSERT_TRUE(page.connect(shell.devtools_port, "orvanta://app/", 60s)) << shell.stderr_text();
-  ASSERT_TRUE(page.wait_for("document.readyState === 'complete'", 30s));
+  ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page));
 
   Evaluation checked = page.evaluate("window.__ORVANTA__.invoke('check_daemon')", 40s);
   EXPECT_TRUE(checked.ok) << checked.value;
@@ -96,10 +88,8 @@ TEST_F(ServiceSmoke, CheckDaemonAnswersNullAndNoServiceOutlivesTheShell) {
 
 TEST_F(ServiceSmoke, AKilledServiceIsRecoveredAndTheEditorIsTold) {
   ShellProcess shell(kShell, home);
-  ASSERT_TRUE(shell.start());
   DevToolsClient page;
-  ASSERT_TRUE(page.connect(shell.devtools_port, "orvanta://app/", 60s)) << shell.stderr_text();
-  ASSERT_TRUE(page.wait_for("document.readyState === 'complete'", 30s));
+  ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page));
   Evaluation ready = page.evaluate("window.__ORVANTA__.invoke('check_daemon')", 40s);
   ASSERT_TRUE(ready.ok) << ready.value;
   page.evaluate(

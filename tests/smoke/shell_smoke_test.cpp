@@ -10,6 +10,7 @@
 
 #include "devtools_client.h"
 #include "shell_process.h"
+#include "smoke_fixture.h"
 
 namespace orvanta::smoke {
 namespace {
@@ -48,24 +49,15 @@ std::vector<pid_t> running_services(const ShellProcess& shell) {
   return services;
 }
 
-class ShellSmoke : public ::testing::Test {
+class ShellSmoke : public SmokeHome {
  protected:
-  void SetUp() override {
-    home = make_temp_dir("orvanta-smoke");
-    ASSERT_FALSE(home.empty());
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(home);
-  }
-  fs::path home;
+  ShellSmoke() : SmokeHome("orvanta-smoke") {}
 };
 
 TEST_F(ShellSmoke, PageAnswersThroughTheBridgeAndSigtermExitsCleanly) {
   ShellProcess shell(kShell, home);
-  ASSERT_TRUE(shell.start());
   DevToolsClient page;
-  ASSERT_TRUE(page.connect(shell.devtools_port, "orvanta://app/", 60s)) << shell.stderr_text();
-  ASSERT_TRUE(page.wait_for("document.readyState === 'complete'", 30s));
+  ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page));
 
   EXPECT_EQ(page.evaluate("document.title").value, "Orvanta - Milestone 0");
   EXPECT_EQ(page.evaluate("typeof window.__ORVANTA__").value, "object");
@@ -105,10 +97,8 @@ TEST_F(ShellSmoke, PageAnswersThroughTheBridgeAndSigtermExitsCleanly) {
 
 TEST_F(ShellSmoke, EventsReachEveryListenerAndUnlistenedHandlersNoLonger) {
   ShellProcess shell(kShell, home);
-  ASSERT_TRUE(shell.start());
   DevToolsClient page;
-  ASSERT_TRUE(page.connect(shell.devtools_port, "orvanta://app/", 60s)) << shell.stderr_text();
-  ASSERT_TRUE(page.wait_for("document.readyState === 'complete'", 30s));
+  ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page));
   ASSERT_TRUE(page.evaluate("window.__ORVANTA__.invoke('check_daemon')", 40s).ok);
   Evaluation listening = page.evaluate(R"JS(
     (async () => {
@@ -140,11 +130,9 @@ TEST_F(ShellSmoke, EventsReachEveryListenerAndUnlistenedHandlersNoLonger) {
 
 TEST_F(ShellSmoke, TheEditorShowsBoxOneAndReactsToTheShellsEvents) {
   ShellProcess shell(kShell, home);
-  ASSERT_TRUE(shell.start());
   DevToolsClient page;
-  ASSERT_TRUE(page.connect(shell.devtools_port, "orvanta://app/", 60s)) << shell.stderr_text();
-  ASSERT_TRUE(page.wait_for("[...document.querySelectorAll('h2')].some(h => h.textContent === 'Box 1')", 30s))
-      << shell.stderr_text();
+  ASSERT_NO_FATAL_FAILURE(
+      open_shell_page(shell, page, "[...document.querySelectorAll('h2')].some(h => h.textContent === 'Box 1')"));
   // Record every text the error banner shows from now on: the page's own daemon-error handler puts the
   // Shell's message there.
   ASSERT_TRUE(page.evaluate(R"JS(
@@ -170,10 +158,8 @@ TEST_F(ShellSmoke, TheEditorShowsBoxOneAndReactsToTheShellsEvents) {
 TEST_F(ShellSmoke, ThePagesLocalStorageSurvivesARestart) {
   for (int run = 0; run < 2; ++run) {
     ShellProcess shell(kShell, home);
-    ASSERT_TRUE(shell.start());
     DevToolsClient page;
-    ASSERT_TRUE(page.connect(shell.devtools_port, "orvanta://app/", 60s)) << shell.stderr_text();
-    ASSERT_TRUE(page.wait_for("document.readyState === 'complete'", 30s));
+    ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page));
     if (run == 0) {
       page.evaluate("localStorage.setItem('orvanta.smoke', 'kept')");
     } else {
