@@ -1,5 +1,5 @@
-# Folders are added only once their owner has written their CMakeLists.txt, so the tree configures
-# while pieces are still arriving.
+# Adds a module folder when it has a CMakeLists.txt, so a folder can be started (or left out of a
+# partial build) without touching its parent.
 function(orvanta_optional_subdirectory dir)
   if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
     add_subdirectory(${dir})
@@ -10,24 +10,7 @@ endfunction()
 # One test executable per folder; each GoogleTest case becomes its own CTest test.
 function(orvanta_gtest)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
-  # A source still being written by someone else must not stop everyone's configure.
-  set(present "")
-  foreach(src ${T_SOURCES})
-    if(IS_ABSOLUTE "${src}")
-      set(full "${src}")
-    else()
-      set(full "${CMAKE_CURRENT_SOURCE_DIR}/${src}")
-    endif()
-    if(EXISTS "${full}")
-      list(APPEND present "${full}")
-    else()
-      message(WARNING "${T_NAME}: ${src} does not exist yet; left out")
-    endif()
-  endforeach()
-  if(NOT present)
-    return()
-  endif()
-  add_executable(${T_NAME} ${present})
+  add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${T_NAME} PRIVATE
     ORVANTA_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
