@@ -22,38 +22,10 @@ using nlohmann::json;
 
 const fs::path kShell = fs::path(ORVANTA_BIN_DIR) / "orvanta";
 
-std::vector<std::string> log_messages(const ShellProcess& shell) {
-  std::vector<std::string> out;
-  std::ifstream in(shell.data_dir() / "logs" / "orvanta.log");
-  for (std::string line; std::getline(in, line);) {
-    const json record = json::parse(line, nullptr, false);
-    if (record.is_object()) out.push_back(record.value("message", ""));
-  }
-  return out;
-}
-
 bool logged(const ShellProcess& shell, const std::string& message) {
   for (const auto& m : log_messages(shell))
     if (m == message) return true;
   return false;
-}
-
-// The pids named by "Started background service (pid N)." lines, in order.
-std::vector<int> service_pids(const ShellProcess& shell) {
-  const std::string prefix = "Started background service (pid ";
-  std::vector<int> pids;
-  for (const auto& m : log_messages(shell))
-    if (m.rfind(prefix, 0) == 0) pids.push_back(std::stoi(m.substr(prefix.size())));
-  return pids;
-}
-
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
 }
 
 bool process_gone(int pid) { return !fs::exists("/proc/" + std::to_string(pid)); }

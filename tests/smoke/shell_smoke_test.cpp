@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -19,35 +18,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const fs::path kShell = fs::path(ORVANTA_BIN_DIR) / "orvanta";
-
-// Children of `parent` whose command name is `name`, read from /proc.
-std::vector<pid_t> children_named(pid_t parent, const std::string& name) {
-  std::vector<pid_t> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    auto open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    char state;
-    pid_t ppid;
-    rest >> state >> ppid;
-    if (ppid == parent && line.substr(open + 1, close - open - 1) == name.substr(0, 15) && state != 'Z')
-      found.push_back(std::stoi(line.substr(0, open)));
-  }
-  return found;
-}
-
-// The service processes the Shell launched, waiting a few seconds for the first.
-std::vector<pid_t> running_services(const ShellProcess& shell) {
-  std::vector<pid_t> services;
-  for (int i = 0; i < 100 && services.empty(); ++i) {
-    services = children_named(shell.pid(), "orvanta-daemon");
-    if (services.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return services;
-}
 
 class ShellSmoke : public SmokeHome {
  protected:
@@ -113,7 +83,8 @@ TEST_F(ShellSmoke, EventsReachEveryListenerAndUnlistenedHandlersNoLonger) {
   ASSERT_TRUE(listening.ok) << listening.value;
 
   // An unexpected end of the service is what sends daemon-error.
-  const std::vector<pid_t> services = running_services(shell);
+  ASSERT_TRUE(eventually([&] { return !service_pids(shell).empty(); }, 5s));
+  const std::vector<int> services = service_pids(shell);
   ASSERT_EQ(services.size(), 1u);
   ASSERT_EQ(::kill(services[0], SIGKILL), 0);
   ASSERT_TRUE(page.wait_for("window.__got.first.length === 1 && window.__got.second.length === 1", 20s));
@@ -142,7 +113,8 @@ TEST_F(ShellSmoke, TheEditorShowsBoxOneAndReactsToTheShellsEvents) {
       if (alert) window.__banner.push(alert.textContent);
     }).observe(document.body, { subtree: true, childList: true, characterData: true });
     true)JS").ok);
-  const std::vector<pid_t> services = running_services(shell);
+  ASSERT_TRUE(eventually([&] { return !service_pids(shell).empty(); }, 5s));
+  const std::vector<int> services = service_pids(shell);
   ASSERT_EQ(services.size(), 1u);
   ASSERT_EQ(::kill(services[0], SIGKILL), 0);
   EXPECT_TRUE(page.wait_for(

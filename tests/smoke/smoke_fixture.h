@@ -5,8 +5,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "devtools_client.h"
 #include "shell_process.h"
@@ -36,6 +42,35 @@ inline void open_shell_page(ShellProcess& shell, DevToolsClient& page,
   ASSERT_TRUE(shell.start());
   ASSERT_TRUE(page.connect(shell.devtools_port, "orvanta://app/", 60s)) << shell.stderr_text();
   ASSERT_TRUE(page.wait_for(loaded, 30s)) << shell.stderr_text();
+}
+
+// The messages of the Shell's log, in order.
+inline std::vector<std::string> log_messages(const ShellProcess& shell) {
+  std::vector<std::string> out;
+  std::ifstream in(shell.data_dir() / "logs" / "orvanta.log");
+  for (std::string line; std::getline(in, line);) {
+    const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
+    if (record.is_object()) out.push_back(record.value("message", ""));
+  }
+  return out;
+}
+
+// The pids named by "Started background service (pid N)." lines, in order.
+inline std::vector<int> service_pids(const ShellProcess& shell) {
+  const std::string prefix = "Started background service (pid ";
+  std::vector<int> pids;
+  for (const auto& m : log_messages(shell))
+    if (m.rfind(prefix, 0) == 0) pids.push_back(std::stoi(m.substr(prefix.size())));
+  return pids;
+}
+
+inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
 }
 
 }  // namespace orvanta::smoke
