@@ -1,11 +1,5 @@
-import { bannerError, ERROR_SLOTS, type EditorStore } from '../state';
-import { useStoreState } from './useStore';
-
-export function dismissErrors(store: EditorStore): void {
-  store.update((s) => {
-    for (const slot of ERROR_SLOTS) s.errors[slot] = null;
-  });
-}
+import { bannerError, dismissErrors, type EditorStore } from '../state';
+import { useStoreState } from '../state/useStore';
 
 /** One banner for every failure; the slot of highest precedence speaks. */
 export function ErrorBanner({ store }: { store: EditorStore }) {

@@ -10,6 +10,11 @@ export function gridSubdivisionsInUse(grid: GridSettings): number {
   return grid.squareGrid ? grid.squareGridSubdivisions : grid.widescreenGridSubdivisions;
 }
 
+/** The slider's range for the grid in use: square cells come in steps of 16. */
+export function subdivisionSliderRange(squareGrid: boolean): { min: number; max: number; step: number } {
+  return squareGrid ? { min: 16, max: 64, step: 16 } : { min: 6, max: 64, step: 1 };
+}
+
 export function gridColumns(_grid: GridSettings, subdivisions: number): number {
   return subdivisions;
 }

@@ -2,12 +2,15 @@ import * as history from '../history/engine';
 import { editedStateFromSnapshot, type Snapshot } from '../history/snapshot';
 import type { BoxPose } from '../layout/types';
 import { defaultMotionState, type MotionState } from '../motion/state';
+import type { BoxGeometry } from '../layout/types';
 import { BOX_COUNT, defaultPose } from '../layout/records';
 import { deepCopy } from '../util/clone';
-import { geometryOf, type EditorState, type EditorStore, type ErrorSlot, type UnsavedFlag } from './editorState';
+import { geometryOf, type EditorState, type EditorStore } from './editorState';
 
-// The operations views call. Each changes the store once; the stage redraws from the store when
-// told, so no operation here draws anything itself.
+// The edits of the layout on the stage and in the box editor. A change of the poses or the motion
+// goes through applyWorkingPose or noteEdit, which make it one step of the edit history and mark
+// the stage edited; selecting a box, undo/redo and the gesture bookkeeping enter no history of their
+// own. No operation here draws anything: the stage redraws from the store when told.
 
 function edited(state: EditorState) {
   return { poses: state.poses, motion: state.motion };
@@ -44,12 +47,43 @@ export function applyWorkingPose(store: EditorStore): void {
   });
 }
 
+/** Stores a changed working copy of the selected box. */
+export function editWorkingPose(store: EditorStore, change: (pose: BoxGeometry) => void): void {
+  store.update((s) => change(s.workingPose));
+  applyWorkingPose(store);
+}
+
+/** Stores geometry drawn on the stage into a box, selecting that box first when it is not. */
+export function placeBox(store: EditorStore, index: number, geometry: BoxGeometry): void {
+  const state = store.getState();
+  if (!state.poses[index]) return;
+  if (state.selectedBox !== index) selectBox(store, index);
+  store.update((s) => {
+    s.workingPose = geometryOf(geometry);
+  });
+  applyWorkingPose(store);
+}
+
 /** Records an edit the caller made directly to poses or motion (inside `change`). */
 export function noteEdit(store: EditorStore, change: (state: EditorState) => void = () => undefined): void {
   store.update((s) => {
     change(s);
     history.commitHistory(s.history, edited(s));
     s.flags.stageEdited = true;
+  });
+}
+
+export function setBoxEnabled(store: EditorStore, index: number, enabled: boolean): void {
+  noteEdit(store, (s) => {
+    const pose = s.poses[index];
+    if (pose) pose.enabled = enabled;
+  });
+}
+
+export function setBoxSource(store: EditorStore, index: number, source: number): void {
+  noteEdit(store, (s) => {
+    const pose = s.poses[index];
+    if (pose) pose.source = source;
   });
 }
 
@@ -129,18 +163,6 @@ export function replaceEditedState(store: EditorStore, poses: BoxPose[], motion:
     const selected = s.poses[s.selectedBox];
     if (selected) s.workingPose = geometryOf(selected);
     history.resetHistory(s.history, edited(s));
-  });
-}
-
-export function setError(store: EditorStore, slot: ErrorSlot, message: string | null): void {
-  store.update((s) => {
-    s.errors[slot] = message;
-  });
-}
-
-export function setFlag(store: EditorStore, flag: UnsavedFlag, value: boolean): void {
-  store.update((s) => {
-    s.flags[flag] = value;
   });
 }
 

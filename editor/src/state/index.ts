@@ -1,3 +1,6 @@
 export * from './store';
 export * from './editorState';
 export * from './editing';
+export * from './cropAspect';
+export * from './viewSettings';
+export * from './notices';

@@ -10,6 +10,7 @@ import {
   snapMove,
   snapResize,
   snapToGrid,
+  subdivisionSliderRange,
   type Edge,
   type GridSettings,
   type StageRect,
@@ -35,6 +36,13 @@ describe('grid counts', () => {
 
   it('defaults to the 16:9 grid at 16', () => {
     expect(defaultGridSettings()).toEqual({ widescreenGridSubdivisions: 16, squareGridSubdivisions: 16, squareGrid: false });
+  });
+
+  it.each([
+    [true, { min: 16, max: 64, step: 16 }],
+    [false, { min: 6, max: 64, step: 1 }],
+  ])('the slider range with the square grid %s', (square, range) => {
+    expect(subdivisionSliderRange(square)).toEqual(range);
   });
 });
 

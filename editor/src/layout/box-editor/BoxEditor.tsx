@@ -1,10 +1,19 @@
 import type { Edge } from '../types';
-import { noteEdit, selectBox, type EditorStore } from '../../state';
+import {
+  cropAspectOf,
+  editWorkingPose,
+  lockAspect,
+  selectBox,
+  setBoxEnabled,
+  setBoxSource,
+  setCrop,
+  toggleAspectLink,
+  type EditorStore,
+} from '../../state';
+import { useStoreState } from '../../state/useStore';
 import type { FrameStore } from '../../frame/frameState';
-import { useStoreState } from '../../frame/useStore';
 import { SIZE_RANGE, CROP_HORIZONTAL_FULL, CROP_VERTICAL_FULL, X_RANGE, Y_RANGE } from '../units';
 import { aspectButtonActive, ASPECT_PRESETS, visibleResolution } from './cropEditing';
-import { cropAspectOf, editWorkingPose, lockAspect, setCrop, toggleAspectLink } from './boxEditing';
 import { CropFrame } from './CropFrame';
 import { LinkIcon } from './LinkIcon';
 import { NumberField } from './NumberField';
@@ -64,7 +73,7 @@ function SelectedBox({ store, frame, index }: { store: EditorStore; frame: Frame
         <input
           type="checkbox"
           checked={pose.enabled}
-          onChange={(e) => noteEdit(store, (s) => void (s.poses[index]!.enabled = e.target.checked))}
+          onChange={(e) => setBoxEnabled(store, index, e.target.checked)}
         />
         Enabled
       </label>
@@ -77,7 +86,7 @@ function SelectedBox({ store, frame, index }: { store: EditorStore; frame: Frame
           <select
             aria-labelledby="source-heading"
             value={pose.source}
-            onChange={(e) => noteEdit(store, (s) => void (s.poses[index]!.source = Number(e.target.value)))}
+            onChange={(e) => setBoxSource(store, index, Number(e.target.value))}
           >
             {sourceChoices.some((choice) => choice.id === pose.source) ? null : <option value={pose.source}>{pose.source}</option>}
             {sourceChoices.map((choice) => (

@@ -1,10 +1,9 @@
 import { useRef, type PointerEvent as ReactPointerEvent } from 'react';
 import type { Edge } from '../types';
-import type { EditorStore } from '../../state';
-import { useStoreState } from '../../frame/useStore';
+import { editWorkingPose, setCrop, type EditorStore } from '../../state';
+import { useStoreState } from '../../state/useStore';
 import { deepCopy } from '../../util/clone';
 import { cropFrameLayout, handleDragValue, segmentDrag, type FrameRect, type SegmentPress } from './cropEditing';
-import { editWorkingPose, setCrop } from './boxEditing';
 
 const HANDLES: { edge: Edge; name: string }[] = [
   { edge: 'top', name: 'Adjust top crop' },

@@ -1,7 +1,6 @@
-import { gridSubdivisionsInUse } from '../grid';
-import type { EditorStore } from '../../state';
-import { useStoreState } from '../../frame/useStore';
-import { chooseGridAspect, setGridSubdivisions, setSnapEnabled, subdivisionSliderRange } from './gridControls';
+import { gridSubdivisionsInUse, subdivisionSliderRange } from '../grid';
+import { chooseGridAspect, setGridSubdivisions, setSnapEnabled, type EditorStore } from '../../state';
+import { useStoreState } from '../../state/useStore';
 
 export function GridControls({ store }: { store: EditorStore }) {
   const state = useStoreState(store);

@@ -4,17 +4,17 @@ import { boxFromVisibleRect, visibleStageRect } from '../geometry';
 import { gridColumns, gridRows, gridSubdivisionsInUse, handleEdges, snapMove, snapResize } from '../grid';
 import { EDIT_STAGE } from '../units';
 import {
-  applyWorkingPose,
   clearSelection,
+  cropAspectOf,
   gestureEnded,
-  noteEdit,
+  placeBox,
   redoEdit,
   selectBox,
   stageGestureStarted,
+  storeStageCrop,
   undoEdit,
   type EditorStore,
 } from '../../state';
-import { refreshCropAspect } from '../box-editor/boxEditing';
 import { cropFromStage, type CropHandle } from './cropFromStage';
 import {
   CROP_ACTION,
@@ -192,14 +192,9 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
 
   /** Converts a rectangle the user drew back into switcher units and stores it in the box. */
   function takeBoxFromRect(index: number, visible: StageRect): void {
-    const state = store.getState();
-    const pose = state.poses[index];
+    const pose = store.getState().poses[index];
     if (!pose) return;
-    if (state.selectedBox !== index) selectBox(store, index);
-    store.update((s) => {
-      s.workingPose = boxFromVisibleRect(visible, W, H, { ...pose.crop });
-    });
-    applyWorkingPose(store);
+    placeBox(store, index, boxFromVisibleRect(visible, W, H, { ...pose.crop }));
   }
 
   function drawnBoxes(): DrawnBox[] {
@@ -210,26 +205,13 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     const state = store.getState();
     const pose = state.poses[index];
     if (!pose || state.selectedBox !== index) return;
-    const aspect = {
-      width: state.motion.cropAspectWidths[index]!,
-      height: state.motion.cropAspectHeights[index]!,
-      linked: state.motion.cropAspectLinked[index]!,
-    };
-    const crop = cropFromStage(pose, aspect, handle, { x, y }, { enabled: state.snapEnabled, grid: state.grid });
+    const crop = cropFromStage(pose, cropAspectOf(state, index), handle, { x, y }, { enabled: state.snapEnabled, grid: state.grid });
     if (!crop) {
       hideGuides();
       return;
     }
     showGuides({ xs: crop.guide.x === undefined ? [] : [crop.guide.x], ys: crop.guide.y === undefined ? [] : [crop.guide.y] });
-    noteEdit(store, (s) => {
-      const target = s.poses[index]!;
-      target.x = crop.pose.x;
-      target.y = crop.pose.y;
-      target.size = crop.pose.size;
-      target.crop = { ...crop.pose.crop };
-      s.workingPose = { x: crop.pose.x, y: crop.pose.y, size: crop.pose.size, crop: { ...crop.pose.crop } };
-      refreshCropAspect(s, index, crop.pose);
-    });
+    storeStageCrop(store, index, crop.pose);
   }
 
   function onPress(info: TPointerEventInfo): void {

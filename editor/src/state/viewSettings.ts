@@ -1,6 +1,7 @@
-import type { EditorStore } from '../../state';
+import type { EditorStore } from './editorState';
 
-// Grid changes are view settings: they neither enter the edit history nor mark the stage edited.
+// The stage's view settings (snap and grid). None of these enters the edit history or marks the
+// stage edited: they change how the layout is shown and edited, not the layout.
 
 export function setSnapEnabled(store: EditorStore, enabled: boolean): void {
   store.update((s) => {
@@ -19,9 +20,4 @@ export function setGridSubdivisions(store: EditorStore, value: number): void {
   store.update((s) => {
     s.grid = s.grid.squareGrid ? { ...s.grid, squareGridSubdivisions: value } : { ...s.grid, widescreenGridSubdivisions: value };
   });
-}
-
-/** The slider's range for the grid in use: square cells come in steps of 16. */
-export function subdivisionSliderRange(squareGrid: boolean): { min: number; max: number; step: number } {
-  return squareGrid ? { min: 16, max: 64, step: 16 } : { min: 6, max: 64, step: 1 };
 }

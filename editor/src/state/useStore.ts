@@ -1,5 +1,5 @@
 import { useSyncExternalStore } from 'react';
-import type { Store } from '../state/store';
+import type { Store } from './store';
 
 /** Re-renders the component on every change of the store and hands back its state. */
 export function useStoreState<S>(store: Store<S>): S {

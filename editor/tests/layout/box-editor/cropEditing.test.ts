@@ -6,12 +6,8 @@ import {
   keepVisibleFrame,
   segmentDrag,
   visibleResolution,
-} from '../../src/layout/box-editor/cropEditing';
-import { draggedValueText, precisionOf, stepOf, stepsTravelled } from '../../src/layout/box-editor/numberDrag';
-import { visibleStageRect } from '../../src/layout/geometry';
-import { createEditorStore } from '../../src/state';
-import { lockAspect, setCrop, toggleAspectLink } from '../../src/layout/box-editor/boxEditing';
-import { acceptsTyped } from '../../src/layout/box-editor/NumberField';
+} from '../../../src/layout/box-editor/cropEditing';
+import { visibleStageRect } from '../../../src/layout/geometry';
 
 const frame = { left: 100, top: 50, width: 320, height: 180 };
 const crop = (left: number, right: number, top = 0, bottom = 0) => ({ top, right, bottom, left });
@@ -72,74 +68,5 @@ describe('the crop frame', () => {
     expect(aspectButtonActive({ width: 1, height: 1, linked: true }, 1, 1)).toBe(true);
     expect(aspectButtonActive({ width: 1, height: 1, linked: false }, 1, 1)).toBe(false);
     expect(aspectButtonActive({ width: 16, height: 9, linked: true }, 4, 3)).toBe(false);
-  });
-});
-
-describe('aspect editing through the store', () => {
-  it('locks 1:1, then unlinking shows the natural 9 and 9, all as history steps', () => {
-    const store = createEditorStore();
-    lockAspect(store, { width: 1, height: 1 });
-    const s = store.getState();
-    expect(s.poses[0]!.crop).toEqual(crop(7000, 7000));
-    expect(s.flags.stageEdited).toBe(true);
-    toggleAspectLink(store);
-    expect([s.motion.cropAspectWidths[0], s.motion.cropAspectHeights[0], s.motion.cropAspectLinked[0]]).toEqual([9, 9, false]);
-    expect(s.history.undoStack).toHaveLength(2);
-  });
-
-  it('typing 4 into the width of an uncropped box links it at 4:9', () => {
-    const store = createEditorStore();
-    lockAspect(store, { width: 4 });
-    expect(store.getState().poses[0]!.crop).toEqual(crop(12000, 12000));
-  });
-
-  it('an unlinked crop value only changes that crop, and the aspect fields follow', () => {
-    const store = createEditorStore();
-    setCrop(store, 'right', 8000, true);
-    const s = store.getState();
-    expect(s.poses[0]!).toMatchObject({ size: 400, x: 0, crop: crop(0, 8000) });
-    expect(s.motion.cropAspectWidths[0]).toBe(12);
-  });
-});
-
-describe('dragging number fields', () => {
-  it.each([
-    ['1', 1, 0],
-    ['50', 50, 0],
-    ['0.01', 0.01, 2],
-    ['any', 1, 0],
-    [null, 1, 0],
-    ['-2', 1, 0],
-  ] as const)('step setting %s counts as %d with %d decimals', (text, step, precision) => {
-    expect(stepOf(text)).toBe(step);
-    expect(precisionOf(text === 'any' || text === '-2' ? null : text)).toBe(precision);
-  });
-
-  it('counts whole 5-pixel steps towards zero, upwards positive', () => {
-    expect([4, 5, 12, -4, -12].map((up) => stepsTravelled(100, 100 - up))).toEqual([0, 1, 2, 0, -2]);
-  });
-
-  it('writes the value with the step precision and within the limits', () => {
-    expect(draggedValueText({ value: 1000, step: 50, precision: 0, min: 0, max: null }, 2)).toBe('1100');
-    expect(draggedValueText({ value: 0.5, step: 0.01, precision: 2, min: null, max: null }, 3)).toBe('0.53');
-    expect(draggedValueText({ value: 75, step: 1, precision: 0, min: 70, max: 1000 }, -10)).toBe('70');
-  });
-});
-
-describe('typed values', () => {
-  const size = { min: 70, max: 1000 };
-  it.each([
-    ['400', size, 400],
-    ['70', size, 70],
-    ['1000', size, 1000],
-    ['69', size, null],
-    ['1001', size, null],
-    ['0', size, null],
-    ['', size, null],
-    ['-', size, null],
-    ['-9999', undefined, -9999],
-    ['2.5', undefined, 2.5],
-  ] as const)('%s within %o is taken as %s', (text, accept, taken) => {
-    expect(acceptsTyped(text, accept)).toBe(taken);
   });
 });

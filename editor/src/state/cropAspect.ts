@@ -1,11 +1,13 @@
-import type { BoxGeometry, CropAspect, Edge } from '../types';
-import { applyCropAspectLock, lockedRatio } from '../cropAspect';
-import { applyWorkingPose, noteEdit, type EditorState, type EditorStore } from '../../state';
-import { deepCopy } from '../../util/clone';
-import { keepVisibleFrame, refreshedAspect } from './cropEditing';
+import type { BoxGeometry, CropAspect, Edge } from '../layout/types';
+import { applyCropAspectLock, lockedRatio } from '../layout/cropAspect';
+import { keepVisibleFrame, refreshedAspect } from '../layout/box-editor/cropEditing';
+import { deepCopy } from '../util/clone';
+import { geometryOf, type EditorState, type EditorStore } from './editorState';
+import { applyWorkingPose, noteEdit } from './editing';
 
-// The box editor's edits. Each ends in applyWorkingPose or noteEdit, so every change is one step
-// of the edit history and marks the stage edited.
+// Crop edits and the crop aspect they keep, from the box editor and the stage's crop handles. Each
+// ends in applyWorkingPose or noteEdit, so every change is one step of the edit history and marks
+// the stage edited.
 
 export function cropAspectOf(state: EditorState, index: number): CropAspect {
   return {
@@ -13,6 +15,21 @@ export function cropAspectOf(state: EditorState, index: number): CropAspect {
     height: state.motion.cropAspectHeights[index]!,
     linked: state.motion.cropAspectLinked[index]!,
   };
+}
+
+/** The stage's crop handle result for a box: the cropped pose itself, not the working copy alone. */
+export function storeStageCrop(store: EditorStore, index: number, cropped: BoxGeometry): void {
+  noteEdit(store, (s) => {
+    const target = s.poses[index];
+    if (!target) return;
+    const geometry = geometryOf(cropped);
+    target.x = geometry.x;
+    target.y = geometry.y;
+    target.size = geometry.size;
+    target.crop = geometry.crop;
+    s.workingPose = geometryOf(cropped);
+    refreshCropAspect(s, index, cropped);
+  });
 }
 
 function setAspect(state: EditorState, index: number, aspect: CropAspect): void {
@@ -24,12 +41,6 @@ function setAspect(state: EditorState, index: number, aspect: CropAspect): void 
 /** While the box's aspect is not linked, its aspect fields show the ratio of the pose's visible part. */
 export function refreshCropAspect(state: EditorState, index: number, pose: BoxGeometry): void {
   setAspect(state, index, refreshedAspect(cropAspectOf(state, index), pose));
-}
-
-/** Stores a changed working copy of the selected box. */
-export function editWorkingPose(store: EditorStore, change: (pose: BoxGeometry) => void): void {
-  store.update((s) => change(s.workingPose));
-  applyWorkingPose(store);
 }
 
 /** Links the aspect at the given numbers and fits the width to the height where it can. */

@@ -1,0 +1,20 @@
+import { describe, expect, it } from 'vitest';
+import { acceptsTyped } from '../../../src/layout/box-editor/NumberField';
+
+describe('typed values', () => {
+  const size = { min: 70, max: 1000 };
+  it.each([
+    ['400', size, 400],
+    ['70', size, 70],
+    ['1000', size, 1000],
+    ['69', size, null],
+    ['1001', size, null],
+    ['0', size, null],
+    ['', size, null],
+    ['-', size, null],
+    ['-9999', undefined, -9999],
+    ['2.5', undefined, 2.5],
+  ] as const)('%s within %o is taken as %s', (text, accept, taken) => {
+    expect(acceptsTyped(text, accept)).toBe(taken);
+  });
+});
