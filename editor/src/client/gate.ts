@@ -1,5 +1,6 @@
 import { bridgeErrorText, type OrvantaBridge } from './bridge';
-import { messageOf } from '../util/result';
+import { isJsonObject, parseJson } from '../util/json';
+import { fail, messageOf, type Result } from '../util/result';
 
 /** Fixed: the Shell starts the service exactly here. */
 export const SERVICE_ORIGIN = 'http://127.0.0.1:8090';
@@ -96,15 +97,21 @@ export async function serviceFetch(
 
 /** The message of a failed answer: its JSON `error` text, else "Daemon returned {status}". */
 export async function readServiceError(response: Response): Promise<string> {
-  try {
-    const body: unknown = JSON.parse(await response.text());
-    if (body !== null && typeof body === 'object' && typeof (body as { error?: unknown }).error === 'string') {
-      return (body as { error: string }).error;
-    }
-  } catch {
-    // A body that is not JSON says nothing more than the status.
-  }
+  // A body that cannot be read or is not JSON says nothing more than the status.
+  const body = await readJsonBody(response);
+  if (body.ok && isJsonObject(body.value) && typeof body.value.error === 'string') return body.value.error;
   return daemonReturned(response.status);
+}
+
+/** An answer's body as JSON; a body that cannot be read or parsed fails with that message. */
+export async function readJsonBody(response: Response): Promise<Result<unknown>> {
+  let text: string;
+  try {
+    text = await response.text();
+  } catch (error) {
+    return fail(messageOf(error));
+  }
+  return parseJson(text);
 }
 
 export function daemonReturned(status: number): string {

@@ -1,4 +1,5 @@
 import { deepCopy } from '../util/clone';
+import { isJsonObject, parseJson } from '../util/json';
 import { fail, messageOf, ok, type Result } from '../util/result';
 import type { PresetContent, PresetRecord } from './records';
 
@@ -21,15 +22,11 @@ export function readOfflinePresets(storage: KeyValueStorage): PresetRecord[] {
     return [];
   }
   if (text === null) return [];
-  try {
-    const parsed: unknown = JSON.parse(text);
-    // Only this Editor writes records here, but an element that is not one (an older build, a
-    // hand edit) would otherwise break every offline read of the library; it is left out.
-    if (!Array.isArray(parsed)) return [];
-    return parsed.filter((element): element is PresetRecord => element !== null && typeof element === 'object' && !Array.isArray(element));
-  } catch {
-    return [];
-  }
+  const parsed = parseJson(text);
+  if (!parsed.ok || !Array.isArray(parsed.value)) return [];
+  // Only this Editor writes records here, but an element that is not one (an older build, a hand
+  // edit) would otherwise break every offline read of the library; it is left out.
+  return parsed.value.filter((element): element is PresetRecord => isJsonObject(element));
 }
 
 /**

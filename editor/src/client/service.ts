@@ -1,9 +1,10 @@
 import { deepCopy } from '../util/clone';
-import { fail, messageOf, ok, type Result } from '../util/result';
+import { isJsonObject } from '../util/json';
+import { fail, ok, type Result } from '../util/result';
 import type { SuperSourceRecord } from '../layout/types';
 import type { MotionRecord } from '../motion/record';
 import { shellBridge } from './bridge';
-import { daemonReturned, readServiceError, serviceFetch, type GateSeams, type Limit, type ServiceOutcome } from './gate';
+import { daemonReturned, readJsonBody, readServiceError, serviceFetch, type GateSeams, type Limit, type ServiceOutcome } from './gate';
 import {
   changeOfflinePresets,
   newOfflineRecord,
@@ -94,24 +95,16 @@ async function errorText(response: Response, policy: ErrorPolicy): Promise<strin
     case 'serviceError':
       return readServiceError(response);
     case 'errorMember': {
-      let body: unknown;
-      try {
-        body = await response.json();
-      } catch (error) {
-        return messageOf(error);
-      }
-      const member = body !== null && typeof body === 'object' ? (body as { error?: unknown }).error : undefined;
+      const body = await readJsonBody(response);
+      if (!body.ok) return body.error;
+      const member = isJsonObject(body.value) ? body.value.error : undefined;
       return member !== undefined && member !== null ? String(member) : policy.fallback(response.status);
     }
   }
 }
 
 async function answerJson<T>(response: Response): Promise<Result<T>> {
-  try {
-    return ok((await response.json()) as T);
-  } catch (error) {
-    return fail(messageOf(error));
-  }
+  return (await readJsonBody(response)) as Result<T>;
 }
 
 /**
@@ -141,7 +134,7 @@ function contentBody(content: PresetContent) {
 /** The service's whole-library answer: a list of records (an object holding `presets` is read too). */
 function recordsOf(answer: unknown): PresetRecord[] | null {
   if (Array.isArray(answer)) return answer as PresetRecord[];
-  const held = answer !== null && typeof answer === 'object' ? (answer as { presets?: unknown }).presets : undefined;
+  const held = isJsonObject(answer) ? answer.presets : undefined;
   return Array.isArray(held) ? (held as PresetRecord[]) : null;
 }
 

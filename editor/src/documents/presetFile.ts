@@ -1,7 +1,8 @@
 import type { PresetContent, PresetRecord } from '../client/records';
 import type { SuperSourceRecord } from '../layout/types';
 import type { MotionRecord } from '../motion/record';
-import { fail, messageOf, ok, type Result } from '../util/result';
+import { parseJsonObject } from '../util/json';
+import { fail, ok, type Result } from '../util/result';
 
 export const PRESET_FILE_MEDIA_TYPE = 'application/json';
 export const NOT_A_PRESET = 'The selected file is not an Orvanta preset';
@@ -24,14 +25,9 @@ const TAKEN_OVER = ['motion', 'widescreenGridSubdivisions', 'squareGridSubdivisi
  * the new preset gets its own, so importing a file twice yields two presets.
  */
 export function parsePresetFile(text: string): Result<PresetContent> {
-  let root: unknown;
-  try {
-    root = JSON.parse(text);
-  } catch (error) {
-    return fail(messageOf(error));
-  }
-  if (root === null || typeof root !== 'object' || Array.isArray(root)) return fail(NOT_A_PRESET);
-  const record = root as Record<string, unknown>;
+  const parsed = parseJsonObject(text, NOT_A_PRESET);
+  if (!parsed.ok) return parsed;
+  const record = parsed.value;
   if (typeof record.name !== 'string' || !record.superSource) return fail(NOT_A_PRESET);
   const content: PresetContent = { name: record.name, superSource: record.superSource as SuperSourceRecord };
   for (const member of TAKEN_OVER) {

@@ -1,6 +1,7 @@
 import type { PresetRecord } from '../client/records';
 import { deepCopy } from '../util/clone';
-import { fail, messageOf, ok, type Result } from '../util/result';
+import { isJsonObject, parseJsonObject } from '../util/json';
+import { fail, ok, type Result } from '../util/result';
 import { canonicalJson, compareText } from './canonicalJson';
 
 export const SHOW_EXTENSION = 'orvanta';
@@ -29,19 +30,12 @@ export function serializeShow(settings: ShowSettings, presets: readonly PresetRe
   return JSON.stringify({ schemaVersion: 1, settings: deepCopy(settings), presets: deepCopy(presets) }, null, 2);
 }
 
-function isJsonObject(value: unknown): value is Record<string, unknown> {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
-}
-
 /** Reads a show file; the first check that fails names the problem. */
 export function parseShow(text: string): Result<ShowDocument> {
-  let root: unknown;
-  try {
-    root = JSON.parse(text);
-  } catch (error) {
-    return fail(messageOf(error));
-  }
-  if (!isJsonObject(root) || root.schemaVersion !== 1 || !root.settings || !Array.isArray(root.presets)) {
+  const parsed = parseJsonObject(text, NOT_A_SHOW);
+  if (!parsed.ok) return parsed;
+  const root = parsed.value;
+  if (root.schemaVersion !== 1 || !root.settings || !Array.isArray(root.presets)) {
     return fail(NOT_A_SHOW);
   }
   const settings = root.settings as Record<string, unknown>;
