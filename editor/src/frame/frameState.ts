@@ -1,5 +1,6 @@
 import type { AtemStatus, CompanionLanSettings, SwitcherState } from '../client/records';
 import { createStore, type Store } from '../state/store';
+import type { Result } from '../util/result';
 
 export interface SourceChoice {
   id: number;
@@ -54,6 +55,15 @@ export function initialFrameState(): FrameState {
 
 export function createFrameStore(): FrameStore {
   return createStore(initialFrameState());
+}
+
+/** Takes the service's Companion LAN answer into the frame; a failed answer's text comes back. */
+export function takeCompanionLanAnswer(frame: FrameStore, answer: Result<CompanionLanSettings>): string | null {
+  if (!answer.ok) return answer.error;
+  frame.update((s) => {
+    s.companionLan = answer.value;
+  });
+  return null;
 }
 
 export function isConnected(status: AtemStatus | null): boolean {

@@ -2,7 +2,7 @@ import type { OrvantaBridge } from '../client/bridge';
 import { setError, type EditorStore } from '../state';
 import { subscribeShellEvents, type ShellEventHandlers } from './shellEvents';
 import { createStatusMonitor, type FrameClient, type StatusMonitor } from './statusMonitor';
-import type { FrameStore } from './frameState';
+import { takeCompanionLanAnswer, type FrameStore } from './frameState';
 
 export interface FrameDeps {
   client: FrameClient;
@@ -55,13 +55,8 @@ export function startFrame(deps: FrameDeps): RunningFrame {
 
   const lan = client.getCompanionLan().then((answer) => {
     if (!present()) return;
-    if (answer.ok) {
-      frame.update((s) => {
-        s.companionLan = answer.value;
-      });
-    } else {
-      setError(editor, 'serviceError', answer.error);
-    }
+    const failure = takeCompanionLanAnswer(frame, answer);
+    if (failure) setError(editor, 'serviceError', failure);
   });
   monitor.startCompanionLanRefresh();
 

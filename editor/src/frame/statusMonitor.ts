@@ -7,6 +7,7 @@ import {
   isConnected,
   sourceChoicesFrom,
   superSourceIdsFrom,
+  takeCompanionLanAnswer,
   type FrameStore,
 } from './frameState';
 
@@ -197,13 +198,8 @@ export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
     const loaded = await loadSwitcherState();
     if (!loaded.ok) return loaded.error;
     const lan = await client.getCompanionLan();
-    if (!lan.ok) return lan.error;
-    if (!stopped) {
-      frame.update((s) => {
-        s.companionLan = lan.value;
-      });
-    }
-    return null;
+    // Once stopped, the caller drops whatever comes back.
+    return stopped ? null : takeCompanionLanAnswer(frame, lan);
   }
 
   async function refreshCompanionLan(): Promise<void> {
@@ -219,13 +215,8 @@ export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
     });
     const now = frame.getState();
     if (stopped || now.companionRequestGeneration !== own || !now.viewPresent) return;
-    if (answer.ok) {
-      frame.update((s) => {
-        s.companionLan = answer.value;
-      });
-    } else {
-      setError(editor, 'serviceError', answer.error);
-    }
+    const failure = takeCompanionLanAnswer(frame, answer);
+    if (failure) setError(editor, 'serviceError', failure);
   }
 
   function startCompanionLanRefresh(): void {
