@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { bridgeErrorText, isInsideShell, shellBridge, type OrvantaBridge } from '../src/client/bridge';
+import { bridgeErrorText, isInsideShell, shellBridge, type OrvantaBridge } from '../../src/client/bridge';
 
 describe('bridge detection', () => {
   it('is inside the Shell exactly when __ORVANTA__ exists', () => {
