@@ -1,6 +1,7 @@
 #include "app/config.h"
 
 #include "http/request_guard.h"
+#include "store/service_settings.h"
 
 namespace orvanta::daemon {
 namespace {
@@ -45,6 +46,10 @@ Result<Config> config_from_environment(const Environment& env) {
   if (auto port = parse_port(env("ORVANTA_COMPANION_LAN_PORT"))) {
     if (*port < 1 || *port > 65535) return Error{"ORVANTA_COMPANION_LAN_PORT must be a port number from 1 to 65535."};
     c.companion_lan_port = *port;
+  }
+  if (const char* bind = env("ORVANTA_COMPANION_LAN_BIND"); bind && *bind) {
+    if (!is_ipv4_address(bind)) return Error{"ORVANTA_COMPANION_LAN_BIND must be an IPv4 address such as 127.0.0.1."};
+    c.companion_lan_bind = bind;
   }
   return c;
 }

@@ -19,6 +19,8 @@ struct Config {
   std::optional<std::string> host;
   std::vector<std::string> allowed_origins;   // ORVANTA_ALLOWED_ORIGINS
   std::optional<int> companion_lan_port;      // ORVANTA_COMPANION_LAN_PORT, replaces the stored port
+  // ORVANTA_COMPANION_LAN_BIND: the IPv4 address the LAN listener binds; tests keep it on loopback.
+  std::string companion_lan_bind = "0.0.0.0";
 };
 
 using Environment = std::function<const char*(const char*)>;

@@ -13,8 +13,13 @@
 
 namespace orvanta::daemon::companion {
 
-LanAccess::LanAccess(SettingsStore& settings, RouteInstaller routes, Reporter report, std::optional<int> port_override)
-    : settings_(settings), routes_(std::move(routes)), report_(std::move(report)), port_override_(port_override) {}
+LanAccess::LanAccess(SettingsStore& settings, RouteInstaller routes, Reporter report, std::optional<int> port_override,
+                     std::string bind_address)
+    : settings_(settings),
+      routes_(std::move(routes)),
+      report_(std::move(report)),
+      port_override_(port_override),
+      bind_address_(std::move(bind_address)) {}
 
 LanAccess::~LanAccess() { stop(); }
 
@@ -99,7 +104,7 @@ void LanAccess::open_locked() {
   });
   routes_(*server);
   const int p = port();
-  if (!server->bind_to_port("0.0.0.0", p)) {
+  if (!server->bind_to_port(bind_address_, p)) {
     error_ = "Companion LAN access could not open port " + std::to_string(p) +
              ": it is in use or not allowed. Free the port and enable LAN access again.";
     report_(error_);

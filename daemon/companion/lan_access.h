@@ -1,6 +1,6 @@
 #pragma once
-// Companion access from other machines: while enabled, a second listener on all interfaces at the
-// LAN port serves the Companion routes only, each request checked against the stored password
+// Companion access from other machines: while enabled, a second listener (on all interfaces unless
+// told otherwise) at the LAN port serves the Companion routes only, each request checked against the stored password
 // before anything else, with repeated failures from one address refused for a while.
 #include <httplib.h>
 
@@ -23,7 +23,8 @@ class LanAccess {
   using Reporter = std::function<void(const std::string&)>;
 
   // `port_override` replaces the stored port (tests run several services side by side).
-  LanAccess(SettingsStore& settings, RouteInstaller routes, Reporter report, std::optional<int> port_override);
+  LanAccess(SettingsStore& settings, RouteInstaller routes, Reporter report, std::optional<int> port_override,
+            std::string bind_address);
   ~LanAccess();
   LanAccess(const LanAccess&) = delete;
   LanAccess& operator=(const LanAccess&) = delete;
@@ -45,6 +46,7 @@ class LanAccess {
   RouteInstaller routes_;
   Reporter report_;
   std::optional<int> port_override_;
+  std::string bind_address_;
   RateLimiter limiter_;
 
   mutable std::mutex mutex_;  // guards the listener and error_

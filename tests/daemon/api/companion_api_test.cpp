@@ -1,5 +1,5 @@
 // Companion: verified presets, the editor's selection, its own small API, and LAN access with
-// password and rate limit (the LAN listener is reached on loopback here).
+// password and rate limit (the LAN listener is bound to loopback here).
 #include <sodium.h>
 
 #include <cstring>
@@ -28,6 +28,7 @@ class CompanionApi : public DaemonTest {
     lan_port_ = free_loopback_port();
     DaemonOptions options;
     options.extra_env["ORVANTA_COMPANION_LAN_PORT"] = std::to_string(lan_port_);
+    options.extra_env["ORVANTA_COMPANION_LAN_BIND"] = "127.0.0.1";
     start_daemon(options);
   }
   HttpClient lan() const { return HttpClient(lan_port_); }

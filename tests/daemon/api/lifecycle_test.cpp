@@ -91,5 +91,18 @@ TEST(DaemonLifecycle, PortInUseEndsWithAClearMessage) {
   EXPECT_EQ(HttpClient(first.port()).get("/api/v1/status").status, 200);
 }
 
+TEST(DaemonLifecycle, ALanBindAddressThatIsNoAddressEndsWithAClearMessage) {
+  DaemonOptions options;
+  options.extra_env["ORVANTA_COMPANION_LAN_BIND"] = "everywhere";
+  DaemonProcess daemon(options);
+  EXPECT_FALSE(daemon.start());
+  const auto exit = daemon.wait_exit(3000ms);
+  ASSERT_TRUE(exit);
+  EXPECT_TRUE(exit->exited);
+  EXPECT_NE(exit->code, 0);
+  EXPECT_NE(daemon.stderr_text().find("ORVANTA_COMPANION_LAN_BIND must be an IPv4 address"), std::string::npos)
+      << daemon.stderr_text();
+}
+
 }  // namespace
 }  // namespace orvanta::testing

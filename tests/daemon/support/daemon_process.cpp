@@ -99,7 +99,7 @@ void DaemonProcess::spawn() {
     const auto eq = kv.find('=');
     if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
   }
-  for (const char* name : {"ORVANTA_HOST", "ORVANTA_ALLOWED_ORIGINS", "ORVANTA_COMPANION_LAN_PORT"}) env.erase(name);
+  for (const char* name : {"ORVANTA_HOST", "ORVANTA_ALLOWED_ORIGINS", "ORVANTA_COMPANION_LAN_PORT", "ORVANTA_COMPANION_LAN_BIND"}) env.erase(name);
   env["ORVANTA_DATA_DIR"] = options_.data_dir.string();
   env["ORVANTA_SETTINGS_PATH"] = options_.settings_path.string();
   env["ORVANTA_PORT"] = std::to_string(options_.port);
