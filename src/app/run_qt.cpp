@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFile>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "host/login_items.h"
 #include "host/qt/qt_host.h"
 #include "host/qt/scheme_handler.h"
+#include "update/update_feed.h"
+#include "update/update_host.h"
 #include "util/paths.h"
 
 namespace orvanta::app {
@@ -28,6 +31,12 @@ void configure_web_engine() {
   if (const char* given = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) flags = given;
   if (flags.find("--no-sandbox") == std::string::npos) flags += (flags.empty() ? "" : " ") + std::string("--no-sandbox");
   ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+}
+
+std::string compiled_in_update_host() {
+  QFile file(":/resources/update-host.txt");
+  if (!file.open(QIODevice::ReadOnly)) return "";
+  return file.readAll().toStdString();
 }
 
 }  // namespace
@@ -68,6 +77,13 @@ int run(int argc, char** argv) {
   };
   services.allow_path = [allowed](const std::string& path) { allowed->add(path); };
   services.path_allowed = [allowed](const std::string& path) { return allowed->contains(path); };
+  services.update_host = update::update_host_setting(compiled_in_update_host(), env);
+  services.fetch_update_feed = [app, update_host = services.update_host](std::function<void(Result<host::Json>)> reply) {
+    update::answer_update_feed(app, update_host, std::move(reply));
+  };
+  services.open_update_page = [app, update_host = services.update_host] {
+    return update::open_update_page(app.host().opener(), update_host);
+  };
   host->create_main_window(profile_dir, std::move(services));
   host->set_app_event_handlers(make_app_event_handlers(app));
   host->route_termination_signals();

@@ -8,9 +8,21 @@ namespace orvanta::service {
 
 namespace {
 
+struct BodySink {
+  std::string* body;
+  std::size_t limit;  // 0: none
+  bool over_limit = false;
+};
+
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
+  auto* sink = static_cast<BodySink*>(target);
+  const std::size_t bytes = size * count;
+  if (sink->limit && sink->body->size() + bytes > sink->limit) {
+    sink->over_limit = true;
+    return 0;  // makes the library end the transfer with a write error
+  }
+  sink->body->append(data, bytes);
+  return bytes;
 }
 
 struct Easy {
@@ -34,13 +46,16 @@ Result<std::shared_ptr<ServiceClient>> ServiceClient::create(std::chrono::millis
   return std::shared_ptr<ServiceClient>(new ServiceClient(timeout));
 }
 
-Result<HttpResponse> ServiceClient::get(const std::string& url) const { return perform(url, nullptr); }
-
-Result<HttpResponse> ServiceClient::post_json(const std::string& url, const std::string& body) const {
-  return perform(url, &body);
+Result<HttpResponse> ServiceClient::get(const std::string& url, const RequestRules& rules) const {
+  return perform(url, nullptr, rules);
 }
 
-Result<HttpResponse> ServiceClient::perform(const std::string& url, const std::string* post_body) const {
+Result<HttpResponse> ServiceClient::post_json(const std::string& url, const std::string& body) const {
+  return perform(url, &body, {});
+}
+
+Result<HttpResponse> ServiceClient::perform(const std::string& url, const std::string* post_body,
+                                            const RequestRules& rules) const {
   Easy easy;
   if (!easy.handle) return fail("Could not create an HTTP client handle");
   HttpResponse response;
@@ -51,8 +66,16 @@ Result<HttpResponse> ServiceClient::perform(const std::string& url, const std::s
   // Several threads use the client; signal-based time-outs are not safe there.
   curl_easy_setopt(easy.handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy.handle, CURLOPT_ERRORBUFFER, detail);
+  BodySink sink{&response.body, rules.max_body};
   curl_easy_setopt(easy.handle, CURLOPT_WRITEFUNCTION, append_body);
-  curl_easy_setopt(easy.handle, CURLOPT_WRITEDATA, &response.body);
+  curl_easy_setopt(easy.handle, CURLOPT_WRITEDATA, &sink);
+  // Redirects are never followed and certificates always checked; both are the library's defaults,
+  // stated here because a request outside this machine relies on them.
+  curl_easy_setopt(easy.handle, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy.handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy.handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (rules.max_body) curl_easy_setopt(easy.handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(rules.max_body));
+  if (!rules.protocols.empty()) curl_easy_setopt(easy.handle, CURLOPT_PROTOCOLS_STR, rules.protocols.c_str());
   if (post_body) {
     easy.headers = curl_slist_append(easy.headers, "content-type: application/json");
     curl_easy_setopt(easy.handle, CURLOPT_HTTPHEADER, easy.headers);
@@ -61,7 +84,11 @@ Result<HttpResponse> ServiceClient::perform(const std::string& url, const std::s
   }
   const CURLcode code = curl_easy_perform(easy.handle);
   if (code != CURLE_OK) {
-    std::string text = "error sending request for url (" + url + "): " + curl_easy_strerror(code);
+    std::string text = "error sending request for url (" + url + "): ";
+    if (sink.over_limit || code == CURLE_FILESIZE_EXCEEDED) {
+      return fail(text + "the answer is longer than " + std::to_string(rules.max_body) + " bytes");
+    }
+    text += curl_easy_strerror(code);
     if (detail[0]) text += ": " + std::string(detail);
     return fail(std::move(text));
   }

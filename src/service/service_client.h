@@ -2,6 +2,7 @@
 // The Shell's HTTP client for its background service: blocking, never through a proxy, and every
 // whole request limited to one time-out.
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -14,19 +15,25 @@ struct HttpResponse {
   std::string body;
 };
 
+// What a request to a host other than our own service may do. The defaults are the library's own.
+struct RequestRules {
+  std::size_t max_body = 0;  // bytes; 0: no limit. A longer answer is a transport failure.
+  std::string protocols;     // libcurl's protocol list, e.g. "https"; empty: any it supports
+};
+
 class ServiceClient {
  public:
   static Result<std::shared_ptr<ServiceClient>> create(std::chrono::milliseconds timeout);
 
   // A transport failure or time-out fails with the client library's text; any HTTP status is a response.
-  Result<HttpResponse> get(const std::string& url) const;
+  Result<HttpResponse> get(const std::string& url, const RequestRules& rules = {}) const;
   Result<HttpResponse> post_json(const std::string& url, const std::string& body) const;
 
   std::chrono::milliseconds timeout() const { return timeout_; }
 
  private:
   explicit ServiceClient(std::chrono::milliseconds timeout) : timeout_(timeout) {}
-  Result<HttpResponse> perform(const std::string& url, const std::string* post_body) const;
+  Result<HttpResponse> perform(const std::string& url, const std::string* post_body, const RequestRules& rules) const;
 
   std::chrono::milliseconds timeout_;
 };

@@ -13,6 +13,7 @@
 #include <map>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -59,6 +60,15 @@ class BridgeTest : public ::testing::Test {
     services.path_allowed = [this](const std::string& path) {
       return std::find(allowed.begin(), allowed.end(), path) != allowed.end();
     };
+    services.fetch_update_feed = [this](std::function<void(Result<json>)> reply) {
+      ++feed_requests;
+      std::thread([reply = std::move(reply)] { reply(json{{"status", 200}, {"body", "{}"}}); }).detach();
+    };
+    services.open_update_page = [this]() -> Status {
+      ++pages_opened;
+      if (page_failure) return fail(*page_failure);
+      return success();
+    };
     bridge = std::make_unique<Bridge>(std::move(services), dialogs, outbox);
     QObject::connect(bridge.get(), &Bridge::settled, [this](int id, bool ok, const QString& text) {
       settled.push_back({id, ok, json::parse(text.toStdString()), QThread::currentThread() == bridge->thread()});
@@ -86,6 +96,9 @@ class BridgeTest : public ::testing::Test {
   std::function<void(Result<json>)> held_reply;
   std::vector<Settled> settled;
   std::vector<Emitted> emitted;
+  int feed_requests = 0;
+  int pages_opened = 0;
+  std::optional<std::string> page_failure;
 };
 
 TEST_F(BridgeTest, AnswersFromAnyThreadReachThePageOnTheBridgesThread) {
@@ -164,6 +177,33 @@ TEST_F(BridgeTest, ReadTextFileReadsOnlyPickedFilesAndRefusesTextThatIsNotUtf8) 
   EXPECT_EQ(by_id.at(2).value, "Could not read " + latin1 + ": stream did not contain valid UTF-8");
   EXPECT_FALSE(by_id.at(3).ok);
   EXPECT_EQ(by_id.at(3).value, "The file was not chosen in an open or save dialog");
+}
+
+TEST_F(BridgeTest, TheUpdateCallsReachOnlyTheShellsOwnFeedAndPage) {
+  bridge->fetchUpdateFeed(1);
+  bridge->openUpdatePage(2);
+  page_failure = "no browser";
+  bridge->openUpdatePage(3);
+  ASSERT_TRUE(pump_until([&] { return settled.size() == 3; }));
+  std::map<int, Settled> by_id;
+  for (const auto& s : settled) by_id.emplace(s.id, s);
+  EXPECT_TRUE(by_id.at(1).ok);
+  EXPECT_EQ(by_id.at(1).value, (json{{"status", 200}, {"body", "{}"}}));
+  EXPECT_TRUE(by_id.at(1).on_bridge_thread);
+  EXPECT_TRUE(by_id.at(2).ok);
+  EXPECT_FALSE(by_id.at(3).ok);
+  EXPECT_EQ(by_id.at(3).value, "no browser");
+  EXPECT_EQ(feed_requests, 1);
+  EXPECT_EQ(pages_opened, 2);
+  EXPECT_TRUE(calls.empty()) << "the update calls are not commands";
+}
+
+TEST(BridgeScript, TheUpdateHostIsAQuotedTextWhateverItHolds) {
+  const QString script = Bridge::bootstrap_script("evil\",x:alert(1),y:\"\n");
+  EXPECT_TRUE(script.contains(QStringLiteral(R"(updateHost: "evil\",x:alert(1),y:\"\n")")))
+      << script.right(400).toStdString();
+  EXPECT_FALSE(script.contains(QStringLiteral("__UPDATE_HOST__")));
+  EXPECT_TRUE(Bridge::bootstrap_script("").contains(QStringLiteral(R"(updateHost: "")")));
 }
 
 }  // namespace

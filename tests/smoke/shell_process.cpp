@@ -66,6 +66,8 @@ bool ShellProcess::start() {
   all["QT_QPA_PLATFORM"] = "offscreen";
   all["QTWEBENGINE_REMOTE_DEBUGGING"] = "127.0.0.1:" + std::to_string(devtools_port);
   all["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu";
+  // No Shell under test asks a real update host; a test that wants a feed points this at its own.
+  all["ORVANTA_UPDATE_HOST"] = "";
   for (const auto& [k, v] : env) all[k] = v;
   std::vector<std::string> entries;
   for (const auto& [k, v] : all) entries.push_back(k + "=" + v);

@@ -129,7 +129,18 @@ void Bridge::readTextFile(int id, const QString& path) {
   answer(id, json(text.str()));
 }
 
-QString Bridge::bootstrap_script() {
+void Bridge::fetchUpdateFeed(int id) {
+  if (!services_.fetch_update_feed) return answer(id, fail("The update feed is not available"));
+  services_.fetch_update_feed([outbox = outbox_, id](Result<json> result) { outbox->settle(id, result); });
+}
+
+void Bridge::openUpdatePage(int id) {
+  if (!services_.open_update_page) return answer(id, fail("The download page is not available"));
+  auto opened = services_.open_update_page();
+  answer(id, opened ? Result<json>(json(nullptr)) : Result<json>(fail(opened.error())));
+}
+
+QString Bridge::bootstrap_script(const std::string& update_host) {
   QFile channel(":/qtwebchannel/qwebchannel.js");
   QString script;
   if (channel.open(QIODevice::ReadOnly)) script = QString::fromUtf8(channel.readAll());
@@ -191,11 +202,14 @@ QString Bridge::bootstrap_script() {
       open: function (options) { return call('pickOpen', JSON.stringify(options || {})); },
       save: function (options) { return call('pickSave', JSON.stringify(options || {})); }
     }),
-    readTextFile: function (path) { return call('readTextFile', String(path)); }
+    readTextFile: function (path) { return call('readTextFile', String(path)); },
+    fetchUpdateFeed: function () { return call('fetchUpdateFeed'); },
+    openUpdatePage: function () { return call('openUpdatePage').then(function () {}); },
+    updateHost: __UPDATE_HOST__
   };
   Object.defineProperty(window, '__ORVANTA__', { value: Object.freeze(bridge), writable: false, configurable: false });
 })();
-)JS");
+)JS").replace(QStringLiteral("__UPDATE_HOST__"), QString::fromStdString(page_text(json(update_host))));
   return script;
 }
 

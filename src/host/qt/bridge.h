@@ -24,6 +24,11 @@ struct BridgeServices {
   // A path the user picked in a dialog becomes readable and savable for the rest of the run.
   std::function<void(const std::string& path)> allow_path;
   std::function<bool(const std::string& path)> path_allowed;
+  // The update feed and the download page. The page names neither address: both come from the
+  // update host setting, whose text the page sees as `updateHost`.
+  std::function<void(std::function<void(Result<nlohmann::ordered_json>)> reply)> fetch_update_feed;
+  std::function<Status()> open_update_page;
+  std::string update_host;
 };
 
 class Bridge;
@@ -53,13 +58,15 @@ class Bridge : public QObject {
   void broadcast(const std::string& event, const nlohmann::ordered_json& payload);
 
   // The script injected before any page script: defines window.__ORVANTA__.
-  static QString bootstrap_script();
+  static QString bootstrap_script(const std::string& update_host);
 
  public Q_SLOTS:
   void invoke(int id, const QString& command, const QString& args_json);
   void pickOpen(int id, const QString& options_json);
   void pickSave(int id, const QString& options_json);
   void readTextFile(int id, const QString& path);
+  void fetchUpdateFeed(int id);
+  void openUpdatePage(int id);
 
  Q_SIGNALS:
   void settled(int id, bool ok, const QString& json);

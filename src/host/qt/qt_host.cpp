@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QThread>
@@ -27,6 +28,16 @@
 namespace orvanta::host::qt {
 
 namespace {
+
+// macOS hands addresses to Launch Services. Elsewhere xdg-open is the desktop's own opener; calling it
+// directly works under every Qt platform plug-in, the offscreen one included, which has none.
+bool open_with_system(const QUrl& url) {
+#ifdef __APPLE__
+  return QDesktopServices::openUrl(url);
+#else
+  return QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromUtf8(url.toEncoded())});
+#endif
+}
 
 QString filter_text(const std::vector<FileFilter>& filters) {
   QStringList parts;
@@ -126,13 +137,13 @@ std::optional<std::string> QtDialogs::pick_save(const std::string& default_path,
 }
 
 Status QtOpener::open_path(const std::string& path) {
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
+  if (!open_with_system(QUrl::fromLocalFile(QString::fromStdString(path))))
     return fail("The system could not open " + path);
   return success();
 }
 
 Status QtOpener::open_url(const std::string& url) {
-  if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url)))) return fail("The system could not open " + url);
+  if (!open_with_system(QUrl(QString::fromStdString(url)))) return fail("The system could not open " + url);
   return success();
 }
 
@@ -206,7 +217,7 @@ void QtHost::create_main_window(const std::filesystem::path& profile_dir, Bridge
   bootstrap.setInjectionPoint(QWebEngineScript::DocumentCreation);
   bootstrap.setWorldId(QWebEngineScript::MainWorld);
   bootstrap.setRunsOnSubFrames(false);
-  bootstrap.setSourceCode(Bridge::bootstrap_script());
+  bootstrap.setSourceCode(Bridge::bootstrap_script(services.update_host));
   profile_->scripts()->insert(bootstrap);
 
   auto* page = new QWebEnginePage(profile_, window_->view());
