@@ -2,7 +2,7 @@
 BUILD_DIR := build/default
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all bootstrap configure build run test test-cpp test-editor bench fuzz clean
+.PHONY: all bootstrap configure build run test test-cpp test-editor bench fuzz package clean
 
 all: build
 
@@ -20,6 +20,10 @@ run: build
 
 test: build
 	scripts/run-tests
+
+# Linux: $(BUILD_DIR)/orvanta_<version>_<arch>.deb; macOS: $(BUILD_DIR)/Orvanta-<version>.dmg.
+package: build
+	cd $(BUILD_DIR) && cpack
 
 bench: build
 	bench/run

@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "documents/state.h"
 #include "host/login_items.h"
+#include "host/qt/app_icon.h"
 #include "host/qt/qt_host.h"
 #include "host/qt/scheme_handler.h"
 #include "update/update_feed.h"
@@ -48,6 +49,13 @@ int run(int argc, char** argv) {
   QApplication::setApplicationVersion(kAppVersion);
   QApplication::setOrganizationDomain("orvanta.app");
   QApplication qt_app(argc, argv);
+  // The desktop entry, the icon theme's files and the Wayland app id all go by the bundle identifier.
+  QGuiApplication::setDesktopFileName(kBundleId);
+  QFile icon(QStringLiteral(":/resources/icons/") + kBundleId + QStringLiteral(".svg"));
+  if (icon.open(QIODevice::ReadOnly))
+    QApplication::setWindowIcon(host::qt::icon_from_svg(icon.readAll()));
+  else
+    std::fprintf(stderr, "Could not load the window icon: %s\n", icon.errorString().toLocal8Bit().constData());
 
   const auto env = current_environment();
   auto login_items = host::make_platform_login_items();
