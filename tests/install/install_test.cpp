@@ -1,8 +1,12 @@
 // Orvanta as a user installs it: `cmake --install` into a temporary prefix and the Debian package
 // extracted into a temporary folder. The installed Shell runs from there with its service beside it,
 // the desktop files pass the desktop's own validators, and launch at login names the installed program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
@@ -90,6 +94,44 @@ void expect_shell_runs_with_service_from(const fs::path& shell_path, const fs::p
   EXPECT_EQ(status->code, 0) << shell.stderr_text();
 }
 
+// A private X server for one test, on a display number it picks itself.
+class XServer {
+ public:
+  ~XServer() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  // Empty when Xvfb could not start; its output goes to `log`.
+  std::string start(const fs::path& log) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "";
+    const std::string displayfd = std::to_string(fds[1]);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out >= 0) {
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+      }
+      ::execlp("Xvfb", "Xvfb", "-displayfd", displayfd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string number;
+    pollfd ready{fds[0], POLLIN, 0};
+    char c = 0;
+    while (pid_ > 0 && ::poll(&ready, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    return number.empty() ? "" : ":" + number;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
 class InstalledPrefix : public SmokeHome {
  protected:
   InstalledPrefix() : SmokeHome("orvanta-install") {}
@@ -165,6 +207,44 @@ TEST_F(InstalledPrefix, IconIsInstalledAsSvgAndAsPngsOfEachHicolorSize) {
 
 TEST_F(InstalledPrefix, InstalledShellStartsItsServiceFromBesideItself) {
   expect_shell_runs_with_service_from(prefix / "bin" / "orvanta", prefix / "lib" / "orvanta", home);
+}
+
+// The launcher groups the running window under its entry by the window's class.
+TEST_F(InstalledPrefix, TheWindowsClassIsTheEntrysStartupWMClassAndTheWindowHasTheIcon) {
+  XServer x;
+  const std::string display = x.start(home / "xvfb.log");
+  ASSERT_FALSE(display.empty()) << read_text(home / "xvfb.log");
+  ShellProcess shell(prefix / "bin" / "orvanta", home);
+  shell.env["QT_QPA_PLATFORM"] = "xcb";
+  shell.env["DISPLAY"] = display;
+  DevToolsClient page;
+  ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page, kBoxOneShown));
+
+  // xwininfo's tree shows each window as: 0x... "title": ("instance" "class") ...
+  const std::string wm_class = desktop_entry(prefix / "share" / "applications" / (kAppId + ".desktop"))["StartupWMClass"];
+  std::string window, tree;
+  ASSERT_TRUE(eventually(
+      [&] {
+        tree = run_command({"xwininfo", "-root", "-tree"}, {{"DISPLAY", display}}).output;
+        std::istringstream lines(tree);
+        for (std::string line; std::getline(lines, line);) {
+          if (line.find("\"Orvanta\": (\"orvanta\" \"" + wm_class + "\")") == std::string::npos) continue;
+          std::istringstream words(line);
+          words >> window;
+          return true;
+        }
+        return false;
+      },
+      15s))
+      << "no window of class " << wm_class << " in\n" << tree;
+  const auto icon = run_command({"xprop", "-id", window, "-len", "8", "_NET_WM_ICON"}, {{"DISPLAY", display}});
+  EXPECT_EQ(icon.code, 0) << icon.output;
+  EXPECT_EQ(icon.output.rfind("_NET_WM_ICON(CARDINAL) = ", 0), 0u) << icon.output;
+
+  shell.signal(SIGTERM);
+  const auto status = shell.wait(30s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->code, 0) << shell.stderr_text();
 }
 
 class UserInstall : public SmokeHome {
