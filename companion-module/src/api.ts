@@ -27,8 +27,9 @@ export type ApiFailure =
 export type ApiResult<T> = { ok: true; value: T } | { ok: false; failure: ApiFailure };
 
 const POLL_TIMEOUT_MS = 5000;
-// A recall is answered when the move has ended, which takes as long as the preset's motion.
-const RECALL_TIMEOUT_MS = 60_000;
+// A recall is answered when the move has ended, which takes as long as the preset's motion: up to an
+// hour's delay and an hour's move. Only a service that stopped answering altogether runs into this.
+const RECALL_TIMEOUT_MS = 2 * 3_600_000 + 60_000;
 // What the service documents for a lock-out, for an answer that forgets its Retry-After.
 const DEFAULT_LOCK_OUT_MS = 60_000;
 
@@ -122,6 +123,7 @@ function retryAfter(header: string | null): number {
 const NETWORK_REASONS: Record<string, string> = {
   ECONNREFUSED: 'nothing listens there (is Orvanta running, and LAN access on?)',
   ECONNRESET: 'the connection was dropped',
+  UND_ERR_SOCKET: 'the connection was dropped',
   ENOTFOUND: 'no machine has that name',
   EAI_AGAIN: 'the name could not be looked up',
   EHOSTUNREACH: 'the machine cannot be reached',

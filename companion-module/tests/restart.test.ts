@@ -23,8 +23,9 @@ it('reports a connection failure while the service is stopped and picks up the r
 
   await service.stop();
   service = undefined;
-  await module.waitForStatus(InstanceStatus.ConnectionFailure);
-  expect(module.host.lastStatus?.message).toBe(`Orvanta does not answer at 127.0.0.1:${port}: nothing listens there (is Orvanta running, and LAN access on?).`);
+  // The first request may still meet the closing connection; the ones after it find nothing listening.
+  const refused = `Orvanta does not answer at 127.0.0.1:${port}: nothing listens there (is Orvanta running, and LAN access on?).`;
+  await module.until(() => expect(module!.host.lastStatus).toEqual({ status: InstanceStatus.ConnectionFailure, message: refused }));
   expect(module.host.variables.connection_state).toBe('connection failure');
   expect(module.isOn('connected', {})).toBe(false);
   // Nothing is known to be live without an answer.
