@@ -38,6 +38,7 @@ class QuietHost : public orvanta::host::Host {
   void run_on_main_thread(std::function<void()> job) override { job(); }
   void run_on_main_thread_and_wait(std::function<void()> job) override { job(); }
   void request_exit(int) override {}
+  bool page_can_answer() const override { return false; }
   orvanta::Status set_app_menu(const orvanta::host::Menu&) override { return orvanta::success(); }
   void on_menu_event(std::function<void(const std::string&)>) override {}
   orvanta::host::Tray& tray() override { std::abort(); }

@@ -1,11 +1,16 @@
 #include "app/commands.h"
 #include "app/startup.h"
+#include "app/window_lifecycle.h"
 
 namespace orvanta::app {
 
 void register_shell_commands(Dispatcher& dispatcher) {
   (void)dispatcher.add("get_app_version", [](const AppHandle&, const Json&) -> CommandResult {
     return Json(kAppVersion);
+  });
+  (void)dispatcher.add("approve_close", [](const AppHandle& app, const Json&) -> CommandResult {
+    if (auto approved = approve_close(app); !approved) return fail(approved.error());
+    return Json(nullptr);
   });
   // The exit request is queued, so the Editor gets its answer before the shutdown begins.
   (void)dispatcher.add("approve_quit", [](const AppHandle& app, const Json&) -> CommandResult {

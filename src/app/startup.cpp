@@ -2,16 +2,47 @@
 
 #include <cstdio>
 
+#include "app/app_menu.h"
+#include "app/window_lifecycle.h"
 #include "documents/hooks.h"
 #include "documents/startup.h"
+#include "documents/state.h"
 #include "logging/log.h"
 #include "service/daemon_state.h"
+#include "service/status_menu.h"
+#include "service/status_menu_hook.h"
 #include "util/paths.h"
 
 namespace orvanta::app {
 
 namespace fs = std::filesystem;
 using logging::Level;
+
+namespace {
+
+// The seams through which documents and service reach the menus: the recent list rebuilds the
+// application menu, the preference turns the icon on and off, and every status change refreshes the
+// status menu.
+void register_menu_hooks(const AppHandle& app) {
+  app.manage(std::make_shared<documents::RecentMenuHook>(documents::RecentMenuHook{install_app_menu}));
+  app.manage(std::make_shared<documents::MenuBarIconHook>(documents::MenuBarIconHook{
+      service::create_tray, [](const AppHandle& handle) { (void)handle.host().tray().remove(host::kTrayIcon); }}));
+  app.manage(std::make_shared<service::StatusMenuHook>(service::StatusMenuHook{service::refresh_status_menu}));
+}
+
+Status install_menus(const AppHandle& app) {
+  std::vector<std::string> recent;
+  if (auto state = app.state<documents::RecentFilesState>()) {
+    auto files = state->files.lock();
+    if (!files) return fail(files.error());
+    recent = **files;
+  }
+  if (auto installed = install_app_menu(app, recent); !installed) return installed;
+  app.host().on_menu_event([app](const std::string& id) { handle_menu_event(app, id); });
+  return success();
+}
+
+}  // namespace
 
 Status run_startup(const AppHandle& app, const std::map<std::string, std::string>& env) {
   // 1-2. The application data directory and its missing parents.
@@ -28,19 +59,16 @@ Status run_startup(const AppHandle& app, const std::map<std::string, std::string
   if (!client) return fail(client.error());
   app.manage(std::make_shared<service::DaemonState>(*data_dir, *client));
 
-  // 7-11. Preferences, the menu-bar icon when it is on, then the recent list. The icon comes from the
-  // tray module's hook; until that module registers one, no icon is created.
-  auto create_tray = [](const AppHandle& handle) -> Status {
-    auto hook = handle.state<documents::MenuBarIconHook>();
-    if (!hook || !hook->create) return success();
-    return hook->create(handle);
-  };
-  if (auto loaded = documents::load_startup_state(app, *data_dir, create_tray); !loaded) return loaded;
+  // 7-11. Preferences, the menu-bar icon when it is on, then the recent list. The hooks come first, so
+  // that the icon created here and the commands later find them.
+  register_menu_hooks(app);
+  if (auto loaded = documents::load_startup_state(app, *data_dir, service::create_tray); !loaded) return loaded;
 
-  // 12-13. Application menu and its handler: wired in by the menu module.
+  // 12-13. The application menu from the recent list, then the handler of every menu.
+  if (auto menus = install_menus(app); !menus) return menus;
 
-  // 14-15. The main window must exist; its close handler is installed by the window lifecycle module.
-  if (!app.window(host::kMainWindow)) return fail("Main window is not available");
+  // 14-15. The main window and its close-request handler.
+  if (auto handled = install_close_handler(app); !handled) return handled;
 
   // 16. A failed launch is not a failed start-up: the service is only marked stopped.
   if (auto started = service::start_daemon(app, false); !started) {

@@ -56,11 +56,25 @@ class LoginItems {
   virtual Result<bool> is_enabled() = 0;
 };
 
+// A picture in memory, rows top to bottom, four bytes (R, G, B, A) per pixel.
+struct IconImage {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgba;
+};
+
 class Tray {
  public:
   virtual ~Tray() = default;
-  virtual Status create(const std::string& id, const std::string& tooltip, const Menu& menu) = 0;
+  // Reads an image stored in the program; fails with the reader's text.
+  virtual Result<IconImage> load_image(const std::string& name) = 0;
+  // A template image is a mask: the system colours it to suit a light or dark menu bar.
+  virtual Status create(const std::string& id, const IconImage& image, bool template_image,
+                        const std::string& tooltip, const Menu& menu) = 0;
   virtual bool exists(const std::string& id) const = 0;
+  // The icon exists and the user can see and click it now. Where icons live in a tray area that may
+  // come and go (Linux panels), an icon can exist unseen until the area appears.
+  virtual bool can_be_seen(const std::string& id) const = 0;
   virtual Status set_menu(const std::string& id, const Menu& menu) = 0;
   virtual Status set_tooltip(const std::string& id, const std::string& tooltip) = 0;
   virtual Status remove(const std::string& id) = 0;

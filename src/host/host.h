@@ -45,6 +45,9 @@ class Host {
   virtual void run_on_main_thread(std::function<void()> job) = 0;
   virtual void run_on_main_thread_and_wait(std::function<void()> job) = 0;
   virtual void request_exit(int code) = 0;
+  // False while the Editor page cannot answer an event at all: it never loaded, or its render process
+  // ended and no load has succeeded since.
+  virtual bool page_can_answer() const = 0;
   virtual Status set_app_menu(const Menu& menu) = 0;
   virtual void on_menu_event(std::function<void(const std::string& id)> handler) = 0;
   virtual Tray& tray() = 0;
@@ -86,5 +89,6 @@ class AppHandle {
 };
 
 inline constexpr const char* kMainWindow = "main";
+inline constexpr const char* kTrayIcon = "orvanta-tray";
 
 }  // namespace orvanta::host

@@ -6,7 +6,9 @@
 namespace orvanta::host {
 
 // Platform items the framework provides itself (their behaviour is the system's, not ours).
-enum class MenuRole { None, About, Hide, HideOthers, ShowAll, Quit, Undo, Redo, Cut, Copy, Paste, SelectAll, Minimize, Zoom, CloseWindow, Separator };
+// About, Preferences and Quit are what the macOS application menu gathers; every other item keeps its
+// place, whatever its label says.
+enum class MenuRole { None, About, Preferences, Quit, Undo, Redo, Cut, Copy, Paste, SelectAll, FullScreen, Minimize, Separator };
 
 struct MenuItem {
   std::string id;           // e.g. "file_open_show"; events carry it

@@ -8,6 +8,7 @@ Status FakeWindow::close() {
   if (!close_handler || close_handler()) {
     visible = false;
     closed = true;
+    if (closed_for_good) closed_for_good();
   }
   return success();
 }
@@ -23,8 +24,11 @@ void FakeWindow::fail_next(std::string message) {
 }
 
 void FakeWindow::record(const std::string& call) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  calls_.push_back(call);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.push_back(call);
+  }
+  if (observer) observer(call);
 }
 
 Status FakeWindow::next() {
@@ -65,10 +69,19 @@ std::vector<std::string> FakeOpener::opened() const {
   return opened_;
 }
 
-Status FakeTray::create(const std::string& id, const std::string& tooltip, const host::Menu& menu) {
+Result<host::IconImage> FakeTray::load_image(const std::string& name) {
+  if (load_failure) return fail(*load_failure);
+  std::lock_guard<std::mutex> lock(mutex_);
+  loaded_.push_back(name);
+  return host::IconImage{36, 36, std::vector<unsigned char>(36 * 36 * 4, 0)};
+}
+
+Status FakeTray::create(const std::string& id, const host::IconImage& image, bool template_image,
+                        const std::string& tooltip, const host::Menu& menu) {
   if (creation_failure) return fail(*creation_failure);
   std::lock_guard<std::mutex> lock(mutex_);
-  icons_[id] = {tooltip, menu};
+  icons_[id] = Icon{image, template_image, tooltip, menu};
+  ++creations_;
   return success();
 }
 
@@ -77,11 +90,14 @@ bool FakeTray::exists(const std::string& id) const {
   return icons_.count(id) > 0;
 }
 
+bool FakeTray::can_be_seen(const std::string& id) const { return tray_area && exists(id); }
+
 Status FakeTray::set_menu(const std::string& id, const host::Menu& menu) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (set_menu_failure) return fail(*set_menu_failure);
   auto it = icons_.find(id);
   if (it == icons_.end()) return fail("No menu-bar icon " + id);
-  it->second.second = menu;
+  it->second.menu = menu;
   return success();
 }
 
@@ -89,7 +105,7 @@ Status FakeTray::set_tooltip(const std::string& id, const std::string& tooltip) 
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = icons_.find(id);
   if (it == icons_.end()) return fail("No menu-bar icon " + id);
-  it->second.first = tooltip;
+  it->second.tooltip = tooltip;
   return success();
 }
 
@@ -100,15 +116,40 @@ Status FakeTray::remove(const std::string& id) {
 }
 
 std::optional<host::Menu> FakeTray::menu(const std::string& id) const {
+  auto found = icon(id);
+  if (!found) return std::nullopt;
+  return found->menu;
+}
+
+std::optional<FakeTray::Icon> FakeTray::icon(const std::string& id) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = icons_.find(id);
   if (it == icons_.end()) return std::nullopt;
-  return it->second.second;
+  return it->second;
+}
+
+std::vector<std::string> FakeTray::loaded_images() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return loaded_;
+}
+
+// As the Qt host does: the last window closing asks for the exit, unless an icon keeps the
+// application reachable.
+FakeHost::FakeHost(const Timings& timings) : Host(timings, 4, 4) {
+  main_window.observer = [this](const std::string& call) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    journal_.push_back(call);
+  };
+  main_window.closed_for_good = [this] {
+    if (!tray_.can_be_seen(host::kTrayIcon)) request_exit(0);
+  };
 }
 
 Status FakeHost::emit(const std::string& event, const host::Json& payload) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (emit_failure) return fail(*emit_failure);
   events_.push_back({event, payload});
+  journal_.push_back("emit " + event);
   return success();
 }
 
@@ -124,6 +165,7 @@ void FakeHost::request_exit(int code) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     exit_requests_.push_back(code);
+    journal_.push_back("exit " + std::to_string(code));
     handler = exit_handler;
   }
   if (handler) handler(code);
@@ -132,6 +174,7 @@ void FakeHost::request_exit(int code) {
 Status FakeHost::set_app_menu(const host::Menu& menu) {
   std::lock_guard<std::mutex> lock(mutex_);
   app_menu_ = menu;
+  ++app_menu_installs_;
   return success();
 }
 
@@ -163,6 +206,16 @@ std::vector<EmittedEvent> FakeHost::events_named(const std::string& name) const 
 std::vector<int> FakeHost::exit_requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return exit_requests_;
+}
+
+std::vector<std::string> FakeHost::journal() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return journal_;
+}
+
+int FakeHost::app_menu_installs() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return app_menu_installs_;
 }
 
 std::optional<host::Menu> FakeHost::app_menu() const {

@@ -33,6 +33,10 @@ class FakeWindow : public host::Window {
   void fail_next(std::string message);
 
   std::function<bool()> close_handler;
+  // Runs when a close went through, as the host's "last window closed".
+  std::function<void()> closed_for_good;
+  // Sees every call as it is recorded (the host's journal).
+  std::function<void(const std::string&)> observer;
   std::atomic<bool> visible{true};
   std::atomic<bool> closed{false};
 
@@ -82,28 +86,50 @@ class FakeLoginItems : public host::LoginItems {
 
 class FakeTray : public host::Tray {
  public:
-  Status create(const std::string& id, const std::string& tooltip, const host::Menu& menu) override;
+  struct Icon {
+    host::IconImage image;
+    bool template_image = false;
+    std::string tooltip;
+    host::Menu menu;
+  };
+
+  Result<host::IconImage> load_image(const std::string& name) override;
+  Status create(const std::string& id, const host::IconImage& image, bool template_image,
+                const std::string& tooltip, const host::Menu& menu) override;
   bool exists(const std::string& id) const override;
+  bool can_be_seen(const std::string& id) const override;
   Status set_menu(const std::string& id, const host::Menu& menu) override;
   Status set_tooltip(const std::string& id, const std::string& tooltip) override;
   Status remove(const std::string& id) override;
   std::optional<host::Menu> menu(const std::string& id) const;
+  std::optional<Icon> icon(const std::string& id) const;
+  int creations() const { return creations_; }
+  std::vector<std::string> loaded_images() const;
+
+  // Each step can be made to fail with a text; set_menu_failure stays until cleared.
+  std::optional<std::string> load_failure;
   std::optional<std::string> creation_failure;
+  std::optional<std::string> set_menu_failure;
+  // Whether the system shows a tray area; without one an icon exists but cannot be seen.
+  std::atomic<bool> tray_area{true};
 
  private:
   mutable std::mutex mutex_;
-  std::map<std::string, std::pair<std::string, host::Menu>> icons_;
+  std::map<std::string, Icon> icons_;
+  std::vector<std::string> loaded_;
+  std::atomic<int> creations_{0};
 };
 
 class FakeHost : public host::Host {
  public:
-  explicit FakeHost(const Timings& timings = Timings::standard()) : Host(timings, 4, 4) {}
+  explicit FakeHost(const Timings& timings = Timings::standard());
 
   Status emit(const std::string& event, const host::Json& payload) override;
   host::Window* window(const std::string& label) override;
   void run_on_main_thread(std::function<void()> job) override;
   void run_on_main_thread_and_wait(std::function<void()> job) override;
   void request_exit(int code) override;
+  bool page_can_answer() const override { return page_alive; }
   Status set_app_menu(const host::Menu& menu) override;
   void on_menu_event(std::function<void(const std::string&)> handler) override;
   host::Tray& tray() override { return tray_; }
@@ -114,7 +140,10 @@ class FakeHost : public host::Host {
   std::vector<EmittedEvent> events() const;
   std::vector<EmittedEvent> events_named(const std::string& name) const;
   std::vector<int> exit_requests() const;
+  // Window calls ("show", "hide", …), "emit {event}" and "exit {code}" in the order they happened.
+  std::vector<std::string> journal() const;
   std::optional<host::Menu> app_menu() const;
+  int app_menu_installs() const;
   // Delivers a menu event as the Qt layer would.
   void click_menu(const std::string& id);
   void remove_main_window() { has_window_ = false; }
@@ -126,12 +155,18 @@ class FakeHost : public host::Host {
   FakeLoginItems login_items_;
   // Answer for exit requests, as the application event callback decides; unset: record only.
   std::function<bool(int)> exit_handler;
+  // False: the page never loaded or its render process ended.
+  std::atomic<bool> page_alive{true};
+  // The next emits fail with this text while it is set.
+  std::optional<std::string> emit_failure;
 
  private:
   mutable std::mutex mutex_;
   std::vector<EmittedEvent> events_;
   std::vector<int> exit_requests_;
+  std::vector<std::string> journal_;
   std::optional<host::Menu> app_menu_;
+  int app_menu_installs_ = 0;
   std::function<void(const std::string&)> menu_handler_;
   bool has_window_ = true;
 };

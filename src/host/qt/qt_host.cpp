@@ -1,6 +1,9 @@
 #include "host/qt/qt_host.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QImage>
+#include <QPixmap>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMenu>
@@ -23,6 +26,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/qt/menu_bar.h"
 #include "host/qt/scheme_handler.h"
 
 namespace orvanta::host::qt {
@@ -66,52 +70,6 @@ void on_signal(int) {
   [[maybe_unused]] ssize_t n = ::write(signal_pipe[1], &byte, 1);
 }
 
-QKeySequence shortcut(const std::string& accelerator) {
-  QString text = QString::fromStdString(accelerator);
-  text.replace("CmdOrCtrl", "Ctrl").replace("CommandOrControl", "Ctrl");
-  return QKeySequence(text);
-}
-
-void fill_menu(QMenu* menu, const std::vector<MenuItem>& items, QWebEngineView* view,
-               const std::function<void(const std::string&)>& on_item) {
-  for (const auto& item : items) {
-    if (item.role == MenuRole::Separator) {
-      menu->addSeparator();
-      continue;
-    }
-    if (!item.children.empty()) {
-      QMenu* sub = menu->addMenu(QString::fromStdString(item.label));
-      sub->setEnabled(item.enabled);
-      fill_menu(sub, item.children, view, on_item);
-      continue;
-    }
-    QAction* action = menu->addAction(QString::fromStdString(item.label));
-    action->setEnabled(item.enabled);
-    if (!item.accelerator.empty()) action->setShortcut(shortcut(item.accelerator));
-    QWebEnginePage::WebAction web_action = QWebEnginePage::NoWebAction;
-    switch (item.role) {
-      case MenuRole::About: action->setMenuRole(QAction::AboutRole); break;
-      case MenuRole::Quit: action->setMenuRole(QAction::QuitRole); break;
-      case MenuRole::Undo: web_action = QWebEnginePage::Undo; break;
-      case MenuRole::Redo: web_action = QWebEnginePage::Redo; break;
-      case MenuRole::Cut: web_action = QWebEnginePage::Cut; break;
-      case MenuRole::Copy: web_action = QWebEnginePage::Copy; break;
-      case MenuRole::Paste: web_action = QWebEnginePage::Paste; break;
-      case MenuRole::SelectAll: web_action = QWebEnginePage::SelectAll; break;
-      default: break;
-    }
-    if (web_action != QWebEnginePage::NoWebAction && view) {
-      QObject::connect(action, &QAction::triggered, view, [view, web_action] { view->page()->triggerAction(web_action); });
-    } else if (item.role == MenuRole::Minimize) {
-      QObject::connect(action, &QAction::triggered, menu, [view] { if (view) view->window()->showMinimized(); });
-    } else if (item.role == MenuRole::Zoom) {
-      QObject::connect(action, &QAction::triggered, menu, [view] { if (view) view->window()->showMaximized(); });
-    } else if (!item.id.empty()) {
-      QObject::connect(action, &QAction::triggered, menu, [on_item, id = item.id] { on_item(id); });
-    }
-  }
-}
-
 }  // namespace
 
 void QtDialogs::message(const std::string& title, const std::string& text, MessageLevel level) {
@@ -147,20 +105,56 @@ Status QtOpener::open_url(const std::string& url) {
   return success();
 }
 
-Status QtTray::create(const std::string& id, const std::string& tooltip, const Menu& menu) {
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return fail("The system has no menu bar area for icons");
+Result<IconImage> QtTray::load_image(const std::string& name) {
+  QImage loaded(QString::fromStdString(name));
+  if (loaded.isNull()) return fail(name + " is not a readable image");
+  const QImage rgba = loaded.convertToFormat(QImage::Format_RGBA8888);
+  IconImage image{rgba.width(), rgba.height(), {}};
+  image.rgba.reserve(static_cast<std::size_t>(rgba.width()) * rgba.height() * 4);
+  for (int y = 0; y < rgba.height(); ++y) {
+    const auto* row = rgba.constScanLine(y);
+    image.rgba.insert(image.rgba.end(), row, row + rgba.width() * 4);
+  }
+  return image;
+}
+
+Status QtTray::create(const std::string& id, const IconImage& image, bool template_image, const std::string& tooltip,
+                      const Menu& menu) {
   if (icons_.count(id)) return success();
-  QIcon icon(":/resources/tray-icon.png");
-  icon.setIsMask(true);  // a template image: the system colours it for light and dark menu bars
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+    return fail("the image has no pixels");
+  const QImage picture = QImage(image.rgba.data(), image.width, image.height, image.width * 4,
+                                QImage::Format_RGBA8888).copy();
+  QIcon icon(QPixmap::fromImage(picture));
+  icon.setIsMask(template_image);
   auto* tray = new QSystemTrayIcon(icon, qApp);
   icons_[id] = tray;
   tray->setToolTip(QString::fromStdString(tooltip));
-  if (auto set = set_menu(id, menu); !set) return set;
+  if (auto set = set_menu(id, menu); !set) {
+    (void)remove(id);
+    return set;
+  }
+#ifndef Q_OS_MACOS
+  // Linux trays send a left click as an activation instead of opening the menu.
+  QObject::connect(tray, &QSystemTrayIcon::activated, tray, [tray](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger && tray->contextMenu()) tray->contextMenu()->popup(QCursor::pos());
+  });
+#endif
   tray->show();
   return success();
 }
 
 bool QtTray::exists(const std::string& id) const { return icons_.count(id) > 0; }
+
+bool QtTray::can_be_seen(const std::string& id) const {
+  if (!exists(id)) return false;
+#ifdef Q_OS_MACOS
+  return true;  // the menu bar is always there
+#else
+  return QSystemTrayIcon::isSystemTrayAvailable();
+#endif
+}
 
 Status QtTray::set_menu(const std::string& id, const Menu& menu) {
   auto it = icons_.find(id);
@@ -226,6 +220,9 @@ void QtHost::create_main_window(const std::filesystem::path& profile_dir, Bridge
   channel->registerObject("orvantaHost", bridge);
   page->setWebChannel(channel);
   window_->view()->setPage(page);
+  // Whether anyone is there to answer a close or quit request.
+  connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) { page_loaded_ = ok; });
+  connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] { page_loaded_ = false; });
   connect(window_, &MainWindow::closedForGood, this, &QtHost::window_closed, Qt::QueuedConnection);
 }
 
@@ -282,9 +279,14 @@ void QtHost::request_exit(int code) {
 Status QtHost::set_app_menu(const Menu& menu) {
   if (!window_) return fail("Main window is not available");
   QMenuBar* bar = window_->menuBar();
+  // clear() only detaches the old menus; they belong to the bar and would pile up with every rebuild.
+  const QList<QAction*> old = bar->actions();
   bar->clear();
+  for (QAction* action : old)
+    if (QMenu* previous = action->menu()) previous->deleteLater();
   for (const auto& top : menu.items) {
-    QMenu* qmenu = bar->addMenu(QString::fromStdString(top.label));
+    QMenu* qmenu = bar->addMenu(literal_label(top.label));
+    qmenu->menuAction()->setMenuRole(QAction::NoRole);
     fill_menu(qmenu, top.children, window_->view(), [this](const std::string& id) { deliver_menu_event(id); });
   }
   return success();
@@ -298,10 +300,11 @@ void QtHost::deliver_menu_event(const std::string& id) {
 
 void QtHost::window_closed() {
   // The last (only) window closed: the framework's exit request, held back like every other.
-  if (!tray_.exists("orvanta-tray")) request_exit(0);
+  if (!tray_.can_be_seen(kTrayIcon)) request_exit(0);
 }
 
 bool QtHost::eventFilter(QObject* watched, QEvent* event) {
+  if (give_undo_key_to_page(watched, event, window_.data())) return true;
   if (watched == qApp && event->type() == QEvent::Quit && !exiting_) {
     // The system's own quit (Dock, log out): hold it back and go through the clean shutdown.
     request_exit(0);

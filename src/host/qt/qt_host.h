@@ -33,8 +33,13 @@ class QtOpener : public Opener {
 class QtTray : public Tray {
  public:
   explicit QtTray(std::function<void(const std::string&)> on_menu) : on_menu_(std::move(on_menu)) {}
-  Status create(const std::string& id, const std::string& tooltip, const Menu& menu) override;
+  Result<IconImage> load_image(const std::string& name) override;
+  // Created even while the system shows no tray area (a panel not up yet): Qt docks the icon once one
+  // appears. can_be_seen tells the two apart.
+  Status create(const std::string& id, const IconImage& image, bool template_image, const std::string& tooltip,
+                const Menu& menu) override;
   bool exists(const std::string& id) const override;
+  bool can_be_seen(const std::string& id) const override;
   Status set_menu(const std::string& id, const Menu& menu) override;
   Status set_tooltip(const std::string& id, const std::string& tooltip) override;
   Status remove(const std::string& id) override;
@@ -56,6 +61,7 @@ class QtHost : public QObject, public Host {
   void run_on_main_thread(std::function<void()> job) override;
   void run_on_main_thread_and_wait(std::function<void()> job) override;
   void request_exit(int code) override;
+  bool page_can_answer() const override { return page_loaded_; }
   Status set_app_menu(const Menu& menu) override;
   void on_menu_event(std::function<void(const std::string& id)> handler) override;
   Tray& tray() override { return tray_; }
@@ -91,6 +97,7 @@ class QtHost : public QObject, public Host {
   // Shared with the bridge; any thread that emits an event goes through it.
   std::shared_ptr<BridgeOutbox> outbox_ = std::make_shared<BridgeOutbox>();
   std::atomic<bool> exiting_{false};
+  std::atomic<bool> page_loaded_{false};
 };
 
 }  // namespace orvanta::host::qt
