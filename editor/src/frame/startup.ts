@@ -3,6 +3,7 @@ import { setError, type EditorStore } from '../state';
 import { subscribeShellEvents, type ShellEventHandlers } from './shellEvents';
 import { createStatusMonitor, type FrameClient, type StatusMonitor } from './statusMonitor';
 import { takeCompanionLanAnswer, type FrameStore } from './frameState';
+import { windowRequestHandlers } from './windowRequests';
 
 export interface FrameDeps {
   client: FrameClient;
@@ -28,7 +29,9 @@ export function startFrame(deps: FrameDeps): RunningFrame {
     s.viewPresent = true;
   });
 
+  // Features given in eventHandlers may answer close and quit requests themselves.
   const handlers = (): ShellEventHandlers => ({
+    ...(bridge ? windowRequestHandlers(bridge, editor) : {}),
     ...deps.eventHandlers?.(),
     'daemon-error': (payload) => monitor.daemonError(payload),
     'daemon-restarted': (payload) => void monitor.daemonRestarted(payload),
