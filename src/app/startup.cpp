@@ -18,17 +18,14 @@ namespace orvanta::app {
 namespace fs = std::filesystem;
 using logging::Level;
 
-namespace {
-
-// The seams through which documents and service reach the menus: the recent list rebuilds the
-// application menu, the preference turns the icon on and off, and every status change refreshes the
-// status menu.
 void register_menu_hooks(const AppHandle& app) {
   app.manage(std::make_shared<documents::RecentMenuHook>(documents::RecentMenuHook{install_app_menu}));
   app.manage(std::make_shared<documents::MenuBarIconHook>(documents::MenuBarIconHook{
       service::create_tray, [](const AppHandle& handle) { (void)handle.host().tray().remove(host::kTrayIcon); }}));
   app.manage(std::make_shared<service::StatusMenuHook>(service::StatusMenuHook{service::refresh_status_menu}));
 }
+
+namespace {
 
 Status install_menus(const AppHandle& app) {
   std::vector<std::string> recent;
