@@ -48,7 +48,7 @@ int main() {
   StopSignal stop;
   watch_signals(stop);
 
-  Service service(*config, report, build_atem_factory());
+  Service service(*config, report);
   if (auto started = service.start(); !started) {
     report(started.error());
     std::_Exit(3);

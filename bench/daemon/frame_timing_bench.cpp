@@ -40,11 +40,11 @@ int main() {
   const std::filesystem::path dir = ::mkdtemp(pattern);
   MockSwitcher mock(dir / "mock.json", [](const std::string&) {}, 1);
   recall::RecallCoordinator coordinator;
-  recall::MotionSettings motion;
+  motion::MotionSettings motion;
   motion.master_duration_ms = kMoveMs;
   for (auto& b : motion.boxes) {
     b.duration_ms = kMoveMs;
-    b.easing = recall::Easing::Linear;
+    b.easing = motion::Easing::Linear;
   }
 
   std::vector<double> deviations;

@@ -56,7 +56,7 @@ int main() {
   config.port = free_port();
   config.host = "";
   config.allowed_origins = {"orvanta://app"};
-  Service service(config, [](const std::string&) {}, {});
+  Service service(config, [](const std::string&) {});
   if (auto s = service.start(); !s) {
     std::fprintf(stderr, "could not start the service: %s\n", s.error().c_str());
     return 1;

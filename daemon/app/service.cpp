@@ -1,28 +1,18 @@
 #include "app/service.h"
 
-#if ORVANTA_HAVE_ATEM
 #include "switcher/atem/atem_switcher.h"
-#endif
 
 namespace orvanta::daemon {
 
-AtemFactory build_atem_factory() {
-#if ORVANTA_HAVE_ATEM
-  return [](const std::string& host) -> std::unique_ptr<Switcher> { return atem::make_atem_switcher(host); };
-#else
-  return {};
-#endif
-}
-
-Service::Service(Config config, Reporter report, AtemFactory atem)
+Service::Service(Config config, Reporter report)
     : config_(std::move(config)),
       report_(std::move(report)),
       settings_(config_.settings_path, report_),
       presets_(config_.data_dir / "presets.json", report_),
       mock_(std::make_shared<MockSwitcher>(config_.data_dir / "mock-switcher.json", report_, 1)),
-      targets_(mock_, std::move(atem)),
+      targets_(mock_, [this](const std::string& host) { return atem::make_atem_switcher(host, report_); }),
       recalls_(targets_, [this] { return settings_.get().frame_rate_hz; }, report_) {
-  lan_ = std::make_unique<companion::LanAccess>(
+  lan_ = std::make_unique<http::LanListener>(
       settings_, [this](httplib::Server& server) { http::install_companion_routes(server, *ctx_); }, report_,
       config_.companion_lan_port, config_.companion_lan_bind);
   ctx_ = std::make_unique<http::ApiContext>(http::ApiContext{

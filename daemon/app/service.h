@@ -7,10 +7,11 @@
 
 #include "app/config.h"
 #include "companion/editor_selection.h"
-#include "companion/lan_access.h"
+#include "http/lan_listener.h"
 #include "http/api_context.h"
 #include "http/api_server.h"
-#include "recalls/recall_service.h"
+#include "model/reporter.h"
+#include "recall/recall_service.h"
 #include "store/preset_library.h"
 #include "store/service_settings.h"
 #include "switcher/mock_switcher.h"
@@ -18,13 +19,9 @@
 
 namespace orvanta::daemon {
 
-// The ATEM client of this build, or empty when it was built without one.
-AtemFactory build_atem_factory();
-
 class Service {
  public:
-  using Reporter = std::function<void(const std::string&)>;
-  Service(Config config, Reporter report, AtemFactory atem);
+  Service(Config config, Reporter report);
   ~Service();
 
   // Loads what is stored, picks the first target and starts answering on the port.
@@ -43,7 +40,7 @@ class Service {
   SwitcherTargets targets_;
   RecallService recalls_;
   companion::EditorSelection selection_;
-  std::unique_ptr<companion::LanAccess> lan_;
+  std::unique_ptr<http::LanListener> lan_;
   std::unique_ptr<http::ApiContext> ctx_;
   std::unique_ptr<http::ApiServer> server_;
   bool stopped_ = false;

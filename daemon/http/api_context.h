@@ -4,9 +4,9 @@
 #include <string>
 
 #include "companion/editor_selection.h"
-#include "companion/lan_access.h"
+#include "http/lan_listener.h"
 #include "model/api_answer.h"
-#include "recalls/recall_service.h"
+#include "recall/recall_service.h"
 #include "store/preset_library.h"
 #include "store/service_settings.h"
 #include "switcher/switcher_targets.h"
@@ -19,8 +19,8 @@ struct ApiContext {
   SwitcherTargets& targets;
   RecallService& recalls;
   companion::EditorSelection& selection;
-  companion::LanAccess& lan;
-  std::function<void(const std::string&)> report;
+  LanListener& lan;
+  Reporter report;
   // POST connection: changes the target (cancelling recalls) and remembers the host.
   std::function<ApiAnswer(const std::string& host)> connect;
 };

@@ -36,6 +36,17 @@ struct BoxLimits {
   static constexpr int kMaxCropLeftRight = 32000;
 };
 
+// The visible output in switcher units: x -1600..1600, y -900..900; a box of size 1000 fills it.
+struct OutputUnits {
+  static constexpr double kHalfWidth = 1600;
+  static constexpr double kHalfHeight = 900;
+  static constexpr double kFullSize = 1000;
+  // Cropping moves the visible centre by (crop difference)·size / this: a crop unit is 1/10000 of
+  // the size in position units (32000 across a box 3.2·size wide, 18000 down one 1.8·size high),
+  // and the centre moves half of what is cut away.
+  static constexpr double kCropShiftDivisor = 20000;
+};
+
 // A copy of `box` with its geometry pulled into the ranges above. Takes anything with BoxState's
 // member names (a wire box too), so every place that trusts no outside value clamps alike.
 template <class Box>

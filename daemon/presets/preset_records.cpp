@@ -4,7 +4,7 @@
 
 #include "model/box_json.h"
 #include "model/clock_text.h"
-#include "recall/motion.h"
+#include "motion/motion.h"
 
 namespace orvanta::daemon {
 namespace {
@@ -50,7 +50,7 @@ Status validate_preset_body(const Json& body) {
 
 Status validate_preset_motion(const Json& body) {
   if (!body.is_object() || !body.contains("motion")) return {};
-  if (auto motion = recall::parse_motion(body["motion"]); !motion) return Error{motion.error()};
+  if (auto motion = motion::parse_motion(body["motion"]); !motion) return Error{motion.error()};
   return {};
 }
 

@@ -4,6 +4,8 @@
 
 namespace orvanta::daemon::recall {
 
+using namespace motion;
+
 namespace {
 
 BoxAction choose_action(const BoxState& from, const BoxState& to, const BoxMotion& motion) {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "model/box_state.h"
-#include "recall/motion.h"
-#include "recall/pose.h"
+#include "motion/motion.h"
+#include "motion/pose.h"
 
 namespace orvanta::daemon::recall {
 
@@ -29,10 +29,10 @@ struct BoxTrack {
   BoxState target;  // the box as the recall leaves it
   double delay_ms = 0;
   double length_ms = 0;
-  Easing easing = Easing::Cubic;
+  motion::Easing easing = motion::Easing::Cubic;
   double cut_point = 0.5;
-  Pose departure;  // Exit, HideCut: where the box leaves to (with its old input)
-  Pose arrival;    // Enter, HideCut: where the box comes in from (with its new input)
+  motion::Pose departure;  // Exit, HideCut: where the box leaves to (with its old input)
+  motion::Pose arrival;    // Enter, HideCut: where the box comes in from (with its new input)
 
   // The box's own progress through its window at elapsed time t, 0..1 (a zero-length window jumps
   // from 0 to 1 at its delay).
@@ -53,6 +53,6 @@ struct RecallPlan {
 };
 
 RecallPlan plan_recall(const SuperSourceBoxes& current, const SuperSourceBoxes& target,
-                       const MotionSettings& motion);
+                       const motion::MotionSettings& motion);
 
 }  // namespace orvanta::daemon::recall

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "model/json.h"
+#include "model/reporter.h"
 #include "model/result.h"
 
 namespace orvanta::daemon {
 
 class PresetLibrary {
  public:
-  using Reporter = std::function<void(const std::string&)>;
   PresetLibrary(std::filesystem::path file, Reporter report);
 
   void load();

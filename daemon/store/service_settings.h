@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/json.h"
+#include "model/reporter.h"
 #include "model/result.h"
 
 namespace orvanta::daemon {
@@ -36,7 +37,6 @@ Json settings_json(const ServiceSettings& settings);
 
 class SettingsStore {
  public:
-  using Reporter = std::function<void(const std::string&)>;
   SettingsStore(std::filesystem::path file, Reporter report);
 
   void load();

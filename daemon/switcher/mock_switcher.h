@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "model/json.h"
+#include "model/reporter.h"
 #include "switcher/switcher.h"
 
 namespace orvanta::daemon {
 
 class MockSwitcher final : public Switcher {
  public:
-  using Reporter = std::function<void(const std::string&)>;
   static constexpr int kMaxEngines = 2;
   inline static const char* const kProductIdentifier = "Orvanta Mock Switcher";
 

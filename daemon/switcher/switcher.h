@@ -6,10 +6,9 @@
 // Threads: every member may be called from any thread at any time (HTTP worker threads read state
 // while the recall scheduler applies frames); implementations guard their own state.
 //
-// A real ATEM is made by the ATEM library, when it is built, through
-//   daemon/switcher/atem/atem_switcher.h:
+// A real ATEM is made through daemon/switcher/atem/atem_switcher.h:
 //     namespace orvanta::daemon::atem {
-//     std::unique_ptr<Switcher> make_atem_switcher(std::string host);
+//     std::unique_ptr<Switcher> make_atem_switcher(std::string host, Reporter report);
 //     }
 // which returns at once (connecting happens in the background; status().connection says
 // "connecting" until the handshake is done).

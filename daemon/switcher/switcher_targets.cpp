@@ -39,7 +39,6 @@ Status SwitcherTargets::connect(const std::string& host) {
   if (!is_ipv4_address(host)) {
     return Error{"The ATEM address \"" + host + "\" is not an IPv4 address such as 192.168.10.240."};
   }
-  if (!atem_factory_) return Error{"This build of the background service cannot connect to an ATEM switcher."};
   std::shared_ptr<Switcher> next = atem_factory_(host);
   if (!next) return Error{"Could not start the connection to the ATEM at " + host + "."};
 

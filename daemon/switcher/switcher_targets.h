@@ -15,13 +15,12 @@ using AtemFactory = std::function<std::unique_ptr<Switcher>(const std::string& h
 
 class SwitcherTargets {
  public:
-  // `atem` may be empty in a build without the ATEM client.
+  // `atem` makes the real switcher for a host.
   SwitcherTargets(std::shared_ptr<MockSwitcher> mock, AtemFactory atem);
 
   std::shared_ptr<Switcher> current() const;
   const std::shared_ptr<MockSwitcher>& mock() const { return mock_; }
   bool current_is_mock() const;
-  bool can_reach_atem() const { return static_cast<bool>(atem_factory_); }
 
   // An empty host goes back to the mock. The old target is dropped once nothing uses it.
   Status connect(const std::string& host);

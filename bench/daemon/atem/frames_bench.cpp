@@ -45,7 +45,7 @@ FrameChanges frame_changes(const SuperSourceBoxes& start, int i) {
 
 bool run(Row& row) {
   testing::FakeSwitcher fake("constellation-v8.2.3.data");
-  AtemSwitcher atem("127.0.0.1", fake.port());
+  AtemSwitcher atem("127.0.0.1", fake.port(), [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
   if (!testing::eventually([&] { return atem.status().connection == "connected"; })) return false;
   std::vector<SuperSourceBoxes> start;
   for (int e = 0; e < row.engines; ++e) start.push_back(*atem.boxes(e));

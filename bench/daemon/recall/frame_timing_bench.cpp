@@ -23,11 +23,11 @@ recall::RecallPlan four_box_sweep(double duration_ms) {
     target[i].x = 4000;
     target[i].size = 900;
   }
-  recall::MotionSettings motion;
+  orvanta::daemon::motion::MotionSettings motion;
   motion.master_duration_ms = duration_ms;
   for (auto& box : motion.boxes) {
     box.duration_ms = duration_ms;
-    box.easing = recall::Easing::Linear;
+    box.easing = orvanta::daemon::motion::Easing::Linear;
   }
   return recall::plan_recall(current, target, motion);
 }

@@ -10,7 +10,7 @@ namespace {
 struct Layouts {
   orvanta::daemon::SuperSourceBoxes current;
   orvanta::daemon::SuperSourceBoxes target;
-  recall::MotionSettings motion;
+  orvanta::daemon::motion::MotionSettings motion;
 };
 
 Layouts busy_layouts() {
@@ -24,8 +24,8 @@ Layouts busy_layouts() {
     l.target[i].x = 1200 - 300 * i;
     l.target[i].crop_left = 4000;
   }
-  l.motion.boxes[0].source_transition = recall::SourceTransition::HideCut;
-  l.motion.boxes[1].easing = recall::Easing::Quintic;
+  l.motion.boxes[0].source_transition = orvanta::daemon::motion::SourceTransition::HideCut;
+  l.motion.boxes[1].easing = orvanta::daemon::motion::Easing::Quintic;
   return l;
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <iostream>
 
 namespace orvanta::daemon::atem {
 namespace {
@@ -24,22 +23,22 @@ int poll_timeout_ms(TimePoint deadline, TimePoint now) {
 
 }  // namespace
 
-std::uint16_t atem_port_from_environment() {
+std::uint16_t atem_port_from_environment(const Reporter& report) {
   const char* text = std::getenv(kAtemPortVariable);
   if (!text || !*text) return kDefaultAtemPort;
   unsigned value = 0;
   const char* end = text + std::char_traits<char>::length(text);
   const auto [ptr, ec] = std::from_chars(text, end, value);
   if (ec != std::errc{} || ptr != end || value == 0 || value > 65535) {
-    std::cerr << "Ignoring " << kAtemPortVariable << "=\"" << text << "\": not a port number; using "
-              << kDefaultAtemPort << ".\n";
+    report(std::string("Ignoring ") + kAtemPortVariable + "=\"" + text + "\": not a port number; using " +
+           std::to_string(kDefaultAtemPort) + ".");
     return kDefaultAtemPort;
   }
   return static_cast<std::uint16_t>(value);
 }
 
-AtemSwitcher::AtemSwitcher(std::string host, std::uint16_t port, SessionTimings timings)
-    : host_(std::move(host)), port_(port), client_(timings), thread_([this] { run(); }) {}
+AtemSwitcher::AtemSwitcher(std::string host, std::uint16_t port, Reporter report, SessionTimings timings)
+    : host_(std::move(host)), port_(port), report_(std::move(report)), client_(timings), thread_([this] { run(); }) {}
 
 AtemSwitcher::~AtemSwitcher() {
   stopping_ = true;
@@ -57,7 +56,7 @@ bool AtemSwitcher::open_socket() {
       send_outgoing_locked();
       return true;
     }
-    std::cerr << "Could not connect to the ATEM at " << host_ << ": " << socket.error() << "; trying again.\n";
+    report_("Could not connect to the ATEM at " + host_ + ": " + socket.error() + "; trying again.");
     pollfd p{wake_.read_fd(), POLLIN, 0};
     poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kResolveRetry).count()));
     wake_.drain();
@@ -98,7 +97,7 @@ void AtemSwitcher::run() {
       notices = client_.take_notices();
     }
     client_changed_.notify_all();
-    report(notices);
+    handle_notices(notices);
   }
 }
 
@@ -107,14 +106,14 @@ void AtemSwitcher::send_outgoing_locked() {
   for (const auto& d : client_.take_outgoing()) socket_->send(d);
 }
 
-void AtemSwitcher::report(const std::vector<ClientNotice>& notices) {
+void AtemSwitcher::handle_notices(const std::vector<ClientNotice>& notices) {
   bool connection_changed = false;
   for (const auto& n : notices) {
     switch (n.kind) {
       case ClientNotice::Kind::Refused:
         if (!refused_reported_)
-          std::cerr << "The ATEM at " << host_ << " refused the connection: " << n.text
-                    << ". Close another control panel or program connected to it; trying again.\n";
+          report_("The ATEM at " + host_ + " refused the connection: " + n.text +
+                  ". Close another control panel or program connected to it; trying again.");
         refused_reported_ = true;
         break;
       case ClientNotice::Kind::Connected:
@@ -122,7 +121,7 @@ void AtemSwitcher::report(const std::vector<ClientNotice>& notices) {
         connection_changed = true;
         break;
       case ClientNotice::Kind::Disconnected:
-        std::cerr << "Lost the connection to the ATEM at " << host_ << ": " << n.text << "; reconnecting.\n";
+        report_("Lost the connection to the ATEM at " + host_ + ": " + n.text + "; reconnecting.");
         connection_changed = true;
         break;
     }
@@ -199,8 +198,9 @@ void AtemSwitcher::set_connection_listener(std::function<void(const SwitcherStat
   listener_ = std::move(listener);
 }
 
-std::unique_ptr<Switcher> make_atem_switcher(std::string host, std::uint16_t port) {
-  return std::make_unique<AtemSwitcher>(std::move(host), port);
+std::unique_ptr<Switcher> make_atem_switcher(std::string host, Reporter report) {
+  const std::uint16_t port = atem_port_from_environment(report);
+  return std::make_unique<AtemSwitcher>(std::move(host), port, std::move(report));
 }
 
 }  // namespace orvanta::daemon::atem

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "model/reporter.h"
 #include "switcher/atem/client.h"
 #include "switcher/atem/udp_socket.h"
 #include "switcher/switcher.h"
@@ -22,12 +23,13 @@ inline constexpr std::uint16_t kDefaultAtemPort = 9910;
 // Tests point the service at a fake switcher on another port through this variable.
 inline constexpr const char* kAtemPortVariable = "ORVANTA_ATEM_PORT";
 
-// The port from ORVANTA_ATEM_PORT when it holds one (1..65535), else 9910.
-std::uint16_t atem_port_from_environment();
+// The port from ORVANTA_ATEM_PORT when it holds one (1..65535), else 9910 (saying why to `report`).
+std::uint16_t atem_port_from_environment(const Reporter& report);
 
+// Connection trouble (refused, lost, unresolvable) goes to `report`, a sentence at a time.
 class AtemSwitcher final : public Switcher {
  public:
-  AtemSwitcher(std::string host, std::uint16_t port, SessionTimings timings = {});
+  AtemSwitcher(std::string host, std::uint16_t port, Reporter report, SessionTimings timings = {});
   ~AtemSwitcher() override;
   AtemSwitcher(const AtemSwitcher&) = delete;
   AtemSwitcher& operator=(const AtemSwitcher&) = delete;
@@ -44,11 +46,12 @@ class AtemSwitcher final : public Switcher {
   void run();
   bool open_socket();
   void send_outgoing_locked();
-  void report(const std::vector<ClientNotice>& notices);
+  void handle_notices(const std::vector<ClientNotice>& notices);
   SwitcherStatus status_locked() const;
 
   const std::string host_;
   const std::uint16_t port_;
+  const Reporter report_;
   WakePipe wake_;
   std::atomic<bool> stopping_{false};
 
@@ -64,6 +67,7 @@ class AtemSwitcher final : public Switcher {
   std::thread thread_;  // last: starts once everything above exists
 };
 
-std::unique_ptr<Switcher> make_atem_switcher(std::string host, std::uint16_t port = atem_port_from_environment());
+// The service's ATEM target at `host`, on the port atem_port_from_environment gives.
+std::unique_ptr<Switcher> make_atem_switcher(std::string host, Reporter report);
 
 }  // namespace orvanta::daemon::atem

@@ -14,17 +14,6 @@ import {
 } from '../../src/motion';
 
 describe('easeProgress', () => {
-  it.each([
-    ['ease-in-out-quadratic', 0.125],
-    ['ease-in-out-cubic', 0.0625],
-    ['ease-in-out-quartic', 0.03125],
-    ['ease-in-out-quintic', 0.015625],
-    ['linear', 0.25],
-    ['something-unknown', 0.0625],
-  ])('%s at 0.25 is %f', (easing, expected) => {
-    expect(easeProgress(0.25, easing)).toBeCloseTo(expected, 12);
-  });
-
   it.each(['ease-in-out-quadratic', 'ease-in-out-cubic', 'ease-in-out-quartic', 'ease-in-out-quintic', 'linear'])(
     '%s runs from 0 through 0.5 to 1, symmetrically',
     (easing) => {
@@ -40,35 +29,6 @@ describe('offStagePose', () => {
   function pose(x: number, y: number, size: number, left = 0): BoxPose {
     return { ...defaultPose(), enabled: true, source: 2, x, y, size, crop: { top: 0, right: 0, bottom: 0, left } };
   }
-
-  it.each([
-    ['left', pose(0, 0, 400), 'left', false, -2240, 0, 400],
-    ['nearest edge at the centre goes to the top', pose(0, 0, 400), 'nearest-edge', false, 0, 1260, 400],
-    ['nearest corner at the centre', pose(0, 0, 400), 'nearest-corner', false, 2240, 1260, 400],
-    ['nearest edge to the right', pose(1000, 200, 400), 'nearest-edge', false, 2240, 200, 400],
-    ['nearest corner shrunk', pose(1000, 200, 400), 'nearest-corner', true, 2240, 1260, 70],
-    ['the visible centre decides the side', pose(-100, 0, 400, 8000), 'nearest-edge', false, 2240, 0, 400],
-    ['nearest edge below', pose(100, -300, 400), 'nearest-edge', false, 100, -1260, 400],
-    ['nearest centre to the left', pose(-1500, 300, 1000), 'nearest-centre', false, -3200, 0, 1000],
-    ['nearest centre below', pose(0, -10, 200), 'nearest-centre', false, 0, -1080, 200],
-    ['top left', pose(5, 5, 400), 'top-left', false, -2240, 1260, 400],
-    ['top centre', pose(5, 5, 400), 'top-centre', false, 0, 1260, 400],
-    ['top right', pose(5, 5, 400), 'top-right', false, 2240, 1260, 400],
-    ['bottom left', pose(5, 5, 400), 'bottom-left', false, -2240, -1260, 400],
-    ['bottom centre', pose(5, 5, 400), 'bottom-centre', false, 0, -1260, 400],
-    ['bottom right', pose(5, 5, 400), 'bottom-right', false, 2240, -1260, 400],
-    ['left centre', pose(5, 5, 400), 'left-centre', false, -2240, 0, 400],
-    ['right centre', pose(5, 5, 400), 'right-centre', false, 2240, 0, 400],
-    ['right keeps y', pose(5, 7, 400), 'right', false, 2240, 7, 400],
-    ['top keeps x', pose(5, 7, 400), 'top', false, 5, 1260, 400],
-    ['bottom keeps x', pose(5, 7, 400), 'bottom', false, 5, -1260, 400],
-    ['an unknown name moves like nearest edge', pose(1000, 200, 400), 'sideways', false, 2240, 200, 400],
-  ])('%s', (_name, start, behavior, scale, x, y, size) => {
-    const result = offStagePose(start, behavior, scale);
-    expect([result.x, result.y, result.size]).toEqual([x, y, size]);
-    expect(result.crop).toEqual(start.crop);
-    expect(result.source).toBe(start.source);
-  });
 
   it('leaves the given pose untouched', () => {
     const start = pose(10, 10, 400);

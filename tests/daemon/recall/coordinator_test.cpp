@@ -13,6 +13,8 @@
 namespace orvanta::daemon::recall {
 namespace {
 
+using namespace motion;
+
 SuperSourceBoxes one_box_on() {
   SuperSourceBoxes boxes;
   for (int i = 0; i < 4; ++i) boxes[i].source = i + 1;

@@ -10,6 +10,8 @@
 namespace orvanta::daemon::recall {
 namespace {
 
+using namespace motion;
+
 using namespace fixtures;
 
 // One box changes from `from` to `to`; the other three stay off and unchanged.

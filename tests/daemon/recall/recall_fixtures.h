@@ -22,11 +22,11 @@ inline SuperSourceBoxes all_off() {
 }
 
 // Every box eases linearly over the whole recall.
-inline MotionSettings linear_motion(double master_ms = 1000) {
-  MotionSettings motion;
+inline motion::MotionSettings linear_motion(double master_ms = 1000) {
+  motion::MotionSettings motion;
   motion.master_duration_ms = master_ms;
   for (auto& b : motion.boxes) {
-    b.easing = Easing::Linear;
+    b.easing = motion::Easing::Linear;
     b.duration_ms = master_ms;
   }
   return motion;

@@ -10,6 +10,8 @@
 namespace orvanta::daemon::recall {
 namespace {
 
+using namespace motion;
+
 using namespace fixtures;
 using std::chrono::nanoseconds;
 

@@ -11,8 +11,9 @@
 #include "model/api_answer.h"
 #include "model/box_json.h"
 #include "model/json.h"
+#include "model/reporter.h"
 #include "model/result.h"
-#include "recall/motion.h"
+#include "motion/motion.h"
 #include "recall/scheduler.h"
 #include "switcher/switcher_targets.h"
 
@@ -22,7 +23,7 @@ struct RecallRequest {
   Json preset_id;  // text or null, passed back in the answer
   bool live = false;
   std::vector<BoxEntry> target;  // boxes the layout names; others stay as they are
-  recall::MotionSettings motion;
+  motion::MotionSettings motion;
   int super_source_id = 0;
 };
 
@@ -36,7 +37,6 @@ inline constexpr std::chrono::milliseconds kFinalFrameDeliveryLimit{1000};
 
 class RecallService {
  public:
-  using Reporter = std::function<void(const std::string&)>;
   RecallService(SwitcherTargets& targets, std::function<int()> frame_rate_hz, Reporter report);
 
   // Blocks for the length of the move.

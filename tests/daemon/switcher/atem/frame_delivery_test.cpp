@@ -6,6 +6,7 @@
 
 #include "fake_switcher.h"
 #include "link_harness.h"
+#include "report_log.h"
 #include "switcher/atem/atem_switcher.h"
 
 namespace orvanta::daemon::atem {
@@ -108,7 +109,8 @@ FrameChanges step(const SuperSourceBoxes& start, int i) { return {{0, shifted(st
 
 TEST(AtemSwitcherDelivery, WaitEndsWhenTheSwitcherAcksTheLastFrame) {
   FakeSwitcher fake("constellation-v8.2.3.data");
-  AtemSwitcher atem("127.0.0.1", fake.port());
+  testing::ReportLog reports;
+  AtemSwitcher atem("127.0.0.1", fake.port(), reports.sink());
   ASSERT_TRUE(eventually([&] { return atem.status().connection == "connected"; }));
   const auto start = *atem.boxes(0);
   const int last_x = start[0].x + 30;
@@ -144,7 +146,8 @@ TEST(AtemSwitcherDelivery, WaitFailsWhenTheLinkDropsOrTheDeadlinePasses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FakeSwitcher fake("constellation-v8.2.3.data");
-    AtemSwitcher atem("127.0.0.1", fake.port());
+    testing::ReportLog reports;
+    AtemSwitcher atem("127.0.0.1", fake.port(), reports.sink());
     ASSERT_TRUE(eventually([&] { return atem.status().connection == "connected"; }));
     const auto start = *atem.boxes(0);
     fake.with_core([&](auto& core) {

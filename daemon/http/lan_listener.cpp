@@ -1,4 +1,4 @@
-#include "companion/lan_access.h"
+#include "http/lan_listener.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -11,32 +11,32 @@
 #include "http/json_reply.h"
 #include "http/request_guard.h"
 
-namespace orvanta::daemon::companion {
+namespace orvanta::daemon::http {
 
-LanAccess::LanAccess(SettingsStore& settings, RouteInstaller routes, Reporter report, std::optional<int> port_override,
-                     std::string bind_address)
+LanListener::LanListener(SettingsStore& settings, RouteInstaller routes, Reporter report,
+                         std::optional<int> port_override, std::string bind_address)
     : settings_(settings),
       routes_(std::move(routes)),
       report_(std::move(report)),
       port_override_(port_override),
       bind_address_(std::move(bind_address)) {}
 
-LanAccess::~LanAccess() { stop(); }
+LanListener::~LanListener() { stop(); }
 
-int LanAccess::port() const { return port_override_ ? *port_override_ : settings_.get().lan.port; }
+int LanListener::port() const { return port_override_ ? *port_override_ : settings_.get().lan.port; }
 
-void LanAccess::start_from_settings() {
+void LanListener::start_from_settings() {
   const auto s = settings_.get();
   std::lock_guard lock(mutex_);
   if (s.lan.enabled && !s.lan.password_hash.empty()) open_locked();
 }
 
-void LanAccess::stop() {
+void LanListener::stop() {
   std::lock_guard lock(mutex_);
   close_locked();
 }
 
-Json LanAccess::settings_json() const {
+Json LanListener::settings_json() const {
   const auto s = settings_.get();
   Json j = Json::object();
   j["enabled"] = s.lan.enabled;
@@ -46,7 +46,7 @@ Json LanAccess::settings_json() const {
   return j;
 }
 
-ApiAnswer LanAccess::put(const Json& body) {
+ApiAnswer LanListener::put(const Json& body) {
   if (!body.contains("enabled") || !body["enabled"].is_boolean()) {
     return refusal(400, "Say whether LAN access is on (enabled: true or false).");
   }
@@ -55,8 +55,8 @@ ApiAnswer LanAccess::put(const Json& body) {
   if (body.contains("password") && !body["password"].is_null()) {
     if (!body["password"].is_string()) return refusal(400, "The LAN password must be text.");
     const auto password = body["password"].get<std::string>();
-    if (auto form = check_password_form(password); !form) return refusal(400, form.error());
-    auto hashed = hash_password(password);
+    if (auto form = companion::check_password_form(password); !form) return refusal(400, form.error());
+    auto hashed = companion::hash_password(password);
     if (!hashed) return refusal(500, hashed.error());
     new_hash = *hashed;
   }
@@ -81,14 +81,14 @@ ApiAnswer LanAccess::put(const Json& body) {
   return {200, settings_json()};
 }
 
-void LanAccess::close_locked() {
+void LanListener::close_locked() {
   if (server_) server_->stop();
   if (thread_.joinable()) thread_.join();
   server_.reset();
   error_.clear();
 }
 
-void LanAccess::open_locked() {
+void LanListener::open_locked() {
   auto server = std::make_unique<httplib::Server>();
   server->new_task_queue = [] { return new httplib::ThreadPool(16); };
   server->set_socket_options([](socket_t sock) {
@@ -100,7 +100,7 @@ void LanAccess::open_locked() {
   server->set_keep_alive_timeout(2);
   server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
   server->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-    if (res.body.empty()) http::reply_error(res, res.status, "Not found: " + req.method + " " + req.path);
+    if (res.body.empty()) reply_error(res, res.status, "Not found: " + req.method + " " + req.path);
   });
   routes_(*server);
   const int p = port();
@@ -122,31 +122,31 @@ void LanAccess::open_locked() {
   report_("Companion LAN access is open on port " + std::to_string(p) + ".");
 }
 
-httplib::Server::HandlerResponse LanAccess::guard(const httplib::Request& req, httplib::Response& res) {
+httplib::Server::HandlerResponse LanListener::guard(const httplib::Request& req, httplib::Response& res) {
   using HR = httplib::Server::HandlerResponse;
-  const auto now = RateLimiter::Clock::now();
+  const auto now = companion::RateLimiter::Clock::now();
   if (auto wait = limiter_.retry_after(req.remote_addr, now)) {
     res.set_header("Retry-After", std::to_string(*wait));
-    http::reply_error(res, 429, "Too many wrong passwords from this address. Try again in " + std::to_string(*wait) +
+    reply_error(res, 429, "Too many wrong passwords from this address. Try again in " + std::to_string(*wait) +
                                     " seconds.");
     return HR::Handled;
   }
-  const auto offered = offered_password(req.get_header_value("Authorization"));
+  const auto offered = companion::offered_password(req.get_header_value("Authorization"));
   const std::string hash = settings_.get().lan.password_hash;
-  if (!offered || !password_matches(hash, *offered)) {
+  if (!offered || !companion::password_matches(hash, *offered)) {
     if (req.has_header("Authorization")) limiter_.record_failure(req.remote_addr, now);
     res.set_header("WWW-Authenticate", "Basic realm=\"Orvanta Companion\", charset=\"UTF-8\"");
-    http::reply_error(res, 401, "Companion LAN access needs the LAN password.");
+    reply_error(res, 401, "Companion LAN access needs the LAN password.");
     return HR::Handled;
   }
   limiter_.record_success(req.remote_addr);
   // A browser that once logged in here sends the cached password with any page's simple request;
   // a JSON content type cannot be sent cross-origin without a preflight, which this listener fails.
-  if (req.method == "POST" && !http::is_json_content_type(req.get_header_value("Content-Type"))) {
-    http::reply_error(res, 415, "Send the request body as JSON with the header content-type: application/json.");
+  if (req.method == "POST" && !is_json_content_type(req.get_header_value("Content-Type"))) {
+    reply_error(res, 415, "Send the request body as JSON with the header content-type: application/json.");
     return HR::Handled;
   }
   return HR::Unhandled;
 }
 
-}  // namespace orvanta::daemon::companion
+}  // namespace orvanta::daemon::http

@@ -6,7 +6,7 @@
 
 #include "model/box_state.h"
 
-namespace orvanta::daemon::recall {
+namespace orvanta::daemon::motion {
 
 struct Pose {
   bool enabled = false;
@@ -67,4 +67,4 @@ std::optional<Behavior> behavior_from_name(std::string_view name);
 // `scale_to_minimum`); the position follows from the pose's own size even when shrunk. Unrounded.
 Pose offStagePose(const Pose& pose, Behavior behavior, bool scale_to_minimum);
 
-}  // namespace orvanta::daemon::recall
+}  // namespace orvanta::daemon::motion

@@ -1,10 +1,10 @@
-#include "recall/motion.h"
+#include "motion/motion.h"
 
 #include <cmath>
 #include <optional>
 #include <string>
 
-namespace orvanta::daemon::recall {
+namespace orvanta::daemon::motion {
 
 namespace {
 
@@ -143,4 +143,4 @@ Result<MotionSettings> parse_motion(const Json& motion) {
   return settings;
 }
 
-}  // namespace orvanta::daemon::recall
+}  // namespace orvanta::daemon::motion

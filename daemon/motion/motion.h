@@ -8,10 +8,10 @@
 #include "model/box_state.h"
 #include "model/json.h"
 #include "model/result.h"
-#include "recall/easing.h"
-#include "recall/pose.h"
+#include "motion/easing.h"
+#include "motion/pose.h"
 
-namespace orvanta::daemon::recall {
+namespace orvanta::daemon::motion {
 
 enum class SourceTransition {
   CutMidpoint,  // "cut-midpoint": the input switches at the cut point of the box's own move
@@ -51,4 +51,4 @@ inline constexpr double kMaxMotionMs = 3'600'000;
 // out of range yields a sentence naming the member.
 Result<MotionSettings> parse_motion(const Json& motion);
 
-}  // namespace orvanta::daemon::recall
+}  // namespace orvanta::daemon::motion

@@ -1,8 +1,8 @@
-#include "recall/easing.h"
+#include "motion/easing.h"
 
 #include <cmath>
 
-namespace orvanta::daemon::recall {
+namespace orvanta::daemon::motion {
 
 namespace {
 
@@ -45,4 +45,4 @@ double easeProgress(double p, Easing easing) {
 
 double easeProgress(double p, std::string_view name) { return easeProgress(p, easing_from_name(name)); }
 
-}  // namespace orvanta::daemon::recall
+}  // namespace orvanta::daemon::motion

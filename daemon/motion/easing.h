@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace orvanta::daemon::recall {
+namespace orvanta::daemon::motion {
 
 enum class Easing { Linear, Quadratic, Cubic, Quartic, Quintic };
 
@@ -19,4 +19,4 @@ Easing easing_from_name(std::string_view name);
 double easeProgress(double p, Easing easing);
 double easeProgress(double p, std::string_view easing_name);
 
-}  // namespace orvanta::daemon::recall
+}  // namespace orvanta::daemon::motion

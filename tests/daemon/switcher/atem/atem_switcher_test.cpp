@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "fake_switcher.h"
+#include "report_log.h"
 #include "switcher/atem/atem_switcher.h"
 
 namespace orvanta::daemon::atem {
@@ -37,7 +38,8 @@ bool connected(const Switcher& s) { return s.status().connection == "connected";
 
 TEST(AtemSwitcherUdp, ConnectsAndReportsTheConstellation) {
   FakeSwitcher fake("constellation-v8.2.3.data");
-  AtemSwitcher atem("127.0.0.1", fake.port());
+  testing::ReportLog reports;
+  AtemSwitcher atem("127.0.0.1", fake.port(), reports.sink());
   EXPECT_EQ(atem.status().mode, "connected");
   ASSERT_TRUE(eventually([&] { return connected(atem); }));
   const auto status = atem.status();
@@ -61,7 +63,8 @@ TEST(AtemSwitcherUdp, ConnectsAndReportsTheConstellation) {
 
 TEST(AtemSwitcherUdp, MiniHasNoSuperSourceAndRefusesFrames) {
   FakeSwitcher fake("mini-v8.1.data");
-  AtemSwitcher atem("127.0.0.1", fake.port());
+  testing::ReportLog reports;
+  AtemSwitcher atem("127.0.0.1", fake.port(), reports.sink());
   ASSERT_TRUE(eventually([&] { return connected(atem); }));
   EXPECT_EQ(atem.status().product_identifier, "ATEM Mini");
   EXPECT_EQ(atem.super_source_count(), 0);
@@ -87,7 +90,8 @@ TEST(AtemSwitcherUdp, EachFrameArrivesAsOnePacketWithEveryChangedBox) {
   for (const char* dump : {"constellation-v8.2.3.data", "4me4k-v7.5.2.data"}) {
     SCOPED_TRACE(dump);
     FakeSwitcher fake(dump);
-    AtemSwitcher atem("127.0.0.1", fake.port());
+    testing::ReportLog reports;
+    AtemSwitcher atem("127.0.0.1", fake.port(), reports.sink());
     ASSERT_TRUE(eventually([&] { return connected(atem); }));
     const auto start = *atem.boxes(0);
     constexpr int kFrames = 20;
@@ -120,7 +124,8 @@ TEST(AtemSwitcherUdp, EachFrameArrivesAsOnePacketWithEveryChangedBox) {
 
 TEST(AtemSwitcherUdp, FramesFasterThanTheAcksKeepOnlyTheLatestAndDeliverTheLast) {
   FakeSwitcher fake("constellation-v8.2.3.data");
-  AtemSwitcher atem("127.0.0.1", fake.port());
+  testing::ReportLog reports;
+  AtemSwitcher atem("127.0.0.1", fake.port(), reports.sink());
   ASSERT_TRUE(eventually([&] { return connected(atem); }));
   const auto start = *atem.boxes(1);
   // The switcher's acks are held back for a while, as on a slow network.
@@ -157,7 +162,8 @@ TEST(AtemSwitcherUdp, LostAndReorderedPacketsBothWaysAreRetransmitted) {
     }
     return false;
   });
-  AtemSwitcher atem("127.0.0.1", fake.port());
+  testing::ReportLog reports;
+  AtemSwitcher atem("127.0.0.1", fake.port(), reports.sink());
   ASSERT_TRUE(eventually([&] { return connected(atem); }));
   EXPECT_EQ(atem.super_source_count(), 2);
   EXPECT_EQ(atem.inputs().size(), 110u);
@@ -185,7 +191,8 @@ TEST(AtemSwitcherUdp, LostFramePacketIsResentSoonEvenWhileTheLinkIsQuiet) {
   // Keep-alives far apart, so that nothing but the resend timer can bring the frame back early.
   SessionTimings timings;
   timings.keep_alive = 4s;
-  AtemSwitcher atem("127.0.0.1", fake.port(), timings);
+  testing::ReportLog reports;
+  AtemSwitcher atem("127.0.0.1", fake.port(), reports.sink(), timings);
   ASSERT_TRUE(eventually([&] { return connected(atem); }));
   const auto start = *atem.boxes(0);
   // Let the last acks of the dump go, so that the switcher's thread settles into its long wait.
@@ -203,7 +210,8 @@ TEST(AtemSwitcherUdp, ReorderedDumpPacketsStillBuildTheWholeState) {
   FakeSwitcher fake("tvs-4k8-v9.3.data");
   // Pair by pair through the dump, each datagram goes out after the one that follows it.
   fake.set_hold_outgoing([](const Bytes&, int n) { return n >= 2 && n < 30 && n % 2 == 0; });
-  AtemSwitcher atem("127.0.0.1", fake.port());
+  testing::ReportLog reports;
+  AtemSwitcher atem("127.0.0.1", fake.port(), reports.sink());
   ASSERT_TRUE(eventually([&] { return connected(atem); }));
   EXPECT_EQ(atem.super_source_count(), 1);
   EXPECT_EQ(atem.inputs().size(), 35u);
@@ -212,7 +220,8 @@ TEST(AtemSwitcherUdp, ReorderedDumpPacketsStillBuildTheWholeState) {
 
 TEST(AtemSwitcherUdp, SilenceDropsTheConnectionCancelsFramesAndReconnects) {
   FakeSwitcher fake("constellation-v8.2.3.data");
-  AtemSwitcher atem("127.0.0.1", fake.port());
+  testing::ReportLog reports;
+  AtemSwitcher atem("127.0.0.1", fake.port(), reports.sink());
   ListenerLog log;
   log.attach(atem);
   ASSERT_TRUE(eventually([&] { return connected(atem); }));
@@ -234,7 +243,8 @@ TEST(AtemSwitcherUdp, SilenceDropsTheConnectionCancelsFramesAndReconnects) {
 
 TEST(AtemSwitcherUdp, RestartRequestReconnectsWithAFreshHello) {
   FakeSwitcher fake("mini-extreme-v8.6.data");
-  AtemSwitcher atem("127.0.0.1", fake.port());
+  testing::ReportLog reports;
+  AtemSwitcher atem("127.0.0.1", fake.port(), reports.sink());
   ListenerLog log;
   log.attach(atem);
   ASSERT_TRUE(eventually([&] { return connected(atem); }));
@@ -247,26 +257,27 @@ TEST(AtemSwitcherUdp, RestartRequestReconnectsWithAFreshHello) {
   EXPECT_EQ(log.connections(), (std::vector<std::string>{"connected", "connecting", "connected"}));
 }
 
-TEST(AtemSwitcherUdp, NoFreeSlotIsSaidInWordsOnStandardError) {
+TEST(AtemSwitcherUdp, NoFreeSlotIsSaidInWordsToTheReporter) {
   FakeSwitcher fake("mini-v8.1.data");
   fake.with_core([](auto& c) { return c.hello_status = 0x03; });
-  ::testing::internal::CaptureStderr();
+  testing::ReportLog reports;
   {
-    AtemSwitcher atem("127.0.0.1", fake.port());
+    AtemSwitcher atem("127.0.0.1", fake.port(), reports.sink());
     ASSERT_TRUE(eventually([&] { return fake.with_core([](auto& c) { return c.hellos_received; }) >= 1; }));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(atem.status().connection, "connecting");
   }
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = reports.text();
   EXPECT_NE(err.find("The ATEM at 127.0.0.1 refused the connection: no free connection slot."), std::string::npos) << err;
 }
 
 TEST(AtemSwitcherUdp, FactoryTakesThePortFromTheEnvironment) {
   FakeSwitcher fake("mini-extreme-v8.6.data");
   const std::string port = std::to_string(fake.port());
+  testing::ReportLog reports;
   ASSERT_EQ(setenv(kAtemPortVariable, port.c_str(), 1), 0);
-  EXPECT_EQ(atem_port_from_environment(), fake.port());
-  auto atem = make_atem_switcher("127.0.0.1");
+  EXPECT_EQ(atem_port_from_environment(reports.sink()), fake.port());
+  auto atem = make_atem_switcher("127.0.0.1", reports.sink());
   ASSERT_TRUE(eventually([&] { return connected(*atem); }));
   EXPECT_EQ(atem->super_source_count(), 1);
   struct Case { const char* value; std::uint16_t port; } cases[] = {
@@ -275,21 +286,23 @@ TEST(AtemSwitcherUdp, FactoryTakesThePortFromTheEnvironment) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     setenv(kAtemPortVariable, c.value, 1);
-    EXPECT_EQ(atem_port_from_environment(), c.port);
+    EXPECT_EQ(atem_port_from_environment(reports.sink()), c.port);
   }
   unsetenv(kAtemPortVariable);
-  EXPECT_EQ(atem_port_from_environment(), 9910);
+  EXPECT_EQ(atem_port_from_environment(reports.sink()), 9910);
+  EXPECT_NE(reports.text().find("Ignoring ORVANTA_ATEM_PORT=\"abc\": not a port number; using 9910."), std::string::npos)
+      << reports.text();
 }
 
 TEST(AtemSwitcherUdp, AnUnresolvableHostKeepsConnectingAndSaysWhy) {
-  ::testing::internal::CaptureStderr();
+  testing::ReportLog reports;
   {
-    AtemSwitcher atem("no-such-host.invalid", 9910);
+    AtemSwitcher atem("no-such-host.invalid", 9910, reports.sink());
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(atem.status().connection, "connecting");
     EXPECT_EQ(atem.super_source_count(), 0);
   }
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = reports.text();
   EXPECT_NE(err.find("Could not connect to the ATEM at no-such-host.invalid: cannot resolve"), std::string::npos) << err;
 }
 

@@ -1,10 +1,10 @@
-#include "recall/motion.h"
+#include "motion/motion.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace orvanta::daemon::recall {
+namespace orvanta::daemon::motion {
 namespace {
 
 Json box_record(int id) {
@@ -206,4 +206,4 @@ TEST(ParseMotion, AcceptsTheLimitsThemselves) {
 }
 
 }  // namespace
-}  // namespace orvanta::daemon::recall
+}  // namespace orvanta::daemon::motion

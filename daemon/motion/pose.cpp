@@ -1,9 +1,9 @@
-#include "recall/pose.h"
+#include "motion/pose.h"
 
 #include <cmath>
 #include <utility>
 
-namespace orvanta::daemon::recall {
+namespace orvanta::daemon::motion {
 
 namespace {
 
@@ -70,8 +70,9 @@ Pose interpolate(const Pose& start, const Pose& end, double progress) {
 }
 
 UnitPoint visibleCentre(const Pose& pose) {
-  return UnitPoint{pose.x + (pose.crop_left - pose.crop_right) * pose.size / 20000.0,
-                   pose.y + (pose.crop_bottom - pose.crop_top) * pose.size / 20000.0};
+  using O = OutputUnits;
+  return UnitPoint{pose.x + (pose.crop_left - pose.crop_right) * pose.size / O::kCropShiftDivisor,
+                   pose.y + (pose.crop_bottom - pose.crop_top) * pose.size / O::kCropShiftDivisor};
 }
 
 std::string_view behavior_name(Behavior behavior) {
@@ -90,15 +91,17 @@ std::optional<Behavior> behavior_from_name(std::string_view name) {
 
 Pose offStagePose(const Pose& pose, Behavior behavior, bool scale_to_minimum) {
   // Just outside the output: the uncropped box touches the edge it has crossed.
-  const double left = -1600.0 * (1.0 + pose.size / 1000.0);
+  using O = OutputUnits;
+  const double reach = 1.0 + pose.size / O::kFullSize;
+  const double left = -O::kHalfWidth * reach;
   const double right = -left;
-  const double top = 900.0 * (1.0 + pose.size / 1000.0);
+  const double top = O::kHalfHeight * reach;
   const double bottom = -top;
 
   const UnitPoint c = visibleCentre(pose);
   const double nearer_side = c.across < 0 ? left : right;
   const double nearer_top_bottom = c.down < 0 ? bottom : top;
-  const bool sideways = std::fabs(c.across / 1600.0) > std::fabs(c.down / 900.0);
+  const bool sideways = std::fabs(c.across / O::kHalfWidth) > std::fabs(c.down / O::kHalfHeight);
 
   double x = pose.x;
   double y = pose.y;
@@ -131,4 +134,4 @@ Pose offStagePose(const Pose& pose, Behavior behavior, bool scale_to_minimum) {
   return out;
 }
 
-}  // namespace orvanta::daemon::recall
+}  // namespace orvanta::daemon::motion

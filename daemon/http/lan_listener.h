@@ -1,7 +1,7 @@
 #pragma once
 // Companion access from other machines: while enabled, a second listener (on all interfaces unless
-// told otherwise) at the LAN port serves the Companion routes only, each request checked against the stored password
-// before anything else, with repeated failures from one address refused for a while.
+// told otherwise) at the LAN port serves the Companion routes only, each request checked against the
+// stored password before anything else, with repeated failures from one address refused for a while.
 #include <httplib.h>
 
 #include <functional>
@@ -13,21 +13,21 @@
 
 #include "companion/rate_limiter.h"
 #include "model/api_answer.h"
+#include "model/reporter.h"
 #include "store/service_settings.h"
 
-namespace orvanta::daemon::companion {
+namespace orvanta::daemon::http {
 
-class LanAccess {
+class LanListener {
  public:
   using RouteInstaller = std::function<void(httplib::Server&)>;
-  using Reporter = std::function<void(const std::string&)>;
 
   // `port_override` replaces the stored port (tests run several services side by side).
-  LanAccess(SettingsStore& settings, RouteInstaller routes, Reporter report, std::optional<int> port_override,
-            std::string bind_address);
-  ~LanAccess();
-  LanAccess(const LanAccess&) = delete;
-  LanAccess& operator=(const LanAccess&) = delete;
+  LanListener(SettingsStore& settings, RouteInstaller routes, Reporter report, std::optional<int> port_override,
+              std::string bind_address);
+  ~LanListener();
+  LanListener(const LanListener&) = delete;
+  LanListener& operator=(const LanListener&) = delete;
 
   // Opens the listener when the stored settings say enabled.
   void start_from_settings();
@@ -47,7 +47,7 @@ class LanAccess {
   Reporter report_;
   std::optional<int> port_override_;
   std::string bind_address_;
-  RateLimiter limiter_;
+  companion::RateLimiter limiter_;
 
   mutable std::mutex mutex_;  // guards the listener and error_
   std::unique_ptr<httplib::Server> server_;
@@ -55,4 +55,4 @@ class LanAccess {
   std::string error_;
 };
 
-}  // namespace orvanta::daemon::companion
+}  // namespace orvanta::daemon::http

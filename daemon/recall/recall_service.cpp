@@ -1,4 +1,4 @@
-#include "recalls/recall_service.h"
+#include "recall/recall_service.h"
 
 #include "recall/plan_json.h"
 #include "recall/planner.h"
@@ -29,7 +29,7 @@ Result<RecallRequest> parse_recall_request(const Json& body) {
   auto boxes = parse_super_source(body["superSource"]);
   if (!boxes) return Error{boxes.error()};
   request.target = std::move(*boxes);
-  auto motion = recall::parse_motion(body.contains("motion") ? body["motion"] : Json());
+  auto motion = motion::parse_motion(body.contains("motion") ? body["motion"] : Json());
   if (!motion) return Error{motion.error()};
   request.motion = *motion;
   return request;

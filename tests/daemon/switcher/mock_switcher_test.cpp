@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "recalls/recall_service.h"
+#include "recall/recall_service.h"
 #include "temp_folder.h"
 
 namespace orvanta::daemon {
@@ -47,7 +47,7 @@ TEST(RecallRequest, MembersAndDefaults) {
   EXPECT_FALSE(minimal->live);
   EXPECT_EQ(minimal->super_source_id, 0);
   EXPECT_TRUE(minimal->preset_id.is_null());
-  EXPECT_EQ(minimal->motion, recall::MotionSettings{});
+  EXPECT_EQ(minimal->motion, motion::MotionSettings{});
   ASSERT_EQ(minimal->target.size(), 1u);
   EXPECT_EQ(minimal->target[0].id, 1);
 
