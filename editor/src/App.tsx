@@ -9,6 +9,8 @@ import { startFrame } from './frame/startup';
 import { BoxEditor } from './layout/box-editor/BoxEditor';
 import { installNumberFieldDrag } from './layout/box-editor/numberFieldDrag';
 import { StagePanel } from './layout/stage/StagePanel';
+import { createPresetLibrary } from './presets/library';
+import { PresetLibraryPanel } from './presets/PresetLibraryPanel';
 import type { StageController } from './layout/stage/controller';
 
 type VersionState =
@@ -51,6 +53,7 @@ export function App() {
   const version = useAppVersion();
   const [store] = useState(createEditorStore);
   const [frame] = useState(createFrameStore);
+  const [presets] = useState(() => createPresetLibrary(serviceClient, store));
   const stage = useRef<StageController | null>(null);
   const onStage = useCallback((built: StageController | null) => {
     stage.current = built;
@@ -65,8 +68,9 @@ export function App() {
       running.stop();
       removeGestures();
       removeNumberDrag();
+      presets.stop();
     };
-  }, [store, frame]);
+  }, [store, frame, presets]);
 
   return (
     <div className="app">
@@ -79,7 +83,7 @@ export function App() {
         <div className="stage-column">
           {/* The connection bar opens this column. */}
           <StagePanel store={store} frame={frame} onStage={onStage} />
-          {/* The preset library sits between the stage and the banner. */}
+          <PresetLibraryPanel store={store} frame={frame} library={presets} />
           <ErrorBanner store={store} />
           {/* The update notice closes the column. */}
         </div>

@@ -1,12 +1,17 @@
 import type { OrvantaBridge } from '../client/bridge';
+import type { ServiceClient } from '../client/service';
 import { setError, type EditorStore } from '../state';
+import { setPresetLibrary } from '../presets/loading';
 import { subscribeShellEvents, type ShellEventHandlers } from './shellEvents';
 import { createStatusMonitor, type FrameClient, type StatusMonitor } from './statusMonitor';
 import { takeCompanionLanAnswer, type FrameStore } from './frameState';
 import { windowRequestHandlers } from './windowRequests';
 
+/** The frame's reads, and the library read of the start-up. */
+export type StartupClient = FrameClient & Pick<ServiceClient, 'listPresets'>;
+
 export interface FrameDeps {
-  client: FrameClient;
+  client: StartupClient;
   editor: EditorStore;
   frame: FrameStore;
   bridge: OrvantaBridge | undefined;
@@ -66,9 +71,14 @@ export function startFrame(deps: FrameDeps): RunningFrame {
   // A switcher that cannot be read yet leaves the stand-in source choices in place.
   const switcher = monitor.loadSwitcherState().then(() => undefined);
 
+  // The library as the service keeps it, in its order; a service that cannot be read leaves it empty.
+  const presets = client.listPresets().then((answer) => {
+    if (present() && answer.ok) setPresetLibrary(editor, answer.value);
+  });
+
   return {
     monitor,
-    settled: Promise.all([status, settings, lan, switcher]).then(() => undefined),
+    settled: Promise.all([status, settings, lan, switcher, presets]).then(() => undefined),
     stop() {
       frame.update((s) => {
         s.viewPresent = false;

@@ -2,6 +2,7 @@ import { defaultGridSettings } from '../layout/grid';
 import { defaultPose, defaultPoses } from '../layout/records';
 import type { BoxGeometry, BoxPose, GridSettings } from '../layout/types';
 import { createHistory, type HistoryState } from '../history/engine';
+import type { PresetSummary } from '../client/records';
 import { defaultMotionState, type MotionState } from '../motion/state';
 import { deepCopy } from '../util/clone';
 import { createStore, type Store } from './store';
@@ -24,6 +25,13 @@ export interface EditorState {
   flags: Record<UnsavedFlag, boolean>;
   errors: Record<ErrorSlot, string | null>;
   history: HistoryState;
+  /** The preset library in display order; entries are replaced, never changed in place. */
+  presetLibrary: PresetSummary[];
+  activePresetId: string | null;
+  activePresetName: string | null;
+  renamingPresetId: string | null;
+  renameText: string;
+  armedDeletePresetId: string | null;
 }
 
 export type EditorStore = Store<EditorState>;
@@ -47,6 +55,12 @@ export function initialEditorState(): EditorState {
     flags: { stageEdited: false, libraryChanged: false, connectionSettingsChanged: false },
     errors: { actionError: null, connectionError: null, serviceError: null, closeError: null, selectionReportError: null },
     history: createHistory({ poses, motion }),
+    presetLibrary: [],
+    activePresetId: null,
+    activePresetName: null,
+    renamingPresetId: null,
+    renameText: '',
+    armedDeletePresetId: null,
   };
 }
 

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFrameStore, dualEngine, sourceChoicesFrom } from '../../src/frame/frameState';
-import { createStatusMonitor, type FrameClient } from '../../src/frame/statusMonitor';
-import { startFrame } from '../../src/frame/startup';
+import { createStatusMonitor } from '../../src/frame/statusMonitor';
+import { startFrame, type StartupClient } from '../../src/frame/startup';
 import { bannerError, createEditorStore } from '../../src/state';
 import { fail, ok, type Result } from '../../src/util/result';
 import type { OrvantaBridge } from '../../src/client/bridge';
@@ -27,6 +27,7 @@ function scriptedClient() {
     getSwitcherState: () => ok(switcher),
     getServiceSettings: () => ok({ frameRateHz: 25, atemHost: '10.0.0.9' }),
     getCompanionLan: () => ok({ enabled: true, port: 8092 }),
+    listPresets: () => ok([]),
   };
   const client = Object.fromEntries(
     Object.keys(answers).map((name) => [
@@ -36,7 +37,7 @@ function scriptedClient() {
         return answers[name]!();
       },
     ]),
-  ) as unknown as FrameClient;
+  ) as unknown as StartupClient;
   return { client, calls, answers, count: (name: string) => calls[name] ?? 0 };
 }
 
@@ -216,6 +217,29 @@ describe('start-up and going away', () => {
     await vi.advanceTimersByTimeAsync(6000);
     expect(t.count('getServiceStatus')).toBe(after);
     expect(t.count('getCompanionLan')).toBe(1);
+  });
+
+  it('fills the preset library in the service order, and leaves it empty when the list cannot be read', async () => {
+    const listed = [
+      { id: 'b', name: 'Second made', createdAt: '2026-01-02T00:00:00Z', source: { mode: 'mock' }, boxes: [] },
+      { id: 'a', name: 'First made', createdAt: '2026-01-01T00:00:00Z', source: { mode: 'mock' }, boxes: [] },
+    ];
+    const t = scriptedClient();
+    t.answers.listPresets = () => ok(listed);
+    const editor = createEditorStore();
+    const running = startFrame({ client: t.client, editor, frame: createFrameStore(), bridge: undefined });
+    await running.settled;
+    expect(editor.getState().presetLibrary.map((p) => p.id)).toEqual(['b', 'a']);
+    running.stop();
+
+    const failing = scriptedClient();
+    failing.answers.listPresets = () => fail('Daemon returned 500');
+    const quiet = createEditorStore();
+    const second = startFrame({ client: failing.client, editor: quiet, frame: createFrameStore(), bridge: undefined });
+    await second.settled;
+    expect(quiet.getState().presetLibrary).toEqual([]);
+    expect(bannerError(quiet.getState())).toBeNull();
+    second.stop();
   });
 
   it('cancels subscriptions made after the view has gone, and a failed subscription goes to connectionError', async () => {

@@ -1,0 +1,191 @@
+import { useMemo, useRef, useState, type ReactNode } from 'react';
+import { dualEngine, type FrameState, type FrameStore } from '../frame/frameState';
+import type { EditorState, EditorStore } from '../state';
+import { useStoreSelection } from '../state/useStore';
+import { captureFromSwitcher, createPresetFromStage, exportActivePreset, importPresetFile, updateActivePreset } from './storing';
+import { loadPreset } from './loading';
+import { cancelRename, editRenameText, openRename, renamePreset } from './renaming';
+import type { PresetLibrary } from './library';
+import { isLive, liveNote, sameLiveLists, type LiveLists } from './liveNote';
+import { matchesFilter } from './presetText';
+import { PresetRow, type RowActions } from './PresetRow';
+import './presetLibrary.css';
+
+interface PresetLibraryPanelProps {
+  store: EditorStore;
+  frame: FrameStore;
+  library: PresetLibrary;
+  /** The SuperSource engine a capture reads (0 is SuperSource 1). */
+  captureEngine?: () => number;
+  /** The recall summary, shown under the heading when there is one. */
+  recallSummary?: ReactNode;
+}
+
+// The panel follows only its own members of the stores: a drag on the stage, a typed field or a
+// status poll that changes nothing here redraws none of its rows.
+function selectLibrary(s: EditorState) {
+  return {
+    library: s.presetLibrary,
+    activeId: s.activePresetId,
+    activeName: s.activePresetName,
+    renamingId: s.renamingPresetId,
+    renameText: s.renameText,
+    armedId: s.armedDeletePresetId,
+    stageEdited: s.flags.stageEdited,
+  };
+}
+
+function selectCaptureDisabled(f: FrameState): boolean {
+  return f.currentStatus === null || f.connectUnderWay;
+}
+
+function selectLive(f: FrameState): LiveLists {
+  return {
+    dualEngine: dualEngine(f),
+    verifiedPresetIds: f.verifiedPresetIds,
+    verifiedPresetIdsBySuperSource: f.verifiedPresetIdsBySuperSource,
+  };
+}
+
+function Icon({ d }: { d: string }) {
+  return (
+    <svg className="preset-icon" viewBox="0 0 16 16" width="14" height="14" aria-hidden="true">
+      <path d={d} fill="none" stroke="currentColor" strokeWidth="1.6" strokeLinecap="round" strokeLinejoin="round" />
+    </svg>
+  );
+}
+
+const PLUS = 'M8 3v10M3 8h10';
+const CAMERA = 'M2 5h3l1.5-2h3L11 5h3v8H2zM8 11a2 2 0 1 0 0-4 2 2 0 0 0 0 4z';
+const IMPORT = 'M8 2v8M5 7l3 3 3-3M3 13h10';
+
+export function PresetLibraryPanel({ store, frame, library, captureEngine, recallSummary }: PresetLibraryPanelProps) {
+  const view = useStoreSelection(store, selectLibrary);
+  const captureDisabled = useStoreSelection(frame, selectCaptureDisabled);
+  const live = useStoreSelection(frame, selectLive, sameLiveLists);
+  const [filter, setFilter] = useState('');
+  const chooser = useRef<HTMLInputElement>(null);
+  const { context } = library;
+
+  const actions = useMemo<RowActions>(
+    () => ({
+      load: (id) => void loadPreset(context, id),
+      openRename: (id) => openRename(context.editor, id),
+      editRenameText: (text) => editRenameText(context.editor, text),
+      saveRename: (id) => void renamePreset(context, id, context.editor.getState().renameText),
+      cancelRename: () => cancelRename(context.editor),
+      pressDelete: (id) => void library.deletion.press(id),
+    }),
+    [context, library],
+  );
+
+  const shown = useMemo(
+    () => view.library.filter((summary) => matchesFilter(summary.name, filter)),
+    [view.library, filter],
+  );
+
+  const onFileChosen = async (input: HTMLInputElement) => {
+    const file = input.files?.[0];
+    try {
+      if (file) await importPresetFile(context, file);
+    } finally {
+      // Cleared whatever happened, so that the same file can be chosen again.
+      input.value = '';
+    }
+  };
+
+  return (
+    <section className="preset-library" aria-labelledby="preset-library-heading">
+      <header className="preset-library-header">
+        <h2 id="preset-library-heading">Presets{view.stageEdited ? ' *' : ''}</h2>
+        <div className="preset-library-actions">
+          <button type="button" onClick={() => void createPresetFromStage(context)}>
+            <Icon d={PLUS} />
+            New
+          </button>
+          <button type="button" disabled={captureDisabled} onClick={() => void captureFromSwitcher(context, captureEngine?.() ?? 0)}>
+            <Icon d={CAMERA} />
+            Capture
+          </button>
+          <button type="button" onClick={() => chooser.current?.click()}>
+            <Icon d={IMPORT} />
+            Import
+          </button>
+          <input
+            ref={chooser}
+            type="file"
+            accept="application/json,.json"
+            hidden
+            data-testid="preset-import-chooser"
+            onChange={(event) => void onFileChosen(event.currentTarget)}
+          />
+        </div>
+      </header>
+      {/* The recall summary of the last Apply or Preview sits here. */}
+      {recallSummary}
+      {view.activeId !== null && (
+        <div className="active-preset-bar">
+          <span className="active-preset-name" title={view.activeName ?? ''}>
+            {view.activeName}
+          </span>
+          <button
+            type="button"
+            aria-label="Update preset"
+            title="Update preset"
+            disabled={!view.stageEdited}
+            onClick={() => void updateActivePreset(context)}
+          >
+            Update
+          </button>
+          <button
+            type="button"
+            aria-label="Export preset"
+            title="Export preset"
+            onClick={() => void exportActivePreset(context, library.offerDownload)}
+          >
+            Export
+          </button>
+        </div>
+      )}
+      {view.library.length === 0 ? (
+        <p className="preset-library-empty">No captured presets</p>
+      ) : (
+        <>
+          <input
+            type="search"
+            className="preset-filter"
+            aria-label="Filter presets"
+            placeholder="Filter presets"
+            value={filter}
+            onChange={(event) => setFilter(event.target.value)}
+            onKeyDown={(event) => {
+              event.stopPropagation();
+              if (event.key === 'Escape') {
+                event.preventDefault();
+                setFilter('');
+              }
+            }}
+          />
+          <ul className="preset-rows" aria-label="Preset list">
+            {shown.map((summary) => {
+              const renaming = summary.id === view.renamingId;
+              return (
+                <PresetRow
+                  key={summary.id}
+                  summary={summary}
+                  active={summary.id === view.activeId}
+                  live={isLive(summary.id, live)}
+                  liveNote={liveNote(summary.id, live)}
+                  renaming={renaming}
+                  renameText={renaming ? view.renameText : ''}
+                  armed={summary.id === view.armedId}
+                  actions={actions}
+                />
+              );
+            })}
+          </ul>
+        </>
+      )}
+    </section>
+  );
+}

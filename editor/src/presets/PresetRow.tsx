@@ -1,0 +1,128 @@
+import { memo, type KeyboardEvent, type SyntheticEvent } from 'react';
+import type { PresetSummary } from '../client/records';
+import { PresetThumbnail } from './PresetThumbnail';
+import { createdAtText, PRESET_NAME_MAX, renamedName } from './presetText';
+
+/** What a row can ask of the library; one object for the panel's life, so rows can be memoised. */
+export interface RowActions {
+  load(id: string): void;
+  openRename(id: string): void;
+  editRenameText(text: string): void;
+  saveRename(id: string): void;
+  cancelRename(): void;
+  pressDelete(id: string): void;
+}
+
+interface PresetRowProps {
+  summary: PresetSummary;
+  active: boolean;
+  live: boolean;
+  liveNote: string | null;
+  renaming: boolean;
+  /** The name field's text; only the row being renamed gets it. */
+  renameText: string;
+  armed: boolean;
+  actions: RowActions;
+}
+
+/** Clicks and keys inside the name editor act on the editor only: no load, no stage key handling. */
+function keepInside(event: SyntheticEvent): void {
+  event.stopPropagation();
+}
+
+function RenameEditor({ summary, text, actions }: { summary: PresetSummary; text: string; actions: RowActions }) {
+  const blank = renamedName(text) === null;
+  const onKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      actions.saveRename(summary.id);
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      actions.cancelRename();
+    }
+  };
+  return (
+    <div className="preset-rename" onClick={keepInside} onKeyDown={keepInside} onKeyUp={keepInside} onPointerDown={keepInside}>
+      <input
+        type="text"
+        aria-label="Rename preset"
+        maxLength={PRESET_NAME_MAX}
+        value={text}
+        autoFocus
+        onChange={(event) => actions.editRenameText(event.target.value)}
+        onKeyDown={onKey}
+      />
+      <button
+        type="button"
+        title="Save name"
+        aria-label={`Save ${summary.name} name`}
+        disabled={blank}
+        onClick={() => actions.saveRename(summary.id)}
+      >
+        <span aria-hidden="true">✓</span>
+      </button>
+      <button type="button" title="Cancel rename" aria-label="Cancel rename" onClick={() => actions.cancelRename()}>
+        <span aria-hidden="true">✕</span>
+      </button>
+    </div>
+  );
+}
+
+/** One preset: thumbnail, name area and delete button; redrawn only when what it shows changes. */
+export const PresetRow = memo(function PresetRow({ summary, active, live, liveNote, renaming, renameText, armed, actions }: PresetRowProps) {
+  const { id, name } = summary;
+  const loadName = `Load ${name}`;
+  const deleteName = armed ? `Confirm delete ${name}` : `Delete ${name}`;
+  const onNameKey = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.target !== event.currentTarget) return;
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      actions.load(id);
+    }
+  };
+  const classes = ['preset-row', active ? 'preset-row-active' : '', live ? 'preset-row-live' : ''].filter(Boolean).join(' ');
+  return (
+    <li className={classes} aria-current={active ? 'true' : undefined} data-preset-id={id}>
+      <button type="button" className="preset-thumbnail-button" aria-label={loadName} onClick={() => actions.load(id)}>
+        <PresetThumbnail name={name} boxes={summary.boxes} />
+      </button>
+      <div className="preset-name-area" role="button" tabIndex={0} aria-label={loadName} onClick={() => actions.load(id)} onKeyDown={onNameKey}>
+        {renaming ? (
+          <RenameEditor summary={summary} text={renameText} actions={actions} />
+        ) : (
+          <div className="preset-name-line">
+            <span className="preset-name" title={name}>
+              {name}
+            </span>
+            <button
+              type="button"
+              className="preset-rename-button"
+              title="Rename preset"
+              aria-label={`Rename ${name}`}
+              onClick={(event) => {
+                event.stopPropagation();
+                actions.openRename(id);
+              }}
+            >
+              <span aria-hidden="true">✎</span>
+            </button>
+          </div>
+        )}
+        <time className="preset-created" dateTime={summary.createdAt}>
+          {createdAtText(summary.createdAt)}
+        </time>
+        {liveNote !== null && <span className="preset-live-note">{liveNote}</span>}
+      </div>
+      {live && <span className="visually-hidden">live</span>}
+      <button
+        type="button"
+        className={armed ? 'preset-delete preset-delete-armed' : 'preset-delete'}
+        title={deleteName}
+        aria-label={deleteName}
+        onClick={() => actions.pressDelete(id)}
+      >
+        <span aria-hidden="true">✕</span>
+      </button>
+    </li>
+  );
+});

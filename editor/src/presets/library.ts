@@ -1,0 +1,30 @@
+import { offerPageDownload } from '../documents/pageDownload';
+import type { EditorStore } from '../state';
+import type { Timers } from './armedDelete';
+import { createPresetDeletion, type PresetDeletion } from './deleting';
+import type { PresetClient, PresetContext } from './presetContext';
+import type { OfferDownload } from './storing';
+
+/** The library as the view holds it: its operations' context, the delete arming and the download. */
+export interface PresetLibrary {
+  context: PresetContext;
+  deletion: PresetDeletion;
+  offerDownload: OfferDownload;
+  /** The view goes: the armed deletion's timer stops. */
+  stop(): void;
+}
+
+export function createPresetLibrary(
+  client: PresetClient,
+  editor: EditorStore,
+  options: { offerDownload?: OfferDownload; timers?: Timers; now?: () => Date } = {},
+): PresetLibrary {
+  const context: PresetContext = { client, editor, now: options.now };
+  const deletion = createPresetDeletion(context, options.timers);
+  return {
+    context,
+    deletion,
+    offerDownload: options.offerDownload ?? offerPageDownload,
+    stop: () => deletion.stop(),
+  };
+}
