@@ -43,7 +43,7 @@ test.describe('selection', () => {
     const sequence: string[] = [];
     for (let i = 0; i < 3; i += 1) {
       await clickStage(page, 480, 270);
-      sequence.push((await page.getByRole('heading', { level: 2 }).textContent()) ?? '');
+      sequence.push((await page.locator('.box-editor').getByRole('heading', { level: 2 }).textContent()) ?? '');
     }
     expect(sequence).toEqual(['Box 1', 'Box 3', 'Box 1']);
     await clickStage(page, 480, 270);
