@@ -1,8 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { OrvantaBridge } from '../../src/client/bridge';
 import { createFrameStore } from '../../src/frame/frameState';
-import { startFrame } from '../../src/frame/startup';
-import type { FrameClient } from '../../src/frame/statusMonitor';
+import { startFrame, type StartupClient } from '../../src/frame/startup';
 import { createEditorStore } from '../../src/state';
 import { fail, ok } from '../../src/util/result';
 
@@ -33,7 +32,8 @@ const quietClient = {
   getSwitcherState: async () => fail('no service'),
   getServiceSettings: async () => ok({ frameRateHz: 25, atemHost: null }),
   getCompanionLan: async () => ok({ enabled: false, port: 8092 }),
-} as unknown as FrameClient;
+  listPresets: async () => fail('no service'),
+} as unknown as StartupClient;
 
 describe('close and quit requests from the Shell', () => {
   it('are approved at once, and a refused close is shown in the close slot', async () => {
