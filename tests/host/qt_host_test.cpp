@@ -43,24 +43,8 @@ class QtHostTest : public ::testing::Test {
 
   void TearDown() override { host->release_web_engine(); }
 
-  // Runs the event loop until `done` holds or ten seconds pass; false when the loop had to be stopped.
   bool run_until(const std::function<bool()>& done, int* exit_code = nullptr) {
-    QTimer poll;
-    poll.setInterval(5);
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    bool timed_out = false;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (done()) {
-        QCoreApplication::exit(-100);
-      } else if (std::chrono::steady_clock::now() > deadline) {
-        timed_out = true;
-        QCoreApplication::exit(-101);
-      }
-    });
-    poll.start();
-    const int code = QApplication::exec();
-    if (exit_code) *exit_code = code;
-    return !timed_out;
+    return testing::run_event_loop_until(done, exit_code);
   }
 
   struct Request {

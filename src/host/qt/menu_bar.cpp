@@ -100,7 +100,7 @@ void fill_menu(QMenu* menu, const std::vector<MenuItem>& items, QWebEngineView* 
                const std::function<void(const std::string&)>& on_item) {
   for (const auto& item : items) {
     if (item.role == MenuRole::Separator) {
-      menu->addSeparator();
+      menu->addSeparator()->setMenuRole(QAction::NoRole);
       continue;
     }
     if (!item.children.empty()) {
