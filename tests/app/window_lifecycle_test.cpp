@@ -42,6 +42,10 @@ struct Lifecycle {
     };
     EXPECT_TRUE(install_close_handler(app));
   }
+  // A shutdown that began calls back into this fixture from its own thread; it must end first.
+  ~Lifecycle() {
+    if (state->quitting) EXPECT_TRUE(exit_passes_within(10s));
+  }
 
   // As the window manager's close button does.
   bool user_closes() { return host->main_window.close_handler(); }
