@@ -3,6 +3,7 @@ import { bridgeErrorText, shellBridge } from './client/bridge';
 import { serviceClient } from './client/defaultClient';
 import { createEditorStore } from './state';
 import { createFrameStore } from './frame/frameState';
+import { ConnectionBar } from './frame/ConnectionBar';
 import { ErrorBanner } from './frame/ErrorBanner';
 import { installPointerGestures } from './frame/pointerGestures';
 import { startFrame } from './frame/startup';
@@ -81,7 +82,7 @@ export function App() {
       <main className="workspace" aria-label="ATEM SuperSource canvas prototype">
         <BoxEditor store={store} frame={frame} onTabChosen={() => stage.current?.forgetCycleKey()} />
         <div className="stage-column">
-          {/* The connection bar opens this column. */}
+          <ConnectionBar store={store} frame={frame} />
           <StagePanel store={store} frame={frame} onStage={onStage} />
           <PresetLibraryPanel store={store} frame={frame} library={presets} />
           <ErrorBanner store={store} />
