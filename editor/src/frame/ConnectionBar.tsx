@@ -1,6 +1,6 @@
 import type { EditorStore } from '../state';
 import type { FrameStore } from './frameState';
-import './connectionBar.css';
+import './connection-bar.css';
 
 /** The show's connection settings above the stage. */
 export function ConnectionBar(_props: { store: EditorStore; frame: FrameStore }) {
