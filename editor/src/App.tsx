@@ -12,6 +12,7 @@ import { installNumberFieldDrag } from './layout/box-editor/numberFieldDrag';
 import { StagePanel } from './layout/stage/StagePanel';
 import { createPresetLibrary } from './presets/library';
 import { PresetLibraryPanel } from './presets/PresetLibraryPanel';
+import { RecallSummary } from './presets/RecallSummary';
 import type { StageController } from './layout/stage/controller';
 
 type VersionState =
@@ -83,8 +84,14 @@ export function App() {
         <BoxEditor store={store} frame={frame} onTabChosen={() => stage.current?.forgetCycleKey()} />
         <div className="stage-column">
           <ConnectionBar store={store} frame={frame} />
-          <StagePanel store={store} frame={frame} onStage={onStage} />
-          <PresetLibraryPanel store={store} frame={frame} library={presets} />
+          <StagePanel store={store} frame={frame} onStage={onStage} client={serviceClient} />
+          <PresetLibraryPanel
+            store={store}
+            frame={frame}
+            library={presets}
+            captureEngine={() => store.getState().selectedEngine}
+            recallSummary={<RecallSummary store={store} />}
+          />
           <ErrorBanner store={store} />
           {/* The update notice closes the column. */}
         </div>
