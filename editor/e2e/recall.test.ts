@@ -135,10 +135,13 @@ test.describe('Apply', () => {
     await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
     // With the clock stopped no poll sees the second engine go, so the recall still asks for it.
     await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+    // A poll the pause set off still finishes in real time; let it, before the engine goes.
+    await page.waitForTimeout(500);
+    await expect(page.getByRole('button', { name: 'SuperSource 2', exact: true })).toHaveAttribute('aria-pressed', 'true');
     await setEngineCount(request, 1);
     const before = await switcherState(request);
     await apply(page).click();
-    await expect(page.getByRole('alert')).toContainText('SuperSource 2');
+    await expect(page.getByRole('alert')).toContainText('SuperSource 2 is not available on this switcher');
     await expect(summary(page)).toHaveText('');
     await expect(x).toHaveValue('-1200');
     await expect(page.locator('#preset-library-heading')).toHaveText('Presets *');
