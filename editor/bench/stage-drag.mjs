@@ -1,79 +1,13 @@
 // Frame time of a stage drag in Chromium: the built page, a few hundred pointer moves dragging box 1,
 // and for each move the time from the pointer event to the end of the frame that draws it.
 // Run with `npm run bench`; prints p50 and p95 in milliseconds.
-import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, accessSync, constants } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { delimiter, dirname, extname, join, normalize, sep } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { build } from 'vite';
-import { chromium } from 'playwright-core';
+import { MOVES, reportFrames, timeFrames, withEditorPage } from './support.mjs';
 
-const MOVES = Number(process.env.ORVANTA_BENCH_MOVES ?? 400);
-const editorRoot = join(dirname(fileURLToPath(import.meta.url)), '..');
-
-function chromiumOnPath() {
-  for (const dir of (process.env.PATH ?? '').split(delimiter).filter(Boolean)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-      try {
-        accessSync(join(dir, name), constants.X_OK);
-        return join(dir, name);
-      } catch {
-        // keep looking
-      }
-    }
-  }
-  throw new Error('No Chromium on PATH');
-}
-
-function serve(root) {
-  const base = normalize(root + sep);
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
-  const server = createServer((request, response) => {
-    const path = new URL(request.url ?? '/', 'http://localhost').pathname;
-    const file = normalize(join(base, path === '/' ? 'index.html' : path));
-    if (!file.startsWith(base)) return void response.writeHead(403).end();
-    let body;
-    try {
-      body = readFileSync(file);
-    } catch {
-      return void response.writeHead(404).end();
-    }
-    response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' }).end(body);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-function percentile(sorted, p) {
-  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
-}
-
-const outDir = mkdtempSync(join(tmpdir(), 'orvanta-bench-dist-'));
-const root = process.getuid?.() === 0;
-let browser;
-let server;
-try {
-  await build({ root: editorRoot, logLevel: 'warn', build: { outDir, emptyOutDir: true } });
-  server = await serve(outDir);
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  browser = await chromium.launch({ executablePath: chromiumOnPath(), headless: true, chromiumSandbox: !root });
-  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-  await page.goto(url);
-  await page.getByRole('heading', { name: 'Box 1' }).waitFor();
+await withEditorPage(async (page) => {
   const surface = page.getByTestId('stage').locator('canvas.upper-canvas');
   const box = await surface.boundingBox();
   const scale = box.width / 960;
-  // Each move's time runs from the pointer event to a frame callback queued after the stage's own.
-  await page.evaluate(() => {
-    const w = window;
-    w.__frameTimes = [];
-    let start = 0;
-    window.addEventListener('pointermove', () => void (start = performance.now()), true);
-    window.addEventListener('pointermove', () => {
-      const t0 = start;
-      requestAnimationFrame(() => w.__frameTimes.push(performance.now() - t0));
-    });
-  });
+  await timeFrames(page);
   const cx = box.x + 480 * scale;
   const cy = box.y + 270 * scale;
   await page.mouse.move(cx, cy);
@@ -83,13 +17,6 @@ try {
     await page.mouse.move(cx + Math.cos(angle) * 200 * scale, cy + Math.sin(angle) * 120 * scale);
   }
   await page.mouse.up();
-  await page.waitForTimeout(100);
-  const times = (await page.evaluate(() => window.__frameTimes)).sort((a, b) => a - b);
   const x = await page.getByRole('spinbutton', { name: 'X value', exact: true }).inputValue();
-  console.log(`stage drag: ${times.length} pointer moves (box ended at x ${x})`);
-  console.log(`frame time p50 ${percentile(times, 50).toFixed(2)} ms, p95 ${percentile(times, 95).toFixed(2)} ms`);
-} finally {
-  await browser?.close();
-  server?.close();
-  rmSync(outDir, { recursive: true, force: true });
-}
+  await reportFrames(page, `stage drag (box ended at x ${x})`);
+});

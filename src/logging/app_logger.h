@@ -10,7 +10,6 @@
 
 #include "host/host.h"
 #include "logging/log.h"
-#include "logging/log_files.h"
 #include "util/mutex.h"
 
 namespace orvanta::logging {
@@ -18,7 +17,7 @@ namespace orvanta::logging {
 inline constexpr const char* kLoggingErrorEvent = "logging-error";
 
 struct LogFiles {
-  LogFolder folder;
+  std::filesystem::path dir;
 };
 
 class AppLogger {

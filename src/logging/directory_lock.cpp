@@ -12,10 +12,7 @@
 namespace orvanta::logging {
 
 Result<DirectoryLock> DirectoryLock::acquire(const std::filesystem::path& logs_dir) {
-  return acquire_file(logs_dir / kLockFileName);
-}
-
-Result<DirectoryLock> DirectoryLock::acquire_file(const std::filesystem::path& path) {
+  const std::filesystem::path path = logs_dir / kLockFileName;
   int fd;
   do {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);

@@ -18,6 +18,8 @@ export interface MotionState {
 }
 
 export const DEFAULT_TRANSITION_DURATION_MS = 1000;
+/** The longest move the background service takes, for the whole duration as for each box. */
+export const MAX_TRANSITION_DURATION_MS = 3_600_000;
 
 function perBox<T>(value: T): T[] {
   return Array.from({ length: BOX_COUNT }, () => value);

@@ -39,15 +39,49 @@ export interface WindowDragStart {
   end: number;
 }
 
-/** The window keeps its width in hundredths and stays within the bar. */
+function withinBar(fraction: number): number {
+  return clamp(fraction, 0, 1);
+}
+
+/**
+ * The window keeps its width in hundredths and stays within the bar. It starts from the remembered
+ * values brought within the bar: a hand-edited window reaching past it would otherwise come out
+ * wider than the bar with a negative start, which the service refuses.
+ */
 export function dragTransitionWindow(
   drag: WindowDragStart,
   pointerAcross: number,
   barWidth: number,
 ): { start: number; end: number } {
+  const from = withinBar(drag.start);
+  const to = withinBar(drag.end);
   const delta = (pointerAcross - drag.pressedAcross) / barWidth;
-  const width = roundHalfUp((drag.end - drag.start) * 100) / 100;
-  const start = roundHalfUp(clamp(drag.start + delta, 0, 1 - width) * 100) / 100;
+  const width = Math.max(0, roundHalfUp((to - from) * 100) / 100);
+  const start = roundHalfUp(clamp(from + delta, 0, 1 - width) * 100) / 100;
   const end = roundHalfUp((start + width) * 100) / 100;
   return { start, end };
+}
+
+/** A key press on the window moves it by one hundredth, by the same rule as a drag. */
+export const WINDOW_KEY_STEP = 0.01;
+
+export function nudgeTransitionWindow(start: number, end: number, delta: number): { start: number; end: number } {
+  return dragTransitionWindow({ pressedAcross: 0, start, end }, delta, 1);
+}
+
+/** Where the window sits on the bar, in percent of its width; a window reaching past the bar is clipped to it. */
+export function timelineWindowPlace(start: number, end: number): { left: number; width: number } {
+  const from = withinBar(start);
+  return { left: from * 100, width: Math.max(0, withinBar(end) - from) * 100 };
+}
+
+/** The readout beside "Duration:". */
+export function durationPercentText(start: number, end: number): string {
+  return `${durationPercent(start, end)}%`;
+}
+
+/** The times row under the timeline: the bar's start, the box's window, the whole move. */
+export function windowTimesRow(start: number, end: number, durationMs: number): { origin: string; window: string; whole: string } {
+  const { startMs, endMs } = windowTimesMs(start, end, durationMs);
+  return { origin: '0 ms', window: `Start: ${startMs} ms \u00b7 End: ${endMs} ms`, whole: `${durationMs} ms` };
 }

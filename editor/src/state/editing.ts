@@ -165,13 +165,3 @@ export function replaceEditedState(store: EditorStore, poses: BoxPose[], motion:
     history.resetHistory(s.history, edited(s));
   });
 }
-
-/** "Hide cut" on the selected box; a disabled or missing selection has no toggle to click. */
-export function toggleHideCut(store: EditorStore): void {
-  const state = store.getState();
-  const index = state.selectedBox;
-  if (index === null || !state.poses[index]?.enabled) return;
-  noteEdit(store, (s) => {
-    s.motion.sourceTransitions[index] = s.motion.sourceTransitions[index] === 'hide-cut' ? 'cut-midpoint' : 'hide-cut';
-  });
-}

@@ -6,10 +6,12 @@ import {
   durationPercent,
   easeProgress,
   formatFraction,
+  nudgeTransitionWindow,
   offStagePose,
   setTransitionEnd,
   setTransitionStart,
   timelineWindowFill,
+  timelineWindowPlace,
   windowTimesMs,
 } from '../../src/motion';
 
@@ -85,8 +87,39 @@ describe('the box window', () => {
     ['far right stops at the end', 0.2, 0.5, 100, 5000, 300, 0.7, 1],
     ['far left stops at the start', 0.2, 0.5, 100, -5000, 300, 0, 0.3],
     ['no movement', 0.2, 0.5, 100, 100, 300, 0.2, 0.5],
+    // Windows read from hand-edited records that reach past the bar: the drag starts from them
+    // brought within the bar, so nothing wider than the bar or before its start comes out.
+    ['a window reaching past the end, not moved', 0.5, 1.5, 100, 100, 300, 0.5, 1],
+    ['a window reaching past the end, far left', 0.5, 1.5, 100, -5000, 300, 0, 0.5],
+    ['a window wider than the bar', -0.2, 1.3, 100, 130, 300, 0, 1],
+    ['a window wider than the bar, far right', -0.5, 2, 100, 5000, 300, 0, 1],
+    ['a window wholly past the end', 1.2, 1.6, 100, 100, 300, 1, 1],
+    ['a window whose end lies before its start', 0.6, 0.4, 100, 130, 300, 0.7, 0.7],
   ])('dragging %s', (_name, start, end, pressed, pointer, bar, newStart, newEnd) => {
-    expect(dragTransitionWindow({ pressedAcross: pressed, start, end }, pointer, bar)).toEqual({ start: newStart, end: newEnd });
+    const moved = dragTransitionWindow({ pressedAcross: pressed, start, end }, pointer, bar);
+    expect(moved).toEqual({ start: newStart, end: newEnd });
+    expect(moved.start).toBeGreaterThanOrEqual(0);
+    expect(moved.end).toBeLessThanOrEqual(1);
+  });
+
+  it.each([
+    ['right', 0.2, 0.5, 0.01, 0.21, 0.51],
+    ['left', 0.2, 0.5, -0.01, 0.19, 0.49],
+    ['right at the end', 0.7, 1, 0.01, 0.7, 1],
+    ['left at the start', 0, 0.3, -0.01, 0, 0.3],
+  ])('a key moves the window %s by a hundredth', (_name, start, end, delta, newStart, newEnd) => {
+    expect(nudgeTransitionWindow(start, end, delta)).toEqual({ start: newStart, end: newEnd });
+  });
+
+  it.each([
+    ['within the bar', 0.2, 0.5, 20, 30],
+    ['reaching past the end', 0.5, 1.5, 50, 50],
+    ['reaching before the start', -0.25, 0.5, 0, 50],
+    ['ending before it starts', 0.6, 0.4, 60, 0],
+  ])('places a window %s on the bar', (_name, start, end, left, width) => {
+    const place = timelineWindowPlace(start, end);
+    expect(place.left).toBeCloseTo(left, 9);
+    expect(place.width).toBeCloseTo(width, 9);
   });
 
   it('fills the window flat only for the linear curve', () => {

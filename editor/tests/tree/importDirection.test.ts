@@ -12,9 +12,12 @@ type Kind = 'pure' | 'operation' | 'panel';
 type Tree = Record<string, string[]>;
 
 const UI_LIBRARIES = ['react', 'react-dom', 'fabric'];
-/** Rules that must stay pure whatever their folder grows: the box model, the motion model, the
- * history engine, the show and preset formats, the client's records, the utilities. */
-const PURE_FOLDERS = ['layout/', 'motion/', 'history/', 'util/'];
+/** Rules that must stay pure whatever their folder grows: the history engine, the show and preset
+ * formats, the client's records, the utilities. */
+const PURE_FOLDERS = ['history/', 'util/'];
+/** Models that are pure at their folder's top level, their panels in folders below: the box model
+ * (its stage and box editor) and the motion model (its controls). */
+const PURE_TOP_LEVELS = ['layout/', 'motion/'];
 const PURE_FILES = ['documents/show.ts', 'documents/presetFile.ts', 'documents/canonicalJson.ts', 'client/records.ts'];
 /** The hook through which panels follow a store: React, but it belongs beside the store. */
 const STORE_HOOK = 'state/useStore.ts';
@@ -39,8 +42,8 @@ function kindOf(tree: Tree, module: string): Kind {
 }
 
 function isNamedPure(module: string): boolean {
-  // The box model is layout/'s top level; its stage and box editor hold panels beside their rules.
-  if (module.startsWith('layout/')) return !module.slice('layout/'.length).includes('/');
+  const model = PURE_TOP_LEVELS.find((folder) => module.startsWith(folder));
+  if (model) return !module.slice(model.length).includes('/');
   return PURE_FOLDERS.some((folder) => module.startsWith(folder)) || PURE_FILES.includes(module);
 }
 
@@ -96,6 +99,7 @@ describe('import direction', () => {
   it.each([
     ['a box rule reading the store', { 'layout/a.ts': ['../state'], 'state/index.ts': [] }, 'layout/a.ts: a pure rule that is an operation'],
     ['a motion rule using React', { 'motion/a.ts': ['react'] }, 'motion/a.ts: a pure rule that is a panel'],
+    ['a motion rule reaching its controls', { 'motion/a.ts': ['./controls/C'], 'motion/controls/C.tsx': [] }, 'motion/a.ts -> ./controls/C: a pure rule imports a panel'],
     ['a pure rule reaching an operation', { 'layout/stage/a.ts': ['./b'], 'layout/stage/b.ts': ['../../state'], 'state/index.ts': [] }, 'layout/stage/a.ts -> ./b: a pure rule imports an operation'],
     ['an operation reaching a panel', { 'presets/ops.ts': ['../state', './Panel'], 'presets/Panel.tsx': [], 'state/index.ts': [] }, 'presets/ops.ts -> ./Panel: an operation imports a panel'],
     ['the store reaching the frame', { 'state/a.ts': ['../frame/f'], 'frame/f.ts': [] }, 'state/a.ts -> ../frame/f: state/ imports nothing from frame/'],
@@ -108,6 +112,8 @@ describe('import direction', () => {
   it('lets panels use operations and rules, and the store hook use React', () => {
     const tree: Tree = {
       'layout/stage/Panel.tsx': ['../../state', '../../state/useStore', '../grid', 'react'],
+      'motion/controls/Section.tsx': ['../../state', '../timing', '../../layout/stage/Panel'],
+      'motion/timing.ts': [],
       'state/index.ts': ['../layout/grid'],
       'state/useStore.ts': ['react', './index'],
       'layout/grid.ts': [],

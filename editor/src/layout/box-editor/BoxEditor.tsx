@@ -8,15 +8,18 @@ import {
   setBoxSource,
   setCrop,
   toggleAspectLink,
+  type EditorState,
   type EditorStore,
 } from '../../state';
-import { useStoreState } from '../../state/useStore';
+import { useStoreSelection, useStoreState } from '../../state/useStore';
 import type { FrameStore } from '../../frame/frameState';
 import { SIZE_RANGE, CROP_HORIZONTAL_FULL, CROP_VERTICAL_FULL, X_RANGE, Y_RANGE } from '../units';
 import { aspectButtonActive, ASPECT_PRESETS, visibleResolution } from './cropEditing';
 import { CropFrame } from './CropFrame';
 import { LinkIcon } from './LinkIcon';
 import { NumberField } from './NumberField';
+import { HideCutToggle } from '../../motion/controls/HideCutToggle';
+import { TransitionSection } from '../../motion/controls/TransitionSection';
 
 interface BoxEditorProps {
   store: EditorStore;
@@ -36,8 +39,18 @@ const CROP_FIELDS: { edge: Edge; label: string; name: string; max: number }[] = 
 // width, and the aspect lock then has no crop to compute.
 const ASPECT_ACCEPTED = { min: 0.01, max: Number.POSITIVE_INFINITY };
 
+/**
+ * What the column draws from the store. The other motion settings belong to the Transition section,
+ * which follows them itself, so a timeline drag leaves the rest of the column alone.
+ */
+function drawnFrom(s: EditorState): string {
+  const { cropAspectWidths, cropAspectHeights, cropAspectLinked, sourceTransitions } = s.motion;
+  return JSON.stringify([s.poses, s.selectedBox, s.highlightedTab, s.workingPose, cropAspectWidths, cropAspectHeights, cropAspectLinked, sourceTransitions]);
+}
+
 export function BoxEditor({ store, frame, onTabChosen }: BoxEditorProps) {
-  const state = useStoreState(store);
+  useStoreSelection(store, drawnFrom, Object.is);
+  const state = store.getState();
   const index = state.selectedBox;
   return (
     <aside className="box-editor">
@@ -81,7 +94,7 @@ function SelectedBox({ store, frame, index }: { store: EditorStore; frame: Frame
         <div className="field">
           <div className="field-heading">
             <span id="source-heading">Source</span>
-            {/* The "Hide cut" toggle sits here. */}
+            <HideCutToggle store={store} sourceTransition={state.motion.sourceTransitions[index]!} />
           </div>
           <select
             aria-labelledby="source-heading"
@@ -97,7 +110,7 @@ function SelectedBox({ store, frame, index }: { store: EditorStore; frame: Frame
           </select>
         </div>
       )}
-      {/* The box's "Transition" section sits here. */}
+      <TransitionSection store={store} index={index} />
       {pose.enabled && <ScaleAndCrop store={store} index={index} />}
     </div>
   );

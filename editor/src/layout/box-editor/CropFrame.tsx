@@ -1,7 +1,7 @@
 import { useRef, type PointerEvent as ReactPointerEvent } from 'react';
 import type { Edge } from '../types';
-import { editWorkingPose, setCrop, type EditorStore } from '../../state';
-import { useStoreState } from '../../state/useStore';
+import { editWorkingPose, setCrop, type EditorState, type EditorStore } from '../../state';
+import { useStoreSelection } from '../../state/useStore';
 import { deepCopy } from '../../util/clone';
 import { cropFrameLayout, handleDragValue, segmentDrag, type FrameRect, type SegmentPress } from './cropEditing';
 
@@ -16,12 +16,15 @@ function pct(value: number | undefined): string | undefined {
   return value === undefined ? undefined : `${value}%`;
 }
 
+// A copy, since the crop changes in place.
+const selectCrop = (s: EditorState) => ({ ...s.workingPose.crop });
+
 /** The whole uncropped source picture, with the visible segment on it. */
 export function CropFrame({ store }: { store: EditorStore }) {
-  const state = useStoreState(store);
+  const crop = useStoreSelection(store, selectCrop);
   const frameRef = useRef<HTMLDivElement>(null);
   const segmentPress = useRef<SegmentPress | null>(null);
-  const layout = cropFrameLayout(state.workingPose.crop);
+  const layout = cropFrameLayout(crop);
 
   function frameRect(): FrameRect {
     const r = frameRef.current!.getBoundingClientRect();

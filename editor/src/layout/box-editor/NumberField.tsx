@@ -8,12 +8,15 @@ export interface AcceptedRange {
 interface NumberFieldProps {
   label: string;
   value: number;
-  onValue(value: number): void;
+  /** Stores a taken value; a field that shows `format`ted values may hand back the value as stored. */
+  onValue(value: number): number | void;
   min?: number;
   max?: number;
   step?: number;
   /** Typed values outside this range are not stored; without it every finite value is. */
   accept?: AcceptedRange;
+  /** How the stored value is shown; plain digits without it. */
+  format?(value: number): string;
 }
 
 export function acceptsTyped(text: string, accept: AcceptedRange | undefined): number | null {
@@ -27,12 +30,15 @@ export function acceptsTyped(text: string, accept: AcceptedRange | undefined): n
 /**
  * A number field that keeps what is being typed: an emptied, half-typed or refused value is not
  * stored, the stored value shows again as soon as it changes elsewhere, and leaving the field
- * shows the stored value in place of anything that was not taken.
+ * shows the stored value in place of anything that was not taken. A typed value stored as another
+ * (a start that stops at its end) is written back at once.
  */
-export function NumberField({ label, value, onValue, min, max, step = 1, accept }: NumberFieldProps) {
-  const [text, setText] = useState(String(value));
+export function NumberField({ label, value, onValue, min, max, step = 1, accept, format = String }: NumberFieldProps) {
+  const [text, setText] = useState(format(value));
+  const showsStored = (shown: string, stored: number) => shown.trim() !== '' && Number(shown) === Number(format(stored));
   useEffect(() => {
-    setText((shown) => (shown.trim() !== '' && Number(shown) === value ? shown : String(value)));
+    setText((shown) => (showsStored(shown, value) ? shown : format(value)));
+    // Only a change of the stored value replaces what is shown.
   }, [value]);
   return (
     <input
@@ -46,9 +52,11 @@ export function NumberField({ label, value, onValue, min, max, step = 1, accept 
         const typed = event.target.value;
         setText(typed);
         const number = acceptsTyped(typed, accept);
-        if (number !== null) onValue(number);
+        if (number === null) return;
+        const stored = onValue(number);
+        if (typeof stored === 'number' && !showsStored(typed, stored)) setText(format(stored));
       }}
-      onBlur={() => setText((shown) => (acceptsTyped(shown, accept) === value ? shown : String(value)))}
+      onBlur={() => setText(format(value))}
     />
   );
 }

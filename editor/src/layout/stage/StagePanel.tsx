@@ -1,25 +1,21 @@
-import { useCallback, useEffect, useRef } from 'react';
+import { useEffect, useRef } from 'react';
 import { selectBox, type EditorStore } from '../../state';
 import type { FrameStore } from '../../frame/frameState';
 import { createStage, type StageController } from './controller';
+import { TransitionDurationField } from '../../motion/controls/TransitionDurationField';
+import { CanvasActions } from './CanvasActions';
 import { GridControls } from './GridControls';
 import { sourceLabel } from './labels';
-import { RecallButtons } from '../../presets/RecallButtons';
-import type { RecallClient } from '../../presets/recall';
-import type { PreviewClient } from '../../presets/previewPlayer';
 
 interface StagePanelProps {
   store: EditorStore;
   frame: FrameStore;
   onStage(stage: StageController | null): void;
-  client: RecallClient & PreviewClient;
 }
 
 /** Builds the stage once for the view's life, with its key handling, and selects box 1. */
-export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
+export function StagePanel({ store, frame, onStage }: StagePanelProps) {
   const holder = useRef<HTMLDivElement>(null);
-  const built = useRef<StageController | null>(null);
-  const currentStage = useCallback(() => built.current, []);
 
   useEffect(() => {
     const host = holder.current;
@@ -40,10 +36,8 @@ export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
     const onKey = (event: KeyboardEvent) => stage.handleKey(event);
     window.addEventListener('keydown', onKey);
     selectBox(store, 0);
-    built.current = stage;
     onStage(stage);
     return () => {
-      built.current = null;
       onStage(null);
       window.removeEventListener('keydown', onKey);
       observer.disconnect();
@@ -55,9 +49,10 @@ export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
   return (
     <section className="stage-panel" aria-label="Stage">
       <header className="stage-header">
-        {/* The undo and redo buttons, the transition field, "Preview" and "Apply" join this header. */}
+        <CanvasActions store={store} />
         <GridControls store={store} />
-        <RecallButtons store={store} frame={frame} client={client} stage={currentStage} />
+        <TransitionDurationField store={store} />
+        {/* "Preview" and "Apply" follow the transition field. */}
       </header>
       <div className="stage-holder" ref={holder} data-testid="stage" />
     </section>

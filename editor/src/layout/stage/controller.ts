@@ -35,7 +35,6 @@ import { decideKey, nudgedRect, type KeyPress } from './keyboard';
 import { boxLabel } from './labels';
 import { objectRectForVisible, visibleRectForObject } from './outline';
 import { STAGE_BACKGROUND } from './style';
-import type { PreviewBox, PreviewStop, PreviewSurface } from './previewSurface';
 
 export interface StageSources {
   /** The label drawn for an input id. */
@@ -67,7 +66,7 @@ interface BoxDrawing {
   drawn: StageRect;
 }
 
-export interface StageController extends PreviewSurface {
+export interface StageController {
   renderStage(): void;
   drawGrid(): void;
   /** Scales the drawing to a display width in CSS pixels, keeping 16:9. */
@@ -129,9 +128,8 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
   let press: PressState | null = null;
   let draggedBox: number | null = null;
   let handleTransform: HandleTransform | null = null;
-  // While a preview plays the stage is its own: the layout's redraws wait for its end, and the
-  // boxes' `drawn` rectangles keep the layout's, so a gesture meanwhile edits the layout.
-  let preview: { stop(why: PreviewStop): void } | null = null;
+  /** The poses and selection that a change of the store last drew, or none once the stage drew ahead. */
+  let drawnFrom: string | null = null;
 
   function grid() {
     return gridCounts(store.getState().grid);
@@ -145,7 +143,6 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
   }
 
   function renderStage(): void {
-    if (preview) return;
     const state = store.getState();
     let active: Rect | null = null;
     state.poses.forEach((pose, index) => {
@@ -163,34 +160,6 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
       canvas.discardActiveObject();
     }
     canvas.requestRenderAll();
-  }
-
-  function beginPreview(stop: (why: PreviewStop) => void): void {
-    preview = { stop };
-    canvas.discardActiveObject();
-    for (const box of boxes) box.rect.set({ evented: false, selectable: false });
-  }
-
-  function drawPreview(shown: readonly PreviewBox[]): void {
-    if (!preview) return;
-    for (const { index, pose, shown: visible } of shown) {
-      const box = boxes[index];
-      if (!box) continue;
-      const rect = visibleStageRect(pose, W, H);
-      setObjectRect(box.rect, objectRectForVisible(rect));
-      placeLabels(rect, box.boxText, box.sourceText);
-      box.rect.set({ visible, opacity: 1 });
-      box.boxText.set({ text: boxLabel(index), visible });
-      box.sourceText.set({ text: sources.labelFor(pose.source), visible });
-    }
-    // Drawn now, inside the frame callback, rather than one frame later.
-    canvas.renderAll();
-  }
-
-  function endPreview(): void {
-    if (!preview) return;
-    preview = null;
-    renderStage();
   }
 
   function drawGrid(): void {
@@ -249,6 +218,7 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
 
   function onPress(info: TPointerEventInfo): void {
     stageGestureStarted(store);
+    drawnFrom = null;
     const { x, y } = info.scenePoint;
     const state = store.getState();
     const hitIds = hitIdsAt(drawnBoxes(), x, y);
@@ -370,11 +340,6 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
   canvas.on('object:modified', onModified);
 
   function handleKey(event: KeyboardEvent): void {
-    if (preview && event.key === 'Escape') {
-      event.preventDefault();
-      preview.stop('stopped');
-      return;
-    }
     const state = store.getState();
     const decision = decideKey(keyPressOf(event), { stageExists: true, boxSelected: state.selectedBox !== null });
     if (decision.kind === 'ignore') return;
@@ -384,6 +349,7 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     else {
       const index = state.selectedBox!;
       const moved = nudgedRect(boxes[index]!.drawn, decision.dx, decision.dy, state.snapEnabled, state.grid);
+      drawnFrom = null;
       place(index, moved);
       takeBoxFromRect(index, moved);
     }
@@ -391,6 +357,9 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
 
   // The poses are the truth: every change of them redraws, except while the pointer is shaping a
   // box, whose drawing is then ahead of its pose until the release stores it.
+  // A change that leaves the poses and the selection as they were drawn (motion settings, a timeline
+  // drag, the history's stacks) draws nothing. The stage's own presses and keys draw ahead of the
+  // store, so they forget what was drawn.
   let lastSnap = store.getState().snapEnabled;
   const unsubscribeStore = store.subscribe(() => {
     const state = store.getState();
@@ -399,15 +368,14 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     if (lastSnap && !state.snapEnabled) hideGuides();
     lastSnap = state.snapEnabled;
     const shaping = draggedBox !== null || (handleTransform !== null && !handleTransform.crop);
-    if (!shaping) renderStage();
+    if (shaping) return;
+    const from = JSON.stringify([state.poses, state.selectedBox]);
+    if (from === drawnFrom) return;
+    drawnFrom = from;
+    renderStage();
   });
   const unsubscribeSources = sources.subscribe(() => {
     if (draggedBox === null && handleTransform === null) renderStage();
-  });
-
-  // What the canvas showed last, for whoever watches the stage from outside (tests, benchmarks).
-  canvas.on('after:render', () => {
-    element.dataset.drawing = preview ? 'preview' : 'layout';
   });
 
   drawGrid();
@@ -419,9 +387,6 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     drawGrid,
     hideGuides,
     handleKey,
-    beginPreview,
-    drawPreview,
-    endPreview,
     forgetCycleKey: () => {
       cycleKey = null;
     },
@@ -431,9 +396,6 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
       canvas.calcOffset();
     },
     async dispose() {
-      const playing = preview;
-      preview = null;
-      playing?.stop('gone');
       unsubscribeStore();
       unsubscribeSources();
       await canvas.dispose();
