@@ -12,6 +12,7 @@
 #include "app/config.h"
 #include "app/service.h"
 #include "app/stop_signal.h"
+#include "store/temp_sweep.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void inform(const std::string& news) { write_line(stdout, news); }
 
 int main() {
   using namespace orvanta::daemon;
+  const auto started = std::filesystem::file_time_type::clock::now();
   if (sodium_init() < 0) {
     report("libsodium could not start.");
     return 1;
@@ -47,6 +49,9 @@ int main() {
   }
   StopSignal stop;
   watch_signals(stop);
+
+  const auto swept = sweep_stale_temp_files(stored_files(*config), started);
+  if (swept > 0) inform("Removed " + std::to_string(swept) + " temporary files left by an earlier run.");
 
   Service service(*config, report);
   if (auto started = service.start(); !started) {

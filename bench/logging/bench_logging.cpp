@@ -1,13 +1,21 @@
 // Records per second through the Shell's logger: each record is opened, appended and closed under the
 // process mutex and the logs-folder flock. Runs the writers as child processes of this same program
-// (one, then two at once on one folder) and prints a table.
+// (one, then two at once on one folder) and prints a table; then pairs one logger process against a
+// plain C loop that makes the same system calls per record (lock file open and flock, stat, open,
+// write, close, unlock), over interleaved runs, and prints both and their ratio.
 // Usage: bench_logging [records per writer]
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -60,14 +68,52 @@ int run_writer(const char* logs_dir, long count, long long start_at_ms) {
   return 0;
 }
 
+// The baseline: what any logger appending whole lines to a shared, locked file must do per record,
+// with the record formatted by snprintf into a stack buffer.
+int run_c_writer(const char* logs_dir, long count, long long start_at_ms) {
+  char lock_path[4096];
+  char log_path[4096];
+  std::snprintf(lock_path, sizeof lock_path, "%s/orvanta.lock", logs_dir);
+  std::snprintf(log_path, sizeof log_path, "%s/orvanta.log", logs_dir);
+  if (::mkdir(logs_dir, 0700) != 0 && errno != EEXIST) return 1;
+  std::this_thread::sleep_until(Clock::time_point(std::chrono::milliseconds(start_at_ms)));
+  char padding[301];
+  std::memset(padding, 'p', 300);
+  padding[300] = 0;
+  char line[1024];
+  for (long i = 0; i < count; ++i) {
+    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              Clock::now().time_since_epoch()).count();
+    const int n = std::snprintf(line, sizeof line,
+                                "{\"level\":\"INFO\",\"message\":\"record %ld %s\",\"source\":\"host\","
+                                "\"timestampMs\":%lld}\n",
+                                i, padding, now);
+    const int lock = ::open(lock_path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) return 1;
+    struct stat info {};
+    if (::stat(log_path, &info) != 0 && errno != ENOENT) return 1;
+    if (info.st_size + n > 1'048'576) {
+      char old_path[4096];
+      std::snprintf(old_path, sizeof old_path, "%s/orvanta.1.log", logs_dir);
+      ::rename(log_path, old_path);
+    }
+    const int fd = ::open(log_path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 || ::write(fd, line, static_cast<std::size_t>(n)) != n || ::close(fd) != 0) return 1;
+    ::flock(lock, LOCK_UN);
+    ::close(lock);
+  }
+  return 0;
+}
+
 // Seconds from the common start until every writer has ended; negative when one failed.
-double run_writers(const std::string& self, const fs::path& logs, int writers, long count) {
+double run_writers(const std::string& self, const fs::path& logs, int writers, long count,
+                   const char* mode = "--writer") {
   const auto start = Clock::now() + std::chrono::milliseconds(300);
   const std::string start_ms =
       std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(start.time_since_epoch()).count());
   std::vector<pid_t> pids;
   for (int w = 0; w < writers; ++w) {
-    std::vector<std::string> args = {self, "--writer", logs.string(), std::to_string(count), start_ms};
+    std::vector<std::string> args = {self, mode, logs.string(), std::to_string(count), start_ms};
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -88,6 +134,8 @@ double run_writers(const std::string& self, const fs::path& logs, int writers, l
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--writer") return run_writer(argv[2], std::stol(argv[3]), std::stoll(argv[4]));
+  if (argc == 5 && std::string(argv[1]) == "--c-writer")
+    return run_c_writer(argv[2], std::stol(argv[3]), std::stoll(argv[4]));
 
   const long count = argc > 1 ? std::stol(argv[1]) : 20000;
   auto dir = orvanta::executable_dir();
@@ -112,6 +160,37 @@ int main(int argc, char** argv) {
     }
     const long records = count * writers;
     std::printf("| %9d | %7ld | %7.3f | %9.0f |\n", writers, records, seconds, records / seconds);
+  }
+
+  // Interleaved pairs, so a busy machine slows both sides alike.
+  constexpr int kPairs = 5;
+  std::vector<double> orvanta_rates;
+  std::vector<double> baseline_rates;
+  for (int pair = 0; pair < kPairs && status == 0; ++pair) {
+    const fs::path ours = fs::path(scratch) / ("pair-orvanta-" + std::to_string(pair));
+    const fs::path plain = fs::path(scratch) / ("pair-baseline-" + std::to_string(pair));
+    const double ours_s = run_writers(self, ours, 1, count);
+    const double plain_s = run_writers(self, plain, 1, count, "--c-writer");
+    if (ours_s <= 0 || plain_s <= 0) {
+      std::fprintf(stderr, "a writer failed in pair %d\n", pair + 1);
+      status = 1;
+      break;
+    }
+    orvanta_rates.push_back(count / ours_s);
+    baseline_rates.push_back(count / plain_s);
+  }
+  if (status == 0) {
+    auto min_and_median = [](std::vector<double> rates) {
+      std::sort(rates.begin(), rates.end());
+      return std::pair{rates.front(), rates[rates.size() / 2]};
+    };
+    const auto [ours_min, ours_median] = min_and_median(orvanta_rates);
+    const auto [plain_min, plain_median] = min_and_median(baseline_rates);
+    std::printf("\n| one process, %d pairs | records/s min | records/s median |\n", kPairs);
+    std::printf("|----------------------|--------------:|-----------------:|\n");
+    std::printf("| Orvanta logger        | %13.0f | %16.0f |\n", ours_min, ours_median);
+    std::printf("| plain C loop          | %13.0f | %16.0f |\n", plain_min, plain_median);
+    std::printf("| ratio (Orvanta/C)     | %13.2f | %16.2f |\n", ours_min / plain_min, ours_median / plain_median);
   }
   std::error_code ignored;
   fs::remove_all(scratch, ignored);

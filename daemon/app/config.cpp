@@ -54,4 +54,10 @@ Result<Config> config_from_environment(const Environment& env) {
   return c;
 }
 
+std::filesystem::path presets_file(const Config& config) { return config.data_dir / "presets.json"; }
+std::filesystem::path mock_switcher_file(const Config& config) { return config.data_dir / "mock-switcher.json"; }
+std::vector<std::filesystem::path> stored_files(const Config& config) {
+  return {presets_file(config), mock_switcher_file(config), config.settings_path};
+}
+
 }  // namespace orvanta::daemon

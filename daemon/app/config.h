@@ -23,6 +23,11 @@ struct Config {
   std::string companion_lan_bind = "0.0.0.0";
 };
 
+// The files the service keeps, each replaced atomically: presets, the mock switcher, settings.
+std::filesystem::path presets_file(const Config& config);
+std::filesystem::path mock_switcher_file(const Config& config);
+std::vector<std::filesystem::path> stored_files(const Config& config);
+
 using Environment = std::function<const char*(const char*)>;
 
 // Missing folders default to the per-user data folder of the application.

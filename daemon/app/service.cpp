@@ -8,8 +8,8 @@ Service::Service(Config config, Reporter report)
     : config_(std::move(config)),
       report_(std::move(report)),
       settings_(config_.settings_path, report_),
-      presets_(config_.data_dir / "presets.json", report_),
-      mock_(std::make_shared<MockSwitcher>(config_.data_dir / "mock-switcher.json", report_, 1)),
+      presets_(presets_file(config_), report_),
+      mock_(std::make_shared<MockSwitcher>(mock_switcher_file(config_), report_, 1)),
       targets_(mock_, [this](const std::string& host) { return atem::make_atem_switcher(host, report_); }),
       recalls_(targets_, [this] { return settings_.get().frame_rate_hz; }, report_) {
   lan_ = std::make_unique<http::LanListener>(

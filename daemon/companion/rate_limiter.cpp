@@ -2,16 +2,58 @@
 
 namespace orvanta::daemon::companion {
 
+RateLimiter::Attempt::Attempt(Attempt&& other) noexcept
+    : limiter_(other.limiter_), address_(std::move(other.address_)) {
+  other.limiter_ = nullptr;
+}
+
+RateLimiter::Attempt::~Attempt() {
+  if (limiter_) limiter_->end_attempt(address_);
+}
+
+void RateLimiter::Attempt::succeeded() {
+  if (!limiter_) return;
+  std::lock_guard lock(limiter_->mutex_);
+  limiter_->record_success_locked(address_);
+}
+
+std::variant<RateLimiter::Attempt, long long> RateLimiter::begin_attempt(const std::string& address,
+                                                                         Clock::time_point now) {
+  std::unique_lock lock(mutex_);
+  released_.wait(lock, [&] {
+    const auto it = entries_.find(address);
+    return it == entries_.end() || !it->second.checking;
+  });
+  if (auto wait = retry_after_locked(address, now)) return *wait;
+  record_failure_locked(address, now);
+  entries_[address].checking = true;
+  return Attempt(this, address);
+}
+
+void RateLimiter::end_attempt(const std::string& address) {
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = entries_.find(address); it != entries_.end()) {
+      it->second.checking = false;
+      if (it->second.failures == 0 && it->second.locked_until == Clock::time_point{}) entries_.erase(it);
+    }
+  }
+  released_.notify_all();
+}
+
 std::optional<long long> RateLimiter::retry_after(const std::string& address, Clock::time_point now) {
   std::lock_guard lock(mutex_);
+  return retry_after_locked(address, now);
+}
+
+std::optional<long long> RateLimiter::retry_after_locked(const std::string& address, Clock::time_point now) {
   auto it = entries_.find(address);
   if (it == entries_.end() || it->second.locked_until <= now) return std::nullopt;
   const auto left = std::chrono::ceil<std::chrono::seconds>(it->second.locked_until - now).count();
   return left < 1 ? 1 : left;
 }
 
-void RateLimiter::record_failure(const std::string& address, Clock::time_point now) {
-  std::lock_guard lock(mutex_);
+void RateLimiter::record_failure_locked(const std::string& address, Clock::time_point now) {
   forget_stale_locked(now);
   Entry& e = entries_[address];
   if (e.failures == 0 || now - e.window_start > kWindow) {
@@ -24,16 +66,23 @@ void RateLimiter::record_failure(const std::string& address, Clock::time_point n
   }
 }
 
-void RateLimiter::record_success(const std::string& address) {
-  std::lock_guard lock(mutex_);
-  entries_.erase(address);
+void RateLimiter::record_success_locked(const std::string& address) {
+  auto it = entries_.find(address);
+  if (it == entries_.end()) return;
+  if (it->second.checking) {
+    // The attempt's own hold stays until it ends; only the record of failures goes.
+    it->second.failures = 0;
+    it->second.locked_until = Clock::time_point{};
+  } else {
+    entries_.erase(it);
+  }
 }
 
 void RateLimiter::forget_stale_locked(Clock::time_point now) {
   // Keeps the table small when many addresses try once and go away.
   if (entries_.size() < 1024) return;
   for (auto it = entries_.begin(); it != entries_.end();) {
-    const bool stale = it->second.locked_until <= now && now - it->second.window_start > kWindow;
+    const bool stale = !it->second.checking && it->second.locked_until <= now && now - it->second.window_start > kWindow;
     it = stale ? entries_.erase(it) : std::next(it);
   }
 }

@@ -1,11 +1,18 @@
 #pragma once
 // Failed LAN logins per address. After kMaxFailures within kWindow an address is refused (429) for
 // kLockout, without its password being tried; a success clears its record.
+//
+// A password check is slow on purpose (Argon2id), so a burst of parallel guesses would all pass a
+// look at the record before the first failure is written. begin_attempt therefore counts the attempt
+// as a failure before the check runs, and holds the address while it runs: a second attempt from the
+// same address waits, then sees the record the first one left.
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 
 namespace orvanta::daemon::companion {
 
@@ -16,20 +23,44 @@ class RateLimiter {
   static constexpr std::chrono::seconds kWindow{60};
   static constexpr std::chrono::seconds kLockout{60};
 
+  // One password check under way from one address.
+  class Attempt {
+   public:
+    Attempt(Attempt&& other) noexcept;
+    Attempt& operator=(Attempt&&) = delete;
+    Attempt(const Attempt&) = delete;
+    ~Attempt();  // lets the address's next attempt go on
+    // The password was right: the address's failures, this attempt's included, are forgotten.
+    void succeeded();
+
+   private:
+    friend class RateLimiter;
+    Attempt(RateLimiter* limiter, std::string address) : limiter_(limiter), address_(std::move(address)) {}
+    RateLimiter* limiter_;
+    std::string address_;
+  };
+
+  // An attempt that may check a password, or the seconds to wait while the address is locked out.
+  std::variant<Attempt, long long> begin_attempt(const std::string& address, Clock::time_point now);
+
   // Seconds to wait when the address is locked out now; none when it may try.
   std::optional<long long> retry_after(const std::string& address, Clock::time_point now);
-  void record_failure(const std::string& address, Clock::time_point now);
-  void record_success(const std::string& address);
 
  private:
   struct Entry {
     int failures = 0;
     Clock::time_point window_start{};
     Clock::time_point locked_until{};
+    bool checking = false;  // an attempt holds the address
   };
+  std::optional<long long> retry_after_locked(const std::string& address, Clock::time_point now);
+  void record_failure_locked(const std::string& address, Clock::time_point now);
+  void record_success_locked(const std::string& address);
+  void end_attempt(const std::string& address);
   void forget_stale_locked(Clock::time_point now);
 
   std::mutex mutex_;
+  std::condition_variable released_;
   std::map<std::string, Entry> entries_;
 };
 

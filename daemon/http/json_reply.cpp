@@ -1,5 +1,7 @@
 #include "http/json_reply.h"
 
+#include "http/json_limits.h"
+
 namespace orvanta::daemon::http {
 
 void reply_json(httplib::Response& res, int status, const Json& body) {
@@ -16,9 +18,7 @@ void reply_error(httplib::Response& res, int status, const std::string& message)
 
 Result<Json> read_json_body(const httplib::Request& req) {
   if (req.body.empty()) return Error{"The request has no body; send a JSON object."};
-  Json value = Json::parse(req.body, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return Error{"The request body is not valid JSON."};
-  return value;
+  return parse_client_json(req.body);
 }
 
 std::optional<Json> json_body_or_reply(const httplib::Request& req, httplib::Response& res) {

@@ -124,22 +124,26 @@ void LanListener::open_locked() {
 
 httplib::Server::HandlerResponse LanListener::guard(const httplib::Request& req, httplib::Response& res) {
   using HR = httplib::Server::HandlerResponse;
-  const auto now = companion::RateLimiter::Clock::now();
-  if (auto wait = limiter_.retry_after(req.remote_addr, now)) {
-    res.set_header("Retry-After", std::to_string(*wait));
-    reply_error(res, 429, "Too many wrong passwords from this address. Try again in " + std::to_string(*wait) +
-                                    " seconds.");
+  using companion::RateLimiter;
+  const auto too_many = [&](long long wait) {
+    res.set_header("Retry-After", std::to_string(wait));
+    reply_error(res, 429, "Too many wrong passwords from this address. Try again in " + std::to_string(wait) +
+                              " seconds.");
     return HR::Handled;
-  }
-  const auto offered = companion::offered_password(req.get_header_value("Authorization"));
-  const std::string hash = settings_.get().lan.password_hash;
-  if (!offered || !companion::password_matches(hash, *offered)) {
-    if (req.has_header("Authorization")) limiter_.record_failure(req.remote_addr, now);
+  };
+  const auto needs_password = [&] {
     res.set_header("WWW-Authenticate", "Basic realm=\"Orvanta Companion\", charset=\"UTF-8\"");
     reply_error(res, 401, "Companion LAN access needs the LAN password.");
     return HR::Handled;
-  }
-  limiter_.record_success(req.remote_addr);
+  };
+  const auto now = RateLimiter::Clock::now();
+  if (auto wait = limiter_.retry_after(req.remote_addr, now)) return too_many(*wait);
+  if (!req.has_header("Authorization")) return needs_password();
+  auto attempt = limiter_.begin_attempt(req.remote_addr, now);
+  if (const auto* wait = std::get_if<long long>(&attempt)) return too_many(*wait);
+  const auto offered = companion::offered_password(req.get_header_value("Authorization"));
+  if (!offered || !companion::password_matches(settings_.get().lan.password_hash, *offered)) return needs_password();
+  std::get<RateLimiter::Attempt>(attempt).succeeded();
   // A browser that once logged in here sends the cached password with any page's simple request;
   // a JSON content type cannot be sent cross-origin without a preflight, which this listener fails.
   if (req.method == "POST" && !is_json_content_type(req.get_header_value("Content-Type"))) {

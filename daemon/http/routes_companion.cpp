@@ -46,7 +46,7 @@ void install_companion_routes(httplib::Server& server, ApiContext& ctx) {
     if (!req.body.empty()) {
       auto body = json_body_or_reply(req, res);
       if (!body) return;
-      options = *body;
+      options = std::move(*body);
     }
     auto record = ctx.presets.find(id);
     if (!record) return reply_error(res, 404, "There is no preset with the id " + id + ".");

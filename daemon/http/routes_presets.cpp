@@ -32,6 +32,7 @@ void install_preset_routes(httplib::Server& server, ApiContext& ctx) {
     auto body = json_body_or_reply(req, res);
     if (!body) return;
     if (auto s = validate_name_and_grid(*body); !s) return reply_error(res, 400, s.error());
+    if (auto s = check_new_preset_name(*body); !s) return reply_error(res, 400, s.error());
     int engine = 0;
     if (body->contains("superSourceId") && !(*body)["superSourceId"].is_null()) {
       const auto id = whole_number((*body)["superSourceId"]);
@@ -42,7 +43,7 @@ void install_preset_routes(httplib::Server& server, ApiContext& ctx) {
     if (auto refused = engine_refusal(*switcher, engine)) return reply_error(res, refused->status, refused->message);
     const auto boxes = switcher->boxes(engine);
     if (!boxes) return reply_error(res, 409, "SuperSource " + std::to_string(engine + 1) + " state is unavailable");
-    Json layout_body = *body;
+    Json layout_body = std::move(*body);
     layout_body.erase("superSourceId");
     Json super_source = Json::object();
     super_source["id"] = 0;
@@ -58,6 +59,7 @@ void install_preset_routes(httplib::Server& server, ApiContext& ctx) {
     auto body = json_body_or_reply(req, res);
     if (!body) return;
     if (auto s = validate_preset_body(*body); !s) return reply_error(res, 400, s.error());
+    if (auto s = check_new_preset_name(*body); !s) return reply_error(res, 400, s.error());
     if (auto s = validate_preset_motion(*body); !s) return reply_error(res, 400, s.error());
     const Json record = new_preset_record(*body, source_of(*ctx.targets.current()));
     if (auto s = ctx.presets.add_front(record); !s) return reply_error(res, 500, s.error());
@@ -92,6 +94,7 @@ void install_preset_routes(httplib::Server& server, ApiContext& ctx) {
     auto body = json_body_or_reply(req, res);
     if (!body) return;
     if (auto s = validate_preset_body(*body); !s) return reply_error(res, 400, s.error());
+    if (auto s = check_new_preset_name(*body); !s) return reply_error(res, 400, s.error());
     if (auto s = validate_preset_motion(*body); !s) return reply_error(res, 400, s.error());
     auto updated = ctx.presets.update(id, [&](const Json& stored) { return updated_preset_record(stored, *body); });
     if (!updated) return reply_error(res, 500, updated.error());

@@ -20,7 +20,24 @@ bool is_service_member(const std::string& key) {
   return false;
 }
 
+// UTF-8 lead bytes; a continuation byte is not a character of its own.
+std::size_t character_count(const std::string& text) {
+  std::size_t count = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
 }  // namespace
+
+Status check_new_preset_name(const Json& body) {
+  if (body.is_object() && body.contains("name") && body["name"].is_string() &&
+      character_count(body["name"].get_ref<const std::string&>()) > kMaxPresetNameCharacters) {
+    return Error{"Preset name is too long"};
+  }
+  return {};
+}
 
 Status validate_name_and_grid(const Json& body) {
   if (!body.is_object()) return Error{"The request body must be a JSON object."};

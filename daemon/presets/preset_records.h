@@ -1,6 +1,7 @@
 #pragma once
 // Pure rules for PresetRecord: what a request must hold, how a record is made, updated, summarised.
 // Members the service does not know are kept as they came.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ Status validate_preset_motion(const Json& body);
 
 // Checks `name` and the grid members only (capture sends no layout).
 Status validate_name_and_grid(const Json& body);
+
+// Names longer than this (in characters) are refused when a preset is created, captured or updated.
+// A stored library or a whole replaced one keeps what it holds, so old files still load.
+inline constexpr std::size_t kMaxPresetNameCharacters = 200;
+Status check_new_preset_name(const Json& body);
 
 // A full stored record as PUT presets sends it.
 Status validate_full_record(const Json& record);

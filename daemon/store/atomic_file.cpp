@@ -30,6 +30,8 @@ Status sync_folder(const fs::path& folder) {
 
 }  // namespace
 
+std::string temp_file_prefix(const fs::path& path) { return "." + path.filename().string() + ".tmp-"; }
+
 Status write_file_atomically(const fs::path& path, const std::string& content) {
   static std::atomic<unsigned> counter{0};
   const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
@@ -37,8 +39,8 @@ Status write_file_atomically(const fs::path& path, const std::string& content) {
   fs::create_directories(folder, ec);
   if (ec) return Error{"Could not create folder " + folder.string() + ": " + ec.message()};
 
-  const fs::path temp = folder / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                                  std::to_string(counter.fetch_add(1)));
+  const fs::path temp =
+      folder / (temp_file_prefix(path) + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)));
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return Error{"Could not create " + temp.string() + ": " + sys_error()};
   size_t written = 0;

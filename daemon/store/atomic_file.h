@@ -13,6 +13,10 @@ namespace orvanta::daemon {
 
 Status write_file_atomically(const std::filesystem::path& path, const std::string& content);
 
+// The start of every temporary file name of `path`'s writes: ".<name>.tmp-", then the writer's
+// process id, "-" and a sequence number.
+std::string temp_file_prefix(const std::filesystem::path& path);
+
 // What reading a JSON file at start found.
 struct LoadedJson {
   bool present = false;  // false: no file yet, or it was unreadable and moved aside

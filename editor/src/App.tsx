@@ -3,6 +3,7 @@ import { bridgeErrorText, shellBridge } from './client/bridge';
 import { serviceClient } from './client/defaultClient';
 import { createEditorStore } from './state';
 import { createFrameStore } from './frame/frameState';
+import { ConnectionBar } from './frame/ConnectionBar';
 import { ErrorBanner } from './frame/ErrorBanner';
 import { installPointerGestures } from './frame/pointerGestures';
 import { startFrame } from './frame/startup';
@@ -11,6 +12,7 @@ import { installNumberFieldDrag } from './layout/box-editor/numberFieldDrag';
 import { StagePanel } from './layout/stage/StagePanel';
 import { createPresetLibrary } from './presets/library';
 import { PresetLibraryPanel } from './presets/PresetLibraryPanel';
+import { RecallSummary } from './presets/RecallSummary';
 import type { StageController } from './layout/stage/controller';
 
 type VersionState =
@@ -81,9 +83,15 @@ export function App() {
       <main className="workspace" aria-label="ATEM SuperSource canvas prototype">
         <BoxEditor store={store} frame={frame} onTabChosen={() => stage.current?.forgetCycleKey()} />
         <div className="stage-column">
-          {/* The connection bar opens this column. */}
-          <StagePanel store={store} frame={frame} onStage={onStage} />
-          <PresetLibraryPanel store={store} frame={frame} library={presets} />
+          <ConnectionBar store={store} frame={frame} />
+          <StagePanel store={store} frame={frame} onStage={onStage} client={serviceClient} />
+          <PresetLibraryPanel
+            store={store}
+            frame={frame}
+            library={presets}
+            captureEngine={() => store.getState().selectedEngine}
+            recallSummary={<RecallSummary store={store} />}
+          />
           <ErrorBanner store={store} />
           {/* The update notice closes the column. */}
         </div>

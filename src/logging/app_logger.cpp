@@ -10,7 +10,7 @@
 namespace orvanta::logging {
 
 AppLogger::AppLogger(host::AppHandle app, std::filesystem::path logs_dir, ErrorLine error_line)
-    : app_(std::move(app)), files_(LogFiles{std::move(logs_dir)}), error_line_(std::move(error_line)) {
+    : app_(std::move(app)), files_(LogFiles{LogFolder(std::move(logs_dir))}), error_line_(std::move(error_line)) {
   if (!error_line_) error_line_ = write_stderr_line;
 }
 
@@ -28,7 +28,7 @@ Status AppLogger::append(const std::string& line) {
   auto files = files_.lock();
   if (!files) return fail(files.error());
   try {
-    return append_line((*files)->dir, line);
+    return append_line((*files)->folder, line);
   } catch (const std::exception& e) {
     // Kept inside the guard's scope so a failed write never poisons the lock for later records.
     return fail(e.what());

@@ -10,6 +10,7 @@
 
 #include "host/host.h"
 #include "logging/log.h"
+#include "logging/log_files.h"
 #include "util/mutex.h"
 
 namespace orvanta::logging {
@@ -17,7 +18,7 @@ namespace orvanta::logging {
 inline constexpr const char* kLoggingErrorEvent = "logging-error";
 
 struct LogFiles {
-  std::filesystem::path dir;
+  LogFolder folder;
 };
 
 class AppLogger {

@@ -12,7 +12,10 @@
 namespace orvanta::logging {
 
 Result<DirectoryLock> DirectoryLock::acquire(const std::filesystem::path& logs_dir) {
-  const std::filesystem::path path = logs_dir / kLockFileName;
+  return acquire_file(logs_dir / kLockFileName);
+}
+
+Result<DirectoryLock> DirectoryLock::acquire_file(const std::filesystem::path& path) {
   int fd;
   do {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);

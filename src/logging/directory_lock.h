@@ -15,6 +15,8 @@ class DirectoryLock {
   // Opens (creating, mode 0666 before the umask) and flocks the folder's lock file; blocks until free.
   // Fails with the system's error text.
   static Result<DirectoryLock> acquire(const std::filesystem::path& logs_dir);
+  // The same for a lock file path joined once by the caller.
+  static Result<DirectoryLock> acquire_file(const std::filesystem::path& lock_file);
 
   DirectoryLock(DirectoryLock&& other) noexcept;
   DirectoryLock& operator=(DirectoryLock&&) = delete;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 #include "logging/directory_lock.h"
 #include "logging/system_text.h"
@@ -41,10 +42,10 @@ Status delete_oversized(const fs::path& logs_dir) {
 }
 
 // Shifts .2 → .3, .1 → .2, current → .1; files that do not exist are skipped.
-Status rotate(const fs::path& logs_dir) {
-  for (std::size_t i = kLogFileNames.size() - 1; i > 0; --i) {
-    const fs::path from = logs_dir / kLogFileNames[i - 1];
-    const fs::path to = logs_dir / kLogFileNames[i];
+Status rotate(const LogFolder& folder) {
+  for (std::size_t i = folder.files.size() - 1; i > 0; --i) {
+    const fs::path& from = folder.files[i - 1];
+    const fs::path& to = folder.files[i];
     if (std::rename(from.c_str(), to.c_str()) != 0 && errno != ENOENT) return fail(errno_text(errno));
   }
   return success();
@@ -85,17 +86,23 @@ Status prepare_logs_folder(const fs::path& logs_dir) {
   return success();
 }
 
-Status append_line(const fs::path& logs_dir, std::string_view line) {
+LogFolder::LogFolder(fs::path logs_dir) : dir(std::move(logs_dir)), lock_file(dir / kLockFileName) {
+  for (std::size_t i = 0; i < files.size(); ++i) files[i] = dir / kLogFileNames[i];
+}
+
+Status append_line(const LogFolder& folder, std::string_view line) {
   if (line.size() > kFileLimit) return fail(kRecordTooLong);
-  auto lock = DirectoryLock::acquire(logs_dir);
+  auto lock = DirectoryLock::acquire_file(folder.lock_file);
   if (!lock) return fail(lock.error());
-  const fs::path current = logs_dir / kLogFileNames[0];
+  const fs::path& current = folder.files[0];
   auto size = size_or_zero(current);
   if (!size) return fail(size.error());
   if (*size + line.size() > kFileLimit) {
-    if (auto rotated = rotate(logs_dir); !rotated) return rotated;
+    if (auto rotated = rotate(folder); !rotated) return rotated;
   }
   return append_whole(current, line);
 }
+
+Status append_line(const fs::path& logs_dir, std::string_view line) { return append_line(LogFolder(logs_dir), line); }
 
 }  // namespace orvanta::logging

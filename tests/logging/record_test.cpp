@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 namespace orvanta::logging {
@@ -57,6 +60,41 @@ TEST(RecordFormat, EscapesWhatJsonRequiresAndWritesOtherCharactersAsUtf8) {
         << "message: " << c.message;
     EXPECT_EQ(line.find('\n'), line.size() - 1) << "a record is exactly one line";
   }
+}
+
+TEST(RecordFormat, ReadsBackAsTheSameTextAndMatchesACompactJsonWriter) {
+  // Every ASCII byte alone and inside text, and characters of each UTF-8 length: the line must be the
+  // one a general JSON writer makes of the same members, so readers of older logs see no change.
+  std::vector<std::string> messages;
+  for (int byte = 0; byte < 0x80; ++byte) {
+    messages.emplace_back(1, static_cast<char>(byte));
+    messages.push_back("a" + std::string(1, static_cast<char>(byte)) + "b");
+  }
+  // Text is scanned eight bytes at a time: every character that needs an escape, at every place of a
+  // word and across a word's edge.
+  for (const char special : {'"', '\\', '\n', '\x01', '\x1f', ' ', '\x7f'})
+    for (std::size_t at = 0; at < 18; ++at) {
+      std::string text(20, 'x');
+      text[at] = special;
+      messages.push_back(text);
+    }
+  messages.push_back("\xC2\xA0\xE2\x80\xA8\xEF\xBF\xBF\xF4\x8F\xBF\xBF \x7F end");
+  messages.push_back(repeat("\"\\\n", 400));
+  for (const auto& message : messages) {
+    const std::string line = format_record(Level::Error, "daemon", message, -1);
+    nlohmann::ordered_json expected;
+    expected["level"] = "ERROR";
+    expected["message"] = cut_to_scalar_values(message, kMessageLimit);
+    expected["source"] = "daemon";
+    expected["timestampMs"] = -1;
+    EXPECT_EQ(line, expected.dump() + "\n") << "message bytes: " << message.size();
+    EXPECT_EQ(json::parse(line).at("message").get<std::string>(), cut_to_scalar_values(message, kMessageLimit));
+  }
+}
+
+TEST(RecordFormat, AnInvalidSourceIsReplacedNotWrittenRaw) {
+  const json record = json::parse(format_record(Level::Info, "ho\xFFst", "m", 1));
+  EXPECT_EQ(record.at("source").get<std::string>(), "ho\xEF\xBF\xBDst");
 }
 
 TEST(RecordFormat, LevelNamesAreUpperCase) {

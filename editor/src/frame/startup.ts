@@ -6,6 +6,12 @@ import { subscribeShellEvents, type ShellEventHandlers } from './shellEvents';
 import { createStatusMonitor, type FrameClient, type StatusMonitor } from './statusMonitor';
 import { takeCompanionLanAnswer, type FrameStore } from './frameState';
 import { windowRequestHandlers } from './windowRequests';
+import { followDualEngine } from '../presets/engineChoice';
+import {
+  createSelectionReporter,
+  startSelectionReports,
+  type SelectionReporter,
+} from '../presets/selectionReport';
 
 /** The frame's reads, and the library read of the start-up. */
 export type StartupClient = FrameClient & Pick<ServiceClient, 'listPresets'>;
@@ -21,6 +27,7 @@ export interface FrameDeps {
 
 export interface RunningFrame {
   monitor: StatusMonitor;
+  selection: SelectionReporter;
   /** Settles when every start-up read has finished, for callers that wait on them. */
   settled: Promise<void>;
   stop(): void;
@@ -29,10 +36,18 @@ export interface RunningFrame {
 /** The view's opening: everything starts at once, and each read reports only where it is meant to. */
 export function startFrame(deps: FrameDeps): RunningFrame {
   const { client, editor, frame, bridge } = deps;
-  const monitor = createStatusMonitor({ client, frame, editor });
+  const selection = createSelectionReporter({ client, editor, frame });
+  const monitor = createStatusMonitor({
+    client,
+    frame,
+    editor,
+    reportSelection: () => selection.reportSelection(editor.getState().activePresetId),
+  });
   frame.update((s) => {
     s.viewPresent = true;
   });
+  const stopReports = startSelectionReports(selection, editor);
+  const stopFollowingEngines = followDualEngine(editor, frame);
 
   // Features given in eventHandlers may answer close and quit requests themselves.
   const handlers = (): ShellEventHandlers => ({
@@ -78,12 +93,15 @@ export function startFrame(deps: FrameDeps): RunningFrame {
 
   return {
     monitor,
+    selection,
     settled: Promise.all([status, settings, lan, switcher, presets]).then(() => undefined),
     stop() {
       frame.update((s) => {
         s.viewPresent = false;
       });
+      stopReports();
       monitor.stop();
+      stopFollowingEngines();
       subscriptions?.cancel();
     },
   };

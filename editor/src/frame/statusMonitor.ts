@@ -16,7 +16,12 @@ export const COMPANION_LAN_REFRESH_MS = 5000;
 
 export type FrameClient = Pick<
   ServiceClient,
-  'getServiceStatus' | 'getCompanionStatus' | 'getSwitcherState' | 'getServiceSettings' | 'getCompanionLan'
+  | 'getServiceStatus'
+  | 'getCompanionStatus'
+  | 'getSwitcherState'
+  | 'getServiceSettings'
+  | 'getCompanionLan'
+  | 'reportEditorSelection'
 >;
 
 export interface StatusMonitorDeps {

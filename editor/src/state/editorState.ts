@@ -32,6 +32,13 @@ export interface EditorState {
   renamingPresetId: string | null;
   renameText: string;
   armedDeletePresetId: string | null;
+  /** The SuperSource engine Preview, Apply and Capture act on: 0 for SuperSource 1, 1 for 2. */
+  selectedEngine: number;
+  previewRunning: boolean;
+  /** The last recall's outcome, or empty. */
+  recallSummary: string;
+  /** Raised by every Apply click; only the latest click's answer is shown. */
+  recallSequence: number;
 }
 
 export type EditorStore = Store<EditorState>;
@@ -61,6 +68,10 @@ export function initialEditorState(): EditorState {
     renamingPresetId: null,
     renameText: '',
     armedDeletePresetId: null,
+    selectedEngine: 0,
+    previewRunning: false,
+    recallSummary: '',
+    recallSequence: 0,
   };
 }
 

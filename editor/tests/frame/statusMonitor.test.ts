@@ -28,6 +28,7 @@ function scriptedClient() {
     getServiceSettings: () => ok({ frameRateHz: 25, atemHost: '10.0.0.9' }),
     getCompanionLan: () => ok({ enabled: true, port: 8092 }),
     listPresets: () => ok([]),
+    reportEditorSelection: () => ok(undefined),
   };
   const client = Object.fromEntries(
     Object.keys(answers).map((name) => [

@@ -33,6 +33,7 @@ const quietClient = {
   getServiceSettings: async () => ok({ frameRateHz: 25, atemHost: null }),
   getCompanionLan: async () => ok({ enabled: false, port: 8092 }),
   listPresets: async () => fail('no service'),
+  reportEditorSelection: async () => fail('no service'),
 } as unknown as StartupClient;
 
 describe('close and quit requests from the Shell', () => {

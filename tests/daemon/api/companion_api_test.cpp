@@ -4,7 +4,11 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "api_fixture.h"
 
@@ -185,6 +189,28 @@ TEST_F(CompanionApi, RepeatedFailuresAreRateLimited) {
   EXPECT_EQ(lan().get("/api/v1/companion/status", {{"Authorization", basic_auth("u", "right password")}}).status, 429);
   // The loopback API is not affected.
   EXPECT_EQ(api().get("/api/v1/companion/status").status, 200);
+}
+
+TEST_F(CompanionApi, AParallelBurstOfWrongPasswordsGetsAtMostFiveChecked) {
+  ASSERT_EQ(api().put("/api/v1/companion/lan", OJson{{"enabled", true}, {"password", "right password"}}).status, 200);
+  std::mutex mutex;
+  std::map<int, int> statuses;  // 0: refused when connecting
+  std::vector<std::thread> burst;
+  for (int i = 0; i < 200; ++i) {
+    burst.emplace_back([&, i] {
+      HttpClient client(lan_port_);
+      client.set_timeout_seconds(12);
+      const auto answer = client.get("/api/v1/companion/status", {{"Authorization", basic_auth("u", "guess " + std::to_string(i))}});
+      std::lock_guard lock(mutex);
+      ++statuses[answer.status];
+    });
+  }
+  for (auto& t : burst) t.join();
+  EXPECT_GE(statuses[401], 1);
+  EXPECT_LE(statuses[401], 5) << "more wrong passwords were checked than the limit allows";
+  EXPECT_EQ(statuses[401] + statuses[429] + statuses[0], 200);
+  EXPECT_GE(statuses[429], 1);
+  EXPECT_EQ(lan().get("/api/v1/companion/status", {{"Authorization", basic_auth("u", "right password")}}).status, 429);
 }
 
 TEST_F(CompanionApi, APortInUseIsReportedNotFatal) {

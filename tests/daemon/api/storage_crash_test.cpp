@@ -3,8 +3,11 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <random>
+#include <set>
 
 #include "api_fixture.h"
 
@@ -78,6 +81,94 @@ TEST(StorageCrash, SigkillDuringWritesLeavesOldOrNewContent) {
     ASSERT_TRUE(exit);
     EXPECT_FALSE(exit->exited);
   }
+}
+
+std::vector<std::string> temp_files(const std::filesystem::path& folder) {
+  std::vector<std::string> out;
+  if (!std::filesystem::exists(folder)) return out;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const auto name = e.path().filename().string();
+    if (name.front() == '.' && name.find(".tmp-") != std::string::npos) out.push_back(name);
+  }
+  return out;
+}
+
+// A few trials here; a soak run asks for many through ORVANTA_CRASH_TRIALS.
+int crash_trials() {
+  const char* asked = std::getenv("ORVANTA_CRASH_TRIALS");
+  const int n = asked ? std::atoi(asked) : 0;
+  return n > 0 ? n : 4;
+}
+
+TEST(StorageCrash, AcknowledgedWritesSurviveKillsAndNoTempFileOutlivesTheNextStart) {
+  DaemonProcess daemon;
+  std::mt19937 random(std::random_device{}());
+  std::mutex mutex;
+  std::set<std::string> acknowledged_ids;
+  int acknowledged_rate = 30;  // the default before any write
+  std::set<int> rates_sent_since;  // sent after the last acknowledged one: each may have been stored
+  // A temporary file of a write killed in an earlier run, before this test's first start.
+  std::filesystem::create_directories(daemon.data_dir());
+  std::ofstream(daemon.data_dir() / ".presets.json.tmp-1-0") << "{\"presets\": [";
+
+  for (int trial = 0; trial < crash_trials(); ++trial) {
+    ASSERT_TRUE(daemon.start()) << daemon.stderr_text();
+    EXPECT_TRUE(temp_files(daemon.data_dir()).empty()) << "trial " << trial << ": " << temp_files(daemon.data_dir())[0];
+    EXPECT_TRUE(temp_files(daemon.settings_path().parent_path()).empty()) << "trial " << trial;
+    HttpClient api(daemon.port());
+    const auto listed = api.get("/api/v1/presets");
+    ASSERT_EQ(listed.status, 200);
+    std::set<std::string> present;
+    for (const auto& p : listed.json()) present.insert(p["id"].get<std::string>());
+    for (const auto& id : acknowledged_ids) EXPECT_TRUE(present.count(id)) << "trial " << trial << ": lost " << id;
+    const int rate = api.get("/api/v1/settings").json()["frameRateHz"];
+    EXPECT_TRUE(rate == acknowledged_rate || rates_sent_since.count(rate))
+        << "trial " << trial << ": " << rate << ", acknowledged " << acknowledged_rate;
+    acknowledged_rate = rate;
+    rates_sent_since.clear();
+
+    std::atomic<bool> stop{false};
+    std::thread presets_writer([&] {
+      HttpClient client(daemon.port());
+      client.set_timeout_seconds(2);
+      for (int i = 0; !stop; ++i) {
+        const auto answer = client.post("/api/v1/presets", OJson{{"name", "Trial " + std::to_string(trial) + "." + std::to_string(i)},
+                                                                 {"superSource", full_screen_layout(1 + i % 8)},
+                                                                 {"motion", uniform_motion(100 + i)}});
+        if (answer.status == 201) {
+          std::lock_guard lock(mutex);
+          acknowledged_ids.insert(answer.json()["id"].get<std::string>());
+        }
+      }
+    });
+    std::thread settings_writer([&] {
+      HttpClient client(daemon.port());
+      client.set_timeout_seconds(2);
+      for (int i = 0; !stop; ++i) {
+        const int next = 1 + (trial * 7 + i) % 60;
+        {
+          std::lock_guard lock(mutex);
+          rates_sent_since.insert(next);
+        }
+        if (client.put("/api/v1/settings", OJson{{"frameRateHz", next}}).status == 200) {
+          std::lock_guard lock(mutex);
+          acknowledged_rate = next;
+          rates_sent_since.clear();
+        }
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50 + random() % 400));
+    daemon.send_signal(SIGKILL);
+    const auto exit = daemon.wait_exit(3s);
+    stop = true;
+    presets_writer.join();
+    settings_writer.join();
+    ASSERT_TRUE(exit);
+  }
+  ASSERT_TRUE(daemon.start()) << daemon.stderr_text();
+  EXPECT_TRUE(temp_files(daemon.data_dir()).empty());
+  EXPECT_TRUE(temp_files(daemon.settings_path().parent_path()).empty());
+  EXPECT_FALSE(acknowledged_ids.empty()) << "no write was acknowledged: the trial tested nothing";
 }
 
 TEST(StorageCrash, UnreadableFilesAreMovedAsideAndStartEmpty) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <variant>
+#include <vector>
 
 #include "companion/credentials.h"
 #include "companion/lan_password.h"
@@ -61,18 +65,26 @@ TEST(LanCredentials, BasicAndBearer) {
   EXPECT_FALSE(offered_password("Digest abc"));
 }
 
+// A failed attempt: begun (and so counted) and let go without a success.
+void fail(RateLimiter& limiter, const std::string& address, RateLimiter::Clock::time_point at) {
+  ASSERT_TRUE(std::holds_alternative<RateLimiter::Attempt>(limiter.begin_attempt(address, at)));
+}
+
 TEST(RateLimiter, LocksOutAfterRepeatedFailuresPerAddress) {
   RateLimiter limiter;
   const auto t0 = RateLimiter::Clock::time_point{} + std::chrono::hours(1);
   for (int i = 0; i < RateLimiter::kMaxFailures - 1; ++i) {
-    limiter.record_failure("10.0.0.1", t0 + std::chrono::seconds(i));
+    fail(limiter, "10.0.0.1", t0 + std::chrono::seconds(i));
     EXPECT_FALSE(limiter.retry_after("10.0.0.1", t0 + std::chrono::seconds(i)));
   }
-  limiter.record_failure("10.0.0.1", t0 + std::chrono::seconds(10));
+  fail(limiter, "10.0.0.1", t0 + std::chrono::seconds(10));
   const auto wait = limiter.retry_after("10.0.0.1", t0 + std::chrono::seconds(10));
   ASSERT_TRUE(wait);
   EXPECT_EQ(*wait, RateLimiter::kLockout.count());
   EXPECT_EQ(*limiter.retry_after("10.0.0.1", t0 + std::chrono::seconds(40)), RateLimiter::kLockout.count() - 30);
+  const auto refused = limiter.begin_attempt("10.0.0.1", t0 + std::chrono::seconds(40));
+  ASSERT_TRUE(std::holds_alternative<long long>(refused));
+  EXPECT_EQ(std::get<long long>(refused), RateLimiter::kLockout.count() - 30);
   EXPECT_FALSE(limiter.retry_after("10.0.0.2", t0 + std::chrono::seconds(10)));
   EXPECT_FALSE(limiter.retry_after("10.0.0.1", t0 + std::chrono::seconds(10) + RateLimiter::kLockout));
 }
@@ -80,15 +92,49 @@ TEST(RateLimiter, LocksOutAfterRepeatedFailuresPerAddress) {
 TEST(RateLimiter, SlowFailuresAndSuccessesDoNotAddUp) {
   RateLimiter limiter;
   const auto t0 = RateLimiter::Clock::time_point{} + std::chrono::hours(1);
-  for (int i = 0; i < 10; ++i) limiter.record_failure("a", t0 + i * (RateLimiter::kWindow + std::chrono::seconds(1)) / 2);
+  for (int i = 0; i < 10; ++i) fail(limiter, "a", t0 + i * (RateLimiter::kWindow + std::chrono::seconds(1)) / 2);
   // Ten failures, but never five inside one window... at two per window at most.
   for (int i = 0; i < 10; ++i) {
     EXPECT_FALSE(limiter.retry_after("a", t0 + i * (RateLimiter::kWindow + std::chrono::seconds(1)) / 2));
   }
-  for (int i = 0; i < RateLimiter::kMaxFailures - 1; ++i) limiter.record_failure("b", t0);
-  limiter.record_success("b");
-  limiter.record_failure("b", t0);
+  for (int i = 0; i < RateLimiter::kMaxFailures - 1; ++i) fail(limiter, "b", t0);
+  // The right password on what would have been the fifth failure clears the record.
+  std::get<RateLimiter::Attempt>(limiter.begin_attempt("b", t0)).succeeded();
+  fail(limiter, "b", t0);
   EXPECT_FALSE(limiter.retry_after("b", t0));
+}
+
+TEST(RateLimiter, AParallelBurstGetsFiveChecksAndOtherAddressesAreNotHeldUp) {
+  RateLimiter limiter;
+  std::atomic<int> checked{0};
+  std::atomic<int> refused{0};
+  std::atomic<int> checking_now{0};
+  std::atomic<int> most_at_once{0};
+  std::vector<std::thread> burst;
+  for (int i = 0; i < 40; ++i) {
+    burst.emplace_back([&] {
+      auto attempt = limiter.begin_attempt("10.0.0.9", RateLimiter::Clock::now());
+      if (!std::holds_alternative<RateLimiter::Attempt>(attempt)) {
+        ++refused;
+        return;
+      }
+      const int now = ++checking_now;
+      for (int seen = most_at_once; now > seen && !most_at_once.compare_exchange_weak(seen, now);) {
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the slow check of a wrong password
+      --checking_now;
+      ++checked;
+    });
+  }
+  // While the burst is being checked one by one, another address goes straight in.
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_TRUE(std::holds_alternative<RateLimiter::Attempt>(limiter.begin_attempt("10.0.0.10", RateLimiter::Clock::now())));
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(15));
+  for (auto& t : burst) t.join();
+  EXPECT_EQ(checked, RateLimiter::kMaxFailures);
+  EXPECT_EQ(refused, 40 - RateLimiter::kMaxFailures);
+  EXPECT_EQ(most_at_once, 1);
 }
 
 }  // namespace

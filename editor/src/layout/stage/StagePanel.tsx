@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'react';
+import { useCallback, useEffect, useRef } from 'react';
 import { selectBox, type EditorStore } from '../../state';
 import type { FrameStore } from '../../frame/frameState';
 import { createStage, type StageController } from './controller';
@@ -6,16 +6,22 @@ import { TransitionDurationField } from '../../motion/controls/TransitionDuratio
 import { CanvasActions } from './CanvasActions';
 import { GridControls } from './GridControls';
 import { sourceLabel } from './labels';
+import { RecallButtons } from '../../presets/RecallButtons';
+import type { RecallClient } from '../../presets/recall';
+import type { PreviewClient } from '../../presets/previewPlayer';
 
 interface StagePanelProps {
   store: EditorStore;
   frame: FrameStore;
   onStage(stage: StageController | null): void;
+  client: RecallClient & PreviewClient;
 }
 
 /** Builds the stage once for the view's life, with its key handling, and selects box 1. */
-export function StagePanel({ store, frame, onStage }: StagePanelProps) {
+export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
   const holder = useRef<HTMLDivElement>(null);
+  const built = useRef<StageController | null>(null);
+  const currentStage = useCallback(() => built.current, []);
 
   useEffect(() => {
     const host = holder.current;
@@ -36,8 +42,10 @@ export function StagePanel({ store, frame, onStage }: StagePanelProps) {
     const onKey = (event: KeyboardEvent) => stage.handleKey(event);
     window.addEventListener('keydown', onKey);
     selectBox(store, 0);
+    built.current = stage;
     onStage(stage);
     return () => {
+      built.current = null;
       onStage(null);
       window.removeEventListener('keydown', onKey);
       observer.disconnect();
@@ -52,7 +60,7 @@ export function StagePanel({ store, frame, onStage }: StagePanelProps) {
         <CanvasActions store={store} />
         <GridControls store={store} />
         <TransitionDurationField store={store} />
-        {/* "Preview" and "Apply" follow the transition field. */}
+        <RecallButtons store={store} frame={frame} client={client} stage={currentStage} />
       </header>
       <div className="stage-holder" ref={holder} data-testid="stage" />
     </section>

@@ -35,6 +35,7 @@ import { decideKey, nudgedRect, type KeyPress } from './keyboard';
 import { boxLabel } from './labels';
 import { objectRectForVisible, visibleRectForObject } from './outline';
 import { STAGE_BACKGROUND } from './style';
+import type { PreviewBox, PreviewStop, PreviewSurface } from './previewSurface';
 
 export interface StageSources {
   /** The label drawn for an input id. */
@@ -66,7 +67,7 @@ interface BoxDrawing {
   drawn: StageRect;
 }
 
-export interface StageController {
+export interface StageController extends PreviewSurface {
   renderStage(): void;
   drawGrid(): void;
   /** Scales the drawing to a display width in CSS pixels, keeping 16:9. */
@@ -128,6 +129,9 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
   let press: PressState | null = null;
   let draggedBox: number | null = null;
   let handleTransform: HandleTransform | null = null;
+  // While a preview plays the stage is its own: the layout's redraws wait for its end, and the
+  // boxes' `drawn` rectangles keep the layout's, so a gesture meanwhile edits the layout.
+  let preview: { stop(why: PreviewStop): void } | null = null;
   /** The poses and selection that a change of the store last drew, or none once the stage drew ahead. */
   let drawnFrom: string | null = null;
 
@@ -143,6 +147,7 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
   }
 
   function renderStage(): void {
+    if (preview) return;
     const state = store.getState();
     let active: Rect | null = null;
     state.poses.forEach((pose, index) => {
@@ -160,6 +165,34 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
       canvas.discardActiveObject();
     }
     canvas.requestRenderAll();
+  }
+
+  function beginPreview(stop: (why: PreviewStop) => void): void {
+    preview = { stop };
+    canvas.discardActiveObject();
+    for (const box of boxes) box.rect.set({ evented: false, selectable: false });
+  }
+
+  function drawPreview(shown: readonly PreviewBox[]): void {
+    if (!preview) return;
+    for (const { index, pose, shown: visible } of shown) {
+      const box = boxes[index];
+      if (!box) continue;
+      const rect = visibleStageRect(pose, W, H);
+      setObjectRect(box.rect, objectRectForVisible(rect));
+      placeLabels(rect, box.boxText, box.sourceText);
+      box.rect.set({ visible, opacity: 1 });
+      box.boxText.set({ text: boxLabel(index), visible });
+      box.sourceText.set({ text: sources.labelFor(pose.source), visible });
+    }
+    // Drawn now, inside the frame callback, rather than one frame later.
+    canvas.renderAll();
+  }
+
+  function endPreview(): void {
+    if (!preview) return;
+    preview = null;
+    renderStage();
   }
 
   function drawGrid(): void {
@@ -340,6 +373,11 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
   canvas.on('object:modified', onModified);
 
   function handleKey(event: KeyboardEvent): void {
+    if (preview && event.key === 'Escape') {
+      event.preventDefault();
+      preview.stop('stopped');
+      return;
+    }
     const state = store.getState();
     const decision = decideKey(keyPressOf(event), { stageExists: true, boxSelected: state.selectedBox !== null });
     if (decision.kind === 'ignore') return;
@@ -378,6 +416,11 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     if (draggedBox === null && handleTransform === null) renderStage();
   });
 
+  // What the canvas showed last, for whoever watches the stage from outside (tests, benchmarks).
+  canvas.on('after:render', () => {
+    element.dataset.drawing = preview ? 'preview' : 'layout';
+  });
+
   drawGrid();
   renderStage();
 
@@ -387,6 +430,9 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     drawGrid,
     hideGuides,
     handleKey,
+    beginPreview,
+    drawPreview,
+    endPreview,
     forgetCycleKey: () => {
       cycleKey = null;
     },
@@ -396,6 +442,9 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
       canvas.calcOffset();
     },
     async dispose() {
+      const playing = preview;
+      preview = null;
+      playing?.stop('gone');
       unsubscribeStore();
       unsubscribeSources();
       await canvas.dispose();

@@ -1,0 +1,365 @@
+#include "http/http_listener.h"
+
+#include <sys/resource.h>
+
+#include <array>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+namespace orvanta::daemon::http {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// Bytes of an unread request body are read and dropped for this long after a refusal, so that
+// closing does not reset the connection before the client has read the answer.
+constexpr std::chrono::milliseconds kDrainTime{2000};
+constexpr std::chrono::milliseconds kAcceptRetry{50};
+// Descriptors kept free for files, the switcher's socket and the other listener.
+constexpr std::size_t kReservedDescriptors = 256;
+
+std::size_t descriptor_budget() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  const auto soft = static_cast<std::size_t>(limit.rlim_cur);
+  return soft > 2 * kReservedDescriptors ? (soft - kReservedDescriptors) / 2 : 16;
+}
+
+// A request the parser refused, as opposed to a connection that ended or timed out.
+bool is_unreadable_request(const beast::error_code& ec) {
+  if (!ec || ec.category() != bhttp::make_error_code(bhttp::error::need_more).category()) return false;
+  return ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
+}
+
+}  // namespace
+
+void raise_open_file_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  rlim_t wanted = limit.rlim_max;
+#ifdef OPEN_MAX
+  // macOS refuses a soft limit above OPEN_MAX even when the hard limit is "unlimited".
+  if (wanted == RLIM_INFINITY || wanted > OPEN_MAX) wanted = OPEN_MAX;
+#endif
+  if (wanted == RLIM_INFINITY) wanted = 65536;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur >= wanted) return;
+  limit.rlim_cur = wanted;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+class Session;
+
+struct HttpListener::Impl : std::enable_shared_from_this<Impl> {
+  Impl(const Router& r, ListenerLimits l) : router(r), limits(l) {}
+
+  const Router& router;
+  ListenerLimits limits;
+  std::size_t cap = 0;
+
+  std::mutex mutex;  // guards the counts and the registry; sessions end on any thread
+  std::size_t open = 0;
+  std::unordered_map<std::string, std::size_t> per_peer;
+  std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+
+  asio::io_context io{1};
+  tcp::acceptor acceptor{io};
+  asio::steady_timer accept_retry{io};
+  // Keeps the loop running while a handler may still post its answer to it.
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> keep_running;
+  std::optional<asio::thread_pool> workers;
+  std::thread thread;
+  bool stopped = false;
+
+  void accept();
+  void admit(tcp::socket socket);
+  void release(Session* session, const std::string& peer);
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(std::shared_ptr<HttpListener::Impl> owner, tcp::socket socket, std::string peer)
+      : owner_(std::move(owner)), socket_(std::move(socket)), timer_(owner_->io), peer_(std::move(peer)) {}
+  ~Session() { owner_->release(this, peer_); }
+
+  void start() { wait_for_request(); }
+
+  void close() {
+    if (closed_) return;
+    closed_ = true;
+    timer_.cancel();
+    beast::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+  }
+
+ private:
+  const ListenerLimits& limits() const { return owner_->limits; }
+
+  // Closes the connection once `after` has passed, unless the next phase re-arms the timer first.
+  void arm(std::chrono::milliseconds after) {
+    const unsigned generation = ++generation_;
+    timer_.expires_after(after);
+    timer_.async_wait([self = shared_from_this(), generation](beast::error_code ec) {
+      if (!ec && generation == self->generation_) self->close();
+    });
+  }
+
+  void disarm() {
+    ++generation_;
+    timer_.cancel();
+  }
+
+  void wait_for_request() {
+    if (closed_) return;
+    arm(limits().idle_timeout);
+    if (buffer_.size() > 0) return read_head();
+    // Waiting for readiness needs no buffer, so an idle connection holds no memory but its socket.
+    socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+      if (ec) return self->close();
+      self->read_head();
+    });
+  }
+
+  void read_head() {
+    if (closed_) return;
+    parser_.emplace();
+    prepare_parser(*parser_, limits());
+    arm(limits().head_deadline);
+    bhttp::async_read_header(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      self->on_head(ec);
+    });
+  }
+
+  void on_head(beast::error_code ec) {
+    if (closed_) return;
+    if (is_unreadable_request(ec)) return refuse(read_failure_answer(ec, *parser_, limits(), owner_->router, peer_));
+    if (ec) return close();
+    const auto verdict = check_head(*parser_, limits(), owner_->router, peer_);
+    if (verdict.refusal) return refuse(*verdict.refusal);
+    if (!verdict.expects_continue) return read_body();
+    arm(limits().write_deadline);
+    asio::async_write(socket_, asio::buffer(kContinueLine.data(), kContinueLine.size()),
+                      [self = shared_from_this()](beast::error_code write_error, std::size_t) {
+                        if (write_error) return self->close();
+                        self->read_body();
+                      });
+  }
+
+  void read_body() {
+    if (closed_) return;
+    if (parser_->is_done()) return dispatch();
+    arm(limits().body_deadline);
+    bhttp::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (self->closed_) return;
+      if (ec == bhttp::error::body_limit) {
+        return self->refuse(read_failure_answer(ec, *self->parser_, self->limits(), self->owner_->router, self->peer_));
+      }
+      if (ec) return self->close();
+      self->dispatch();
+    });
+  }
+
+  void dispatch() {
+    disarm();
+    const bool keep_alive = parser_->get().keep_alive();
+    const bool head_request = parser_->get().method() == bhttp::verb::head;
+    auto request = request_from(*parser_, peer_);
+    parser_.reset();
+    if (!request) {
+      return refuse(owner_->router.refusal(Request{}, 400, "The request could not be read as HTTP."));
+    }
+    asio::post(*owner_->workers, [self = shared_from_this(), request = std::move(*request), keep_alive,
+                                  head_request]() mutable {
+      std::string bytes = answer_bytes(self->owner_->router.answer(request), head_request, !keep_alive);
+      asio::post(self->owner_->io, [self, bytes = std::move(bytes), keep_alive]() mutable {
+        self->write(std::move(bytes), !keep_alive);
+      });
+    });
+  }
+
+  void write(std::string bytes, bool close_after) {
+    if (closed_) return;
+    out_ = std::move(bytes);
+    arm(limits().write_deadline);
+    asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this(), close_after](beast::error_code ec, std::size_t) {
+      self->out_.clear();
+      self->out_.shrink_to_fit();
+      if (ec) return self->close();
+      if (close_after) return self->drain_and_close();
+      self->wait_for_request();
+    });
+  }
+
+  // An answer after which the connection ends, whatever is still arriving.
+  void refuse(const Answer& answer) {
+    parser_.reset();
+    write(answer_bytes(answer, false, true), true);
+  }
+
+  void drain_and_close() {
+    if (closed_) return;
+    beast::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    arm(kDrainTime);
+    drain();
+  }
+
+  void drain() {
+    socket_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec || self->closed_) return self->close();
+      self->drain();
+    });
+  }
+
+  std::shared_ptr<HttpListener::Impl> owner_;
+  tcp::socket socket_;
+  asio::steady_timer timer_;
+  std::string peer_;
+  beast::flat_buffer buffer_;
+  std::optional<RequestParser> parser_;
+  std::string out_;
+  std::array<char, 4096> scratch_{};
+  unsigned generation_ = 0;
+  bool closed_ = false;
+};
+
+void HttpListener::Impl::accept() {
+  acceptor.async_accept([self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+    if (!self->acceptor.is_open() || ec == asio::error::operation_aborted) return;
+    if (ec) {
+      // Out of descriptors or a connection gone before it was taken: try again shortly, not in a loop.
+      self->accept_retry.expires_after(kAcceptRetry);
+      self->accept_retry.async_wait([self](beast::error_code timer_error) {
+        if (!timer_error) self->accept();
+      });
+      return;
+    }
+    self->admit(std::move(socket));
+    self->accept();
+  });
+}
+
+void HttpListener::Impl::admit(tcp::socket socket) {
+  beast::error_code ec;
+  const auto remote = socket.remote_endpoint(ec);
+  if (ec) return;
+  std::string peer = remote.address().to_string();
+  {
+    std::lock_guard lock(mutex);
+    const std::size_t from_peer = per_peer.count(peer) ? per_peer[peer] : 0;
+    const bool over = open >= cap || (limits.max_connections_per_peer > 0 && from_peer >= limits.max_connections_per_peer);
+    if (over || stopped) {
+      // Reset at once: a refused client learns it now instead of waiting in a queue.
+      socket.set_option(asio::socket_base::linger(true, 0), ec);
+      socket.close(ec);
+      return;
+    }
+    ++open;
+    ++per_peer[peer];
+  }
+  socket.set_option(tcp::no_delay(true), ec);
+  auto session = std::make_shared<Session>(shared_from_this(), std::move(socket), std::move(peer));
+  {
+    std::lock_guard lock(mutex);
+    sessions.emplace(session.get(), session);
+  }
+  session->start();
+}
+
+void HttpListener::Impl::release(Session* session, const std::string& peer) {
+  std::lock_guard lock(mutex);
+  sessions.erase(session);
+  --open;
+  if (auto it = per_peer.find(peer); it != per_peer.end() && --it->second == 0) per_peer.erase(it);
+}
+
+HttpListener::HttpListener(const Router& router, ListenerLimits limits)
+    : impl_(std::make_shared<Impl>(router, limits)) {
+  impl_->cap = std::min(limits.max_connections, descriptor_budget());
+  impl_->workers.emplace(limits.workers);
+}
+
+HttpListener::~HttpListener() { stop(); }
+
+std::error_code HttpListener::bind(const std::string& address, int port) {
+  beast::error_code ec;
+  const auto ip = asio::ip::make_address(address, ec);
+  if (ec) return ec;
+  const tcp::endpoint endpoint(ip, static_cast<unsigned short>(port));
+  auto& acceptor = impl_->acceptor;
+  acceptor.open(endpoint.protocol(), ec);
+  if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    beast::error_code ignored;
+    acceptor.close(ignored);
+  }
+  return ec;
+}
+
+int HttpListener::port() const {
+  beast::error_code ec;
+  const auto endpoint = impl_->acceptor.local_endpoint(ec);
+  return ec ? 0 : endpoint.port();
+}
+
+void HttpListener::start() {
+  impl_->keep_running.emplace(impl_->io.get_executor());
+  impl_->accept();
+  impl_->thread = std::thread([impl = impl_] { impl->io.run(); });
+}
+
+void HttpListener::stop() {
+  auto& impl = *impl_;
+  {
+    std::lock_guard lock(impl.mutex);
+    if (impl.stopped) return;
+    impl.stopped = true;
+  }
+  if (impl.thread.joinable()) {
+    asio::post(impl.io, [owner = impl_] {
+      beast::error_code ignored;
+      owner->acceptor.close(ignored);
+      owner->accept_retry.cancel();
+      std::vector<std::shared_ptr<Session>> open_sessions;
+      {
+        std::lock_guard lock(owner->mutex);
+        for (auto& [raw, weak] : owner->sessions) {
+          if (auto s = weak.lock()) open_sessions.push_back(std::move(s));
+        }
+      }
+      for (auto& s : open_sessions) s->close();
+    });
+  }
+  // Handlers still running (a recall being cancelled, a file being written) finish first.
+  impl.workers->join();
+  if (impl.keep_running) impl.keep_running->reset();
+  // Every closed connection's pending operations now end; once they have, the loop runs out of
+  // work and the sessions (which keep this listener's state alive) are gone.
+  const auto give_up = std::chrono::steady_clock::now() + kDrainTime;
+  while (impl.thread.joinable() && !impl.io.stopped() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  impl.io.stop();
+  if (impl.thread.joinable()) impl.thread.join();
+  beast::error_code ignored;
+  impl.acceptor.close(ignored);
+}
+
+std::size_t HttpListener::open_connections() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->open;
+}
+
+}  // namespace orvanta::daemon::http

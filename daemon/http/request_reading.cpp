@@ -1,0 +1,188 @@
+#include "http/request_reading.h"
+
+#include <cctype>
+#include <limits>
+
+namespace orvanta::daemon::http {
+namespace bhttp = boost::beast::http;
+namespace {
+
+std::string_view view(boost::beast::string_view s) { return {s.data(), s.size()}; }
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// %XX sequences become their byte; '+' stays (it means a space only in a query); a '%' that starts
+// no sequence stays as it is.
+std::string percent_decoded(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '%' && i + 2 < path.size()) {
+      const int high = hex_digit(path[i + 1]);
+      const int low = hex_digit(path[i + 2]);
+      if (high >= 0 && low >= 0) {
+        out.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(path[i]);
+  }
+  return out;
+}
+
+HeaderList headers_of(const bhttp::request<bhttp::string_body>& message) {
+  HeaderList headers;
+  for (const auto& field : message) {
+    headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+  }
+  return headers;
+}
+
+std::string size_text(std::size_t bytes) {
+  if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) return std::to_string(bytes / (1024 * 1024)) + " MB";
+  if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KB";
+  return std::to_string(bytes) + " bytes";
+}
+
+Request head_only(const RequestParser& parser, const std::string& remote_address) {
+  Request request;
+  if (!parser.is_header_done()) {
+    request.remote_address = remote_address;
+    return request;
+  }
+  const auto& message = parser.get();
+  request.method = std::string(message.method_string());
+  const std::string_view target = view(message.target());
+  request.path = percent_decoded(target.substr(0, target.find('?')));
+  request.headers = headers_of(message);
+  request.remote_address = remote_address;
+  return request;
+}
+
+}  // namespace
+
+void prepare_parser(RequestParser& parser, const ListenerLimits& limits) {
+  parser.header_limit(static_cast<std::uint32_t>(limits.max_head_bytes));
+  parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+}
+
+HeadVerdict check_head(RequestParser& parser, const ListenerLimits& limits, const Router& router,
+                       const std::string& remote_address) {
+  HeadVerdict verdict;
+  const auto& message = parser.get();
+  const auto length = parser.content_length();
+  if (length && *length > limits.max_body_bytes) {
+    verdict.refusal = router.refusal(head_only(parser, remote_address), 413,
+                                     "The request is too large: a request body may hold at most " +
+                                         size_text(limits.max_body_bytes) + ".");
+    return verdict;
+  }
+  parser.body_limit(static_cast<std::uint64_t>(limits.max_body_bytes));
+  const auto expect = message[bhttp::field::expect];
+  verdict.expects_continue = boost::beast::iequals(expect, "100-continue") && !parser.is_done();
+  return verdict;
+}
+
+Answer read_failure_answer(const boost::beast::error_code& error, const RequestParser& parser,
+                           const ListenerLimits& limits, const Router& router, const std::string& remote_address) {
+  const Request request = head_only(parser, remote_address);
+  if (error == bhttp::error::header_limit) {
+    return router.refusal(request, 431,
+                          "The request's headers are too large: they may hold at most " +
+                              size_text(limits.max_head_bytes) + ".");
+  }
+  if (error == bhttp::error::body_limit) {
+    return router.refusal(request, 413,
+                          "The request is too large: a request body may hold at most " +
+                              size_text(limits.max_body_bytes) + ".");
+  }
+  return router.refusal(request, 400, "The request could not be read as HTTP.");
+}
+
+std::optional<Request> request_from(RequestParser& parser, const std::string& remote_address) {
+  auto& message = parser.get();
+  const std::string_view target = view(message.target());
+  if (target.empty() || target.front() != '/') return std::nullopt;
+  Request request;
+  request.method = std::string(message.method_string());
+  request.path = percent_decoded(target.substr(0, target.find('?')));
+  request.headers = headers_of(message);
+  request.body = std::move(message.body());
+  request.remote_address = remote_address;
+  return request;
+}
+
+std::string answer_bytes(const Answer& answer, bool head_request, bool close_connection) {
+  std::string out;
+  out.reserve(160 + answer.body.size());
+  out += "HTTP/1.1 ";
+  out += std::to_string(answer.status);
+  out += ' ';
+  out += view(bhttp::obsolete_reason(static_cast<bhttp::status>(answer.status)));
+  out += "\r\n";
+  for (const auto& [name, value] : answer.headers) {
+    out += name;
+    out += ": ";
+    out += value;
+    out += "\r\n";
+  }
+  // 204 and 304 carry no body and, by the protocol, no length.
+  if (answer.status != 204 && answer.status != 304) {
+    out += "Content-Length: ";
+    out += std::to_string(answer.body.size());
+    out += "\r\n";
+  }
+  if (close_connection) out += "Connection: close\r\n";
+  out += "\r\n";
+  if (!head_request && answer.status != 204 && answer.status != 304) out += answer.body;
+  return out;
+}
+
+std::string answer_raw(const Router& router, std::string_view bytes, const ListenerLimits& limits,
+                       const std::string& remote_address) {
+  std::string out;
+  boost::beast::error_code error;
+  while (!bytes.empty()) {
+    RequestParser parser;
+    prepare_parser(parser, limits);
+    parser.eager(false);
+    // The head first, as a connection reads it, then the body once the head has passed.
+    while (!parser.is_header_done() && !bytes.empty()) {
+      const auto used = parser.put(boost::asio::buffer(bytes.data(), bytes.size()), error);
+      if (error == bhttp::error::need_more) break;
+      if (error) return out + answer_bytes(read_failure_answer(error, parser, limits, router, remote_address), false, true);
+      bytes.remove_prefix(used);
+    }
+    if (!parser.is_header_done()) return out;
+    const auto verdict = check_head(parser, limits, router, remote_address);
+    if (verdict.refusal) return out + answer_bytes(*verdict.refusal, false, true);
+    if (verdict.expects_continue) out += kContinueLine;
+    parser.eager(true);
+    while (!parser.is_done() && !bytes.empty()) {
+      const auto used = parser.put(boost::asio::buffer(bytes.data(), bytes.size()), error);
+      if (error == bhttp::error::need_more) break;
+      if (error) return out + answer_bytes(read_failure_answer(error, parser, limits, router, remote_address), false, true);
+      bytes.remove_prefix(used);
+    }
+    if (!parser.is_done()) return out;
+    const bool keep_alive = parser.get().keep_alive();
+    const bool head_request = parser.get().method() == bhttp::verb::head;
+    auto request = request_from(parser, remote_address);
+    if (!request) {
+      return out + answer_bytes(router.refusal(head_only(parser, remote_address), 400,
+                                               "The request could not be read as HTTP."),
+                                false, true);
+    }
+    out += answer_bytes(router.answer(*request), head_request, !keep_alive);
+    if (!keep_alive) return out;
+  }
+  return out;
+}
+
+}  // namespace orvanta::daemon::http

@@ -1,0 +1,74 @@
+#pragma once
+// From bytes on a connection to our Request, and from an Answer back to bytes: the limits every
+// listener applies while reading, the request's fields as the routes see them, the answer's wire
+// form. The listener and the fuzz target share these, so the fuzzer reads requests exactly as a
+// connection does.
+#include <boost/beast/http.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "http/http_types.h"
+#include "http/router.h"
+
+namespace orvanta::daemon::http {
+
+// Large enough for a whole show's library (500 presets of a few kilobytes each) in one request.
+inline constexpr std::size_t kMaxRequestBodyBytes = 8u * 1024u * 1024u;
+inline constexpr std::size_t kMaxRequestHeadBytes = 16u * 1024u;
+
+struct ListenerLimits {
+  std::size_t max_head_bytes = kMaxRequestHeadBytes;
+  std::size_t max_body_bytes = kMaxRequestBodyBytes;
+  // From the first byte of a request to the end of its head; a client that trickles its head in
+  // is cut here, whatever its pace.
+  std::chrono::milliseconds head_deadline{2000};
+  // For the body once the head is in, and for writing an answer.
+  std::chrono::milliseconds body_deadline{30000};
+  std::chrono::milliseconds write_deadline{30000};
+  // How long a connection may wait for its next request (or its first) before it is closed.
+  std::chrono::milliseconds idle_timeout{10000};
+  // Past these, new connections are closed at once instead of waiting in line.
+  std::size_t max_connections = 2048;
+  std::size_t max_connections_per_peer = 0;  // 0: none
+  // Threads that run handlers; recalls hold one for the length of their move.
+  std::size_t workers = 64;
+};
+
+using RequestParser = boost::beast::http::request_parser<boost::beast::http::string_body>;
+
+// A parser for one request: the head limit set, the body unlimited until the head is checked.
+void prepare_parser(RequestParser& parser, const ListenerLimits& limits);
+
+struct HeadVerdict {
+  // An answer to give at once, without reading the body; the connection closes after it.
+  std::optional<Answer> refusal;
+  bool expects_continue = false;  // the client waits for "100 Continue" before sending its body
+};
+
+// Checks a request whose head has been read and sets the body limit for reading on. The request
+// handed to `router.refusal` carries the head's fields.
+HeadVerdict check_head(RequestParser& parser, const ListenerLimits& limits, const Router& router,
+                       const std::string& remote_address);
+
+// The answer for a parse failure of beast's (head too large, body too large, not HTTP).
+Answer read_failure_answer(const boost::beast::error_code& error, const RequestParser& parser,
+                           const ListenerLimits& limits, const Router& router, const std::string& remote_address);
+
+// The request as the routes see it; none when its target is not an origin-form path.
+std::optional<Request> request_from(RequestParser& parser, const std::string& remote_address);
+
+// Status line, headers (Content-Length added) and, unless `head_request`, the body.
+std::string answer_bytes(const Answer& answer, bool head_request, bool close_connection);
+
+inline constexpr std::string_view kContinueLine = "HTTP/1.1 100 Continue\r\n\r\n";
+
+// The bytes a connection would send back for `bytes` arriving on it, one request after another,
+// until one is refused, incomplete or asks to close. For the fuzz target and tests.
+std::string answer_raw(const Router& router, std::string_view bytes, const ListenerLimits& limits,
+                       const std::string& remote_address);
+
+}  // namespace orvanta::daemon::http

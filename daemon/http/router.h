@@ -1,0 +1,59 @@
+#pragma once
+// The route table: a method and a path pattern (a regular expression over the whole path) to a
+// handler, a check that runs before routing, and the answers for unknown routes and failed handlers.
+#include <exception>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "http/http_types.h"
+
+namespace orvanta::daemon::http {
+
+class Router {
+ public:
+  using Handler = std::function<void(const Request&, Answer&)>;
+  // True when it answered the request itself; the routes are then skipped.
+  using PreRouting = std::function<bool(const Request&, Answer&)>;
+  // Gives an error answer (status 400 or more) its body.
+  using ErrorHandler = std::function<void(const Request&, Answer&)>;
+  using ExceptionHandler = std::function<void(const Request&, Answer&, std::exception_ptr)>;
+
+  // HEAD requests are served by the GET route, without the body.
+  void get(const std::string& pattern, Handler handler);
+  void post(const std::string& pattern, Handler handler);
+  void put(const std::string& pattern, Handler handler);
+  void del(const std::string& pattern, Handler handler);
+
+  void set_pre_routing(PreRouting check) { pre_routing_ = std::move(check); }
+  void set_error_handler(ErrorHandler handler) { error_handler_ = std::move(handler); }
+  void set_exception_handler(ExceptionHandler handler) { exception_handler_ = std::move(handler); }
+  void set_refusal_headers(Handler add_headers) { refusal_headers_ = std::move(add_headers); }
+
+  // The whole answer to one request; never throws. `request.matches` is filled for the route.
+  Answer answer(Request& request) const;
+  // An answer the listener gives without routing (a request too large, unreadable, ...): the
+  // pre-routing check does not run; the refusal headers (CORS, say) are added.
+  Answer refusal(const Request& request, int status, const std::string& message) const;
+
+ private:
+  struct Route {
+    std::string method;
+    std::regex pattern;
+    Handler handler;
+  };
+  void add(std::string method, const std::string& pattern, Handler handler);
+  bool route(Request& request, Answer& answer) const;
+
+  std::vector<Route> routes_;
+  PreRouting pre_routing_;
+  ErrorHandler error_handler_;
+  ExceptionHandler exception_handler_;
+  Handler refusal_headers_;
+};
+
+// {"error": message} as the body of `answer`, with `status`.
+void set_error_answer(Answer& answer, int status, const std::string& message);
+
+}  // namespace orvanta::daemon::http

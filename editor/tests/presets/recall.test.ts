@@ -1,0 +1,129 @@
+import { describe, expect, it } from 'vitest';
+import type { RecallRequest } from '../../src/client/service';
+import type { RecallResult } from '../../src/client/records';
+import { createFrameStore, type FrameStore } from '../../src/frame/frameState';
+import { applyToSwitcher, applyTooltip, canApply } from '../../src/presets/recall';
+import { recallSummaryText } from '../../src/presets/recallOutcome';
+import { createEditorStore, type EditorStore } from '../../src/state';
+import { fail, ok, type Result } from '../../src/util/result';
+
+function plan(...actions: string[]): RecallResult['plan'] {
+  return { actions: actions.map((action) => ({ action })) };
+}
+
+describe('the recall summary', () => {
+  it.each([
+    ['superseded', { result: 'superseded', plan: plan('move') }, true, null, 'Recall superseded by a newer recall'],
+    ['another result value', { result: 'connection-changed', plan: plan('move') }, true, 1, 'Recall cancelled because the ATEM connection changed'],
+    ['completed, nothing changed', { result: 'completed', plan: plan('unchanged', 'unchanged', 'unchanged', 'unchanged') }, true, null, 'Live recall completed: 0 boxes changed'],
+    ['completed, one box, mock', { result: 'completed', plan: plan('unchanged', 'enter', 'unchanged', 'unchanged') }, false, null, 'Mock recall completed: 1 box changed'],
+    ['completed, four boxes, live', { result: 'completed', plan: plan('move', 'exit', 'cut', 'hide-cut') }, true, null, 'Live recall completed: 4 boxes changed'],
+    ['completed on engine 2 while both engines', { result: 'completed', plan: plan('move', 'move', 'update', 'unchanged') }, true, 1, 'Live recall to SuperSource 2 completed: 3 boxes changed'],
+    ['completed on engine 1 while both engines, mock', { result: 'completed', plan: plan('enter') }, false, 0, 'Mock recall to SuperSource 1 completed: 1 box changed'],
+  ] as const)('%s', (_name, result, live, engine, text) => {
+    expect(recallSummaryText(result as RecallResult, live, engine)).toBe(text);
+  });
+});
+
+/** A recall client whose answers the test releases one by one, in any order. */
+function heldClient() {
+  const requests: RecallRequest[] = [];
+  const pending: ((answer: Result<RecallResult>) => void)[] = [];
+  const client = {
+    recallPreset: (request: RecallRequest) => {
+      requests.push(request);
+      return new Promise<Result<RecallResult>>((resolve) => pending.push(resolve));
+    },
+  };
+  return { client, requests, answer: (i: number, answer: Result<RecallResult>) => pending[i]!(answer) };
+}
+
+function setup(status: { mode: string; connection: string } | null, superSourceIds: number[] = [0]) {
+  const editor: EditorStore = createEditorStore();
+  const frame: FrameStore = createFrameStore();
+  editor.update((s) => void (s.activePresetId = 'p-1'));
+  frame.update((s) => {
+    s.currentStatus = status;
+    s.superSourceIds = superSourceIds;
+  });
+  return { editor, frame };
+}
+
+const completed = (n: number): Result<RecallResult> =>
+  ok({ result: 'completed', plan: plan(...Array.from({ length: 4 }, (_, i) => (i < n ? 'move' : 'unchanged'))) });
+
+describe('Apply', () => {
+  it('does nothing without a status or an active preset', async () => {
+    for (const [status, active] of [[null, 'p-1'], [{ mode: 'mock', connection: 'connected' }, null]] as const) {
+      const { editor, frame } = setup(status);
+      editor.update((s) => void (s.activePresetId = active));
+      const held = heldClient();
+      await applyToSwitcher({ client: held.client, editor, frame });
+      expect(held.requests).toHaveLength(0);
+      expect(editor.getState().recallSequence).toBe(0);
+      expect(editor.getState().recallSummary).toBe('');
+    }
+  });
+
+  it('sends the stage\u2019s layout and motion, live while connected, to the chosen engine', async () => {
+    const { editor, frame } = setup({ mode: 'mock', connection: 'connected' }, [0, 1]);
+    editor.update((s) => {
+      s.poses[2]!.enabled = true;
+      s.poses[2]!.x = 1234;
+      s.motion.transitionDurationMs = 2000;
+      s.selectedEngine = 1;
+    });
+    const held = heldClient();
+    const applying = applyToSwitcher({ client: held.client, editor, frame });
+    const sent = held.requests[0]!;
+    expect(sent).toMatchObject({ presetId: 'p-1', live: true, superSourceId: 1 });
+    expect(sent.superSource.boxes[2]).toMatchObject({ id: 2, enabled: true, x: 1234 });
+    expect(sent.motion?.masterDurationMs).toBe(2000);
+    held.answer(0, completed(3));
+    await applying;
+    expect(editor.getState().recallSummary).toBe('Live recall to SuperSource 2 completed: 3 boxes changed');
+  });
+
+  it('shows only the latest click\u2019s outcome: an overtaken answer or failure is dropped', async () => {
+    const { editor, frame } = setup({ mode: 'mock', connection: 'disconnected' });
+    const held = heldClient();
+    const first = applyToSwitcher({ client: held.client, editor, frame });
+    const second = applyToSwitcher({ client: held.client, editor, frame });
+    held.answer(0, fail('Daemon returned 500'));
+    await first;
+    expect(editor.getState().errors.actionError).toBeNull();
+    held.answer(1, completed(1));
+    await second;
+    expect(editor.getState().recallSummary).toBe('Mock recall completed: 1 box changed');
+
+    const third = applyToSwitcher({ client: held.client, editor, frame });
+    expect(editor.getState().recallSummary).toBe('');
+    const fourth = applyToSwitcher({ client: held.client, editor, frame });
+    held.answer(3, fail('SuperSource 2 is not available on this switcher'));
+    await fourth;
+    held.answer(2, completed(4));
+    await third;
+    expect(editor.getState().errors.actionError).toBe('SuperSource 2 is not available on this switcher');
+    expect(editor.getState().recallSummary).toBe('');
+  });
+
+  it('leaves the stage and its history as they were', async () => {
+    const { editor, frame } = setup({ mode: 'connected', connection: 'connected' });
+    const before = JSON.stringify({ poses: editor.getState().poses, motion: editor.getState().motion, history: editor.getState().history });
+    const held = heldClient();
+    const applying = applyToSwitcher({ client: held.client, editor, frame });
+    held.answer(0, fail('Box 1 x is outside -4800..4800'));
+    await applying;
+    expect(editor.getState().errors.actionError).toBe('Box 1 x is outside -4800..4800');
+    expect(JSON.stringify({ poses: editor.getState().poses, motion: editor.getState().motion, history: editor.getState().history })).toBe(before);
+  });
+
+  it('is offered while a preset is active and no connect runs; its tooltip names the target', () => {
+    expect(applyTooltip(null)).toBe('Apply to mock ATEM');
+    expect(applyTooltip('mock')).toBe('Apply to mock ATEM');
+    expect(applyTooltip('connected')).toBe('Apply the selected layout to the ATEM');
+    expect(canApply({ activePresetId: 'p-1' }, { connectUnderWay: false })).toBe(true);
+    expect(canApply({ activePresetId: 'p-1' }, { connectUnderWay: true })).toBe(false);
+    expect(canApply({ activePresetId: null }, { connectUnderWay: false })).toBe(false);
+  });
+});

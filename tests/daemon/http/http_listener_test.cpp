@@ -1,0 +1,270 @@
+// The HTTP edge on its own: the route table and request reading fed raw bytes, and the listener on a
+// real loopback socket with small limits.
+#include "http/http_listener.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "http/request_reading.h"
+#include "http/router.h"
+#include "raw_connection.h"
+
+namespace orvanta::daemon::http {
+namespace {
+
+using namespace std::chrono_literals;
+using orvanta::testing::answer_body;
+using orvanta::testing::answer_status;
+using orvanta::testing::RawConnection;
+
+Router test_router() {
+  Router router;
+  router.get("/hello", [](const Request&, Answer& a) { a.set_content("hi", "text/plain"); });
+  router.get(R"(/items/([^/]+))", [](const Request& r, Answer& a) { a.set_content(r.matches[1], "text/plain"); });
+  router.post("/echo", [](const Request& r, Answer& a) { a.set_content(r.body, "application/json"); });
+  router.get("/peer", [](const Request& r, Answer& a) { a.set_content(r.remote_address, "text/plain"); });
+  router.get("/throws", [](const Request&, Answer&) { throw std::runtime_error("boom"); });
+  router.get("/slow", [](const Request&, Answer& a) {
+    std::this_thread::sleep_for(300ms);
+    a.set_content("late", "text/plain");
+  });
+  router.set_pre_routing([](const Request& r, Answer& a) {
+    if (r.header("X-Refuse") != "yes") return false;
+    set_error_answer(a, 403, "refused");
+    return true;
+  });
+  router.set_error_handler([](const Request& r, Answer& a) {
+    if (a.body.empty()) set_error_answer(a, a.status, "Not found: " + r.method + " " + r.path);
+  });
+  router.set_exception_handler([](const Request&, Answer& a, std::exception_ptr) { set_error_answer(a, 500, "failed"); });
+  router.set_refusal_headers([](const Request& r, Answer& a) {
+    if (r.has("Origin")) a.set_header("Access-Control-Allow-Origin", r.header("Origin"));
+  });
+  return router;
+}
+
+TEST(HttpRequestReading, AnswersForRawRequests) {
+  const Router router = test_router();
+  ListenerLimits limits;
+  limits.max_body_bytes = 64;
+  limits.max_head_bytes = 512;
+  struct Case {
+    const char* name;
+    std::string request;
+    std::string answer;  // the whole expected reply
+  };
+  const Case cases[] = {
+      {"get", "GET /hello HTTP/1.1\r\nHost: a\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nhi"},
+      {"capture, percent-decoded, query dropped", "GET /items/a%20b?x=1 HTTP/1.1\r\nHost: a\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\na b"},
+      {"head keeps the length, drops the body", "HEAD /hello HTTP/1.1\r\nHost: a\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\n"},
+      {"close asked", "GET /hello HTTP/1.1\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\nConnection: close\r\n\r\nhi"},
+      {"unknown route", "GET /nope HTTP/1.1\r\n\r\n",
+       "HTTP/1.1 404 Not Found\r\nContent-Type: application/json\r\nContent-Length: 32\r\n\r\n"
+       "{\"error\":\"Not found: GET /nope\"}"},
+      {"wrong method", "DELETE /hello HTTP/1.1\r\n\r\n",
+       "HTTP/1.1 404 Not Found\r\nContent-Type: application/json\r\nContent-Length: 36\r\n\r\n"
+       "{\"error\":\"Not found: DELETE /hello\"}"},
+      {"pre-routing", "GET /hello HTTP/1.1\r\nX-Refuse: yes\r\n\r\n",
+       "HTTP/1.1 403 Forbidden\r\nContent-Type: application/json\r\nContent-Length: 19\r\n\r\n{\"error\":\"refused\"}"},
+      {"handler throws", "GET /throws HTTP/1.1\r\n\r\n",
+       "HTTP/1.1 500 Internal Server Error\r\nContent-Type: application/json\r\nContent-Length: 18\r\n\r\n"
+       "{\"error\":\"failed\"}"},
+      {"body", "POST /echo HTTP/1.1\r\nContent-Length: 7\r\n\r\n{\"a\":1}",
+       "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 7\r\n\r\n{\"a\":1}"},
+      {"chunked body", "POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n{\"a\r\n4\r\n\":1}\r\n0\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 7\r\n\r\n{\"a\":1}"},
+      {"100-continue", "POST /echo HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n{}",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}"},
+      {"length over the limit: refused from the head, with CORS",
+       "POST /echo HTTP/1.1\r\nOrigin: o\r\nContent-Length: 65\r\n\r\n",
+       "HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\nAccess-Control-Allow-Origin: o\r\n"
+       "Content-Length: 79\r\nConnection: close\r\n\r\n"
+       "{\"error\":\"The request is too large: a request body may hold at most 64 bytes.\"}"},
+      {"not HTTP", "\x01\x02garbage\r\n\r\n",
+       "HTTP/1.1 400 Bad Request\r\nContent-Type: application/json\r\nContent-Length: 50\r\nConnection: close\r\n\r\n"
+       "{\"error\":\"The request could not be read as HTTP.\"}"},
+      {"not a path", "GET http://x/hello HTTP/1.1\r\n\r\n",
+       "HTTP/1.1 400 Bad Request\r\nContent-Type: application/json\r\nContent-Length: 50\r\nConnection: close\r\n\r\n"
+       "{\"error\":\"The request could not be read as HTTP.\"}"},
+      {"incomplete head: nothing yet", "GET /hello HTTP/1.1\r\nHost: a\r\n", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(answer_raw(router, c.request, limits, "127.0.0.1"), c.answer) << c.name;
+}
+
+TEST(HttpRequestReading, LimitsOnHeadAndChunkedBody) {
+  const Router router = test_router();
+  ListenerLimits limits;
+  limits.max_body_bytes = 64;
+  limits.max_head_bytes = 512;
+  const auto long_head = answer_raw(router, "GET /hello HTTP/1.1\r\nX-Big: " + std::string(600, 'a') + "\r\n\r\n",
+                                    limits, "127.0.0.1");
+  EXPECT_EQ(answer_status(long_head), 431) << long_head;
+  EXPECT_NE(long_head.find("they may hold at most 512 bytes"), std::string::npos) << long_head;
+
+  const std::string chunk(40, 'x');
+  const auto long_chunks = answer_raw(
+      router, "POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n28\r\n" + chunk + "\r\n28\r\n" + chunk + "\r\n0\r\n\r\n",
+      limits, "127.0.0.1");
+  EXPECT_EQ(answer_status(long_chunks), 413) << long_chunks;
+}
+
+TEST(HttpRequestReading, PipelinedRequestsAnswerInOrder) {
+  const Router router = test_router();
+  const auto out = answer_raw(router, "GET /items/1 HTTP/1.1\r\n\r\nGET /items/2 HTTP/1.1\r\n\r\n", {}, "127.0.0.1");
+  EXPECT_EQ(out,
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1\r\n\r\n1"
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1\r\n\r\n2");
+}
+
+class Listening : public ::testing::Test {
+ protected:
+  void listen(ListenerLimits limits) {
+    listener_ = std::make_unique<HttpListener>(router_, limits);
+    ASSERT_FALSE(listener_->bind("127.0.0.1", 0));
+    listener_->start();
+  }
+  int port() const { return listener_->port(); }
+  static std::string get(const std::string& path, const std::string& extra = "") {
+    return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra + "\r\n";
+  }
+
+  Router router_ = test_router();
+  std::unique_ptr<HttpListener> listener_;
+};
+
+TEST_F(Listening, KeepsAConnectionForManyRequests) {
+  listen({});
+  RawConnection c(port());
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(c.send(get("/items/" + std::to_string(i))));
+    const auto answer = c.read_answer(2s);
+    ASSERT_EQ(answer_status(answer), 200) << i;
+    EXPECT_EQ(answer_body(answer), std::to_string(i));
+  }
+  ASSERT_TRUE(c.send(get("/peer")));
+  EXPECT_EQ(answer_body(c.read_answer(2s)), "127.0.0.1");
+}
+
+TEST_F(Listening, IdleAndSlowConnectionsHoldNoWorker) {
+  ListenerLimits limits;
+  limits.workers = 1;
+  listen(limits);
+  std::vector<RawConnection> held;
+  for (int i = 0; i < 100; ++i) {
+    held.emplace_back(port());
+    if (i % 2) held.back().send("GET /hel");  // a head still arriving
+  }
+  RawConnection fresh(port());
+  ASSERT_TRUE(fresh.send(get("/hello")));
+  EXPECT_EQ(answer_status(fresh.read_answer(2s)), 200);
+  EXPECT_EQ(listener_->open_connections(), 101u);
+}
+
+TEST_F(Listening, AHeadMustArriveWithinItsDeadline) {
+  ListenerLimits limits;
+  limits.head_deadline = 300ms;
+  listen(limits);
+  RawConnection slow(port());
+  const auto began = std::chrono::steady_clock::now();
+  ASSERT_TRUE(slow.send("GET /hello HTTP/1.1\r\n"));
+  // Each byte comes well within any per-read time-out; only the deadline for the whole head cuts it.
+  bool cut = false;
+  for (int i = 0; i < 20 && !cut; ++i) {
+    slow.send("X");
+    cut = slow.closed_by_peer(100ms);
+  }
+  EXPECT_TRUE(cut);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 1500ms);
+
+  RawConnection idle(port());  // an idle connection is not held to the head deadline
+  EXPECT_FALSE(idle.closed_by_peer(600ms));
+  ASSERT_TRUE(idle.send(get("/hello")));
+  EXPECT_EQ(answer_status(idle.read_answer(2s)), 200);
+}
+
+TEST_F(Listening, IdleConnectionsCloseAfterTheirTimeout) {
+  ListenerLimits limits;
+  limits.idle_timeout = 200ms;
+  listen(limits);
+  RawConnection c(port());
+  ASSERT_TRUE(c.send(get("/hello")));
+  EXPECT_EQ(answer_status(c.read_answer(2s)), 200);
+  EXPECT_TRUE(c.closed_by_peer(2s));
+}
+
+TEST_F(Listening, RefusesConnectionsPastTheCapAtOnce) {
+  ListenerLimits limits;
+  limits.max_connections = 3;
+  listen(limits);
+  std::vector<RawConnection> held;
+  for (int i = 0; i < 3; ++i) held.emplace_back(port());
+  RawConnection refused(port());
+  refused.send(get("/hello"));
+  EXPECT_TRUE(refused.closed_by_peer(1s));
+  EXPECT_EQ(listener_->open_connections(), 3u);
+  held.clear();
+  bool answered = false;
+  for (int i = 0; i < 50 && !answered; ++i) {  // the freed places come back as the closes arrive
+    RawConnection again(port());
+    again.send(get("/hello"));
+    answered = answer_status(again.read_answer(500ms)) == 200;
+  }
+  EXPECT_TRUE(answered);
+}
+
+TEST_F(Listening, CapsConnectionsPerPeer) {
+  if (!orvanta::testing::loopback_aliases_available()) GTEST_SKIP() << "no loopback aliases here";
+  ListenerLimits limits;
+  limits.max_connections_per_peer = 2;
+  listen(limits);
+  std::vector<RawConnection> held;
+  held.emplace_back(port(), "127.0.4.1");
+  held.emplace_back(port(), "127.0.4.1");
+  RawConnection third(port(), "127.0.4.1");
+  third.send(get("/hello"));
+  EXPECT_TRUE(third.closed_by_peer(1s));
+  RawConnection other(port(), "127.0.4.2");
+  ASSERT_TRUE(other.send(get("/peer")));
+  EXPECT_EQ(answer_body(other.read_answer(2s)), "127.0.4.2");
+}
+
+TEST_F(Listening, ARefusedBodyStillGetsItsAnswer) {
+  ListenerLimits limits;
+  limits.max_body_bytes = 1024;
+  listen(limits);
+  RawConnection c(port());
+  // The client sends its whole body without waiting; the answer must not be lost to a reset.
+  ASSERT_TRUE(c.send("POST /echo HTTP/1.1\r\nContent-Length: 200000\r\n\r\n"));
+  c.send(std::string(200000, 'x'));
+  const auto answer = c.read_answer(3s);
+  EXPECT_EQ(answer_status(answer), 413) << answer;
+}
+
+TEST_F(Listening, StopEndsOpenConnectionsAndWaitsForHandlers) {
+  listen({});
+  std::vector<RawConnection> held;
+  for (int i = 0; i < 10; ++i) held.emplace_back(port());
+  RawConnection busy(port());
+  ASSERT_TRUE(busy.send(get("/slow")));
+  std::this_thread::sleep_for(50ms);
+  const auto began = std::chrono::steady_clock::now();
+  listener_->stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 2s);
+  EXPECT_TRUE(held.front().closed_by_peer(1s));
+  EXPECT_EQ(listener_->open_connections(), 0u);
+}
+
+TEST_F(Listening, ASecondListenerOnThePortFailsToBind) {
+  listen({});
+  HttpListener second(router_, {});
+  EXPECT_TRUE(second.bind("127.0.0.1", port()));
+}
+
+}  // namespace
+}  // namespace orvanta::daemon::http
