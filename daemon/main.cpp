@@ -12,6 +12,7 @@
 #include "app/config.h"
 #include "app/service.h"
 #include "app/stop_signal.h"
+#include "http/http_listener.h"
 #include "store/temp_sweep.h"
 
 namespace {
@@ -53,6 +54,8 @@ int main() {
   const auto swept = sweep_stale_temp_files(stored_files(*config), started);
   if (swept > 0) inform("Removed " + std::to_string(swept) + " temporary files left by an earlier run.");
 
+  // Every open connection takes a descriptor; the default limit of some systems is a few hundred.
+  http::raise_open_file_limit();
   Service service(*config, report);
   if (auto started = service.start(); !started) {
     report(started.error());

@@ -13,7 +13,7 @@ Service::Service(Config config, Reporter report)
       targets_(mock_, [this](const std::string& host) { return atem::make_atem_switcher(host, report_); }),
       recalls_(targets_, [this] { return settings_.get().frame_rate_hz; }, report_) {
   lan_ = std::make_unique<http::LanListener>(
-      settings_, [this](httplib::Server& server) { http::install_companion_routes(server, *ctx_); }, report_,
+      settings_, [this](http::Router& router) { http::install_companion_routes(router, *ctx_); }, report_,
       config_.companion_lan_port, config_.companion_lan_bind);
   ctx_ = std::make_unique<http::ApiContext>(http::ApiContext{
       settings_, presets_, targets_, recalls_, selection_, *lan_, report_,

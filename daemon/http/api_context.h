@@ -5,6 +5,7 @@
 
 #include "companion/editor_selection.h"
 #include "http/lan_listener.h"
+#include "http/router.h"
 #include "model/api_answer.h"
 #include "recall/recall_service.h"
 #include "store/preset_library.h"
@@ -27,12 +28,12 @@ struct ApiContext {
 
 Json atem_status_json(const SwitcherStatus& status);
 
-void install_switcher_routes(httplib::Server& server, ApiContext& ctx);
-void install_preset_routes(httplib::Server& server, ApiContext& ctx);
-void install_recall_routes(httplib::Server& server, ApiContext& ctx);
+void install_switcher_routes(Router& router, ApiContext& ctx);
+void install_preset_routes(Router& router, ApiContext& ctx);
+void install_recall_routes(Router& router, ApiContext& ctx);
 // The Companion routes served on both listeners.
-void install_companion_routes(httplib::Server& server, ApiContext& ctx);
+void install_companion_routes(Router& router, ApiContext& ctx);
 // GET, PUT companion/lan: only on the loopback listener.
-void install_companion_lan_routes(httplib::Server& server, ApiContext& ctx);
+void install_companion_lan_routes(Router& router, ApiContext& ctx);
 
 }  // namespace orvanta::daemon::http

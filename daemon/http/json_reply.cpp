@@ -4,24 +4,24 @@
 
 namespace orvanta::daemon::http {
 
-void reply_json(httplib::Response& res, int status, const Json& body) {
+void reply_json(Answer& res, int status, const Json& body) {
   res.status = status;
   // Text from outside (names, ids) may hold invalid UTF-8; replace it rather than fail the answer.
   res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
 }
 
-void reply_error(httplib::Response& res, int status, const std::string& message) {
+void reply_error(Answer& res, int status, const std::string& message) {
   Json body = Json::object();
   body["error"] = message;
   reply_json(res, status, body);
 }
 
-Result<Json> read_json_body(const httplib::Request& req) {
+Result<Json> read_json_body(const Request& req) {
   if (req.body.empty()) return Error{"The request has no body; send a JSON object."};
   return parse_client_json(req.body);
 }
 
-std::optional<Json> json_body_or_reply(const httplib::Request& req, httplib::Response& res) {
+std::optional<Json> json_body_or_reply(const Request& req, Answer& res) {
   auto body = read_json_body(req);
   if (!body) {
     reply_error(res, 400, body.error());

@@ -1,11 +1,5 @@
 #include "http/lan_listener.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-
-#include <chrono>
-
 #include "companion/credentials.h"
 #include "companion/lan_password.h"
 #include "http/json_reply.h"
@@ -13,13 +7,22 @@
 
 namespace orvanta::daemon::http {
 
+ListenerLimits lan_limits() {
+  ListenerLimits limits;
+  limits.workers = 32;
+  limits.max_connections = 2048;
+  limits.max_connections_per_peer = 16;
+  return limits;
+}
+
 LanListener::LanListener(SettingsStore& settings, RouteInstaller routes, Reporter report,
-                         std::optional<int> port_override, std::string bind_address)
+                         std::optional<int> port_override, std::string bind_address, ListenerLimits limits)
     : settings_(settings),
       routes_(std::move(routes)),
       report_(std::move(report)),
       port_override_(port_override),
-      bind_address_(std::move(bind_address)) {}
+      bind_address_(std::move(bind_address)),
+      limits_(limits) {}
 
 LanListener::~LanListener() { stop(); }
 
@@ -82,75 +85,71 @@ ApiAnswer LanListener::put(const Json& body) {
 }
 
 void LanListener::close_locked() {
-  if (server_) server_->stop();
-  if (thread_.joinable()) thread_.join();
-  server_.reset();
+  if (open_) open_->listener->stop();
+  open_.reset();
   error_.clear();
 }
 
 void LanListener::open_locked() {
-  auto server = std::make_unique<httplib::Server>();
-  server->new_task_queue = [] { return new httplib::ThreadPool(16); };
-  server->set_socket_options([](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    // Answers go out as headers then body; without this, Nagle waits for the client's delayed ACK.
-    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
-  });
-  server->set_keep_alive_timeout(2);
-  server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return guard(req, res); });
-  server->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+  auto open = std::make_unique<Open>();
+  open->router.set_pre_routing([this](const Request& req, Answer& res) { return guard(req, res); });
+  open->router.set_error_handler([](const Request& req, Answer& res) {
     if (res.body.empty()) reply_error(res, res.status, "Not found: " + req.method + " " + req.path);
   });
-  routes_(*server);
+  open->router.set_exception_handler([this](const Request& req, Answer& res, std::exception_ptr ep) {
+    std::string what = "unknown failure";
+    try {
+      if (ep) std::rethrow_exception(ep);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    report_("Request " + req.method + " " + req.path + " failed: " + what);
+    reply_error(res, 500, "The background service failed while answering: " + what);
+  });
+  routes_(open->router);
+  open->listener = std::make_unique<HttpListener>(open->router, limits_);
   const int p = port();
-  if (!server->bind_to_port(bind_address_, p)) {
+  if (open->listener->bind(bind_address_, p)) {
     error_ = "Companion LAN access could not open port " + std::to_string(p) +
              ": it is in use or not allowed. Free the port and enable LAN access again.";
     report_(error_);
     return;
   }
-  httplib::Server* raw = server.get();
-  thread_ = std::thread([raw] { raw->listen_after_bind(); });
-  // stop() only reaches a listener whose loop has begun; until then it would be lost.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!raw->is_running() && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  server_ = std::move(server);
+  open->listener->start();
+  open_ = std::move(open);
   error_.clear();
   report_("Companion LAN access is open on port " + std::to_string(p) + ".");
 }
 
-httplib::Server::HandlerResponse LanListener::guard(const httplib::Request& req, httplib::Response& res) {
-  using HR = httplib::Server::HandlerResponse;
+bool LanListener::guard(const Request& req, Answer& res) {
   using companion::RateLimiter;
   const auto too_many = [&](long long wait) {
     res.set_header("Retry-After", std::to_string(wait));
     reply_error(res, 429, "Too many wrong passwords from this address. Try again in " + std::to_string(wait) +
                               " seconds.");
-    return HR::Handled;
+    return true;
   };
   const auto needs_password = [&] {
     res.set_header("WWW-Authenticate", "Basic realm=\"Orvanta Companion\", charset=\"UTF-8\"");
     reply_error(res, 401, "Companion LAN access needs the LAN password.");
-    return HR::Handled;
+    return true;
   };
   const auto now = RateLimiter::Clock::now();
-  if (auto wait = limiter_.retry_after(req.remote_addr, now)) return too_many(*wait);
-  if (!req.has_header("Authorization")) return needs_password();
-  auto attempt = limiter_.begin_attempt(req.remote_addr, now);
+  if (auto wait = limiter_.retry_after(req.remote_address, now)) return too_many(*wait);
+  if (!req.has("Authorization")) return needs_password();
+  auto attempt = limiter_.begin_attempt(req.remote_address, now);
   if (const auto* wait = std::get_if<long long>(&attempt)) return too_many(*wait);
-  const auto offered = companion::offered_password(req.get_header_value("Authorization"));
+  const auto offered = companion::offered_password(req.header("Authorization"));
   if (!offered || !companion::password_matches(settings_.get().lan.password_hash, *offered)) return needs_password();
   std::get<RateLimiter::Attempt>(attempt).succeeded();
   // A browser that once logged in here sends the cached password with any page's simple request;
   // a JSON content type cannot be sent cross-origin without a preflight, which this listener fails.
-  if (req.method == "POST" && !is_json_content_type(req.get_header_value("Content-Type"))) {
+  if (req.method == "POST" && !is_json_content_type(req.header("Content-Type"))) {
     reply_error(res, 415, "Send the request body as JSON with the header content-type: application/json.");
-    return HR::Handled;
+    return true;
   }
-  return HR::Unhandled;
+  return false;
 }
 
 }  // namespace orvanta::daemon::http

@@ -2,29 +2,33 @@
 // Companion access from other machines: while enabled, a second listener (on all interfaces unless
 // told otherwise) at the LAN port serves the Companion routes only, each request checked against the
 // stored password before anything else, with repeated failures from one address refused for a while.
-#include <httplib.h>
-
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "companion/rate_limiter.h"
+#include "http/http_listener.h"
+#include "http/router.h"
 #include "model/api_answer.h"
 #include "model/reporter.h"
 #include "store/service_settings.h"
 
 namespace orvanta::daemon::http {
 
+// What the LAN listener allows. It faces the network, so besides the overall cap each address may
+// hold only a few connections; a peer's password checks wait on each other (one at a time per
+// address), so the workers outnumber what one peer may hold and the others still get served.
+ListenerLimits lan_limits();
+
 class LanListener {
  public:
-  using RouteInstaller = std::function<void(httplib::Server&)>;
+  using RouteInstaller = std::function<void(Router&)>;
 
   // `port_override` replaces the stored port (tests run several services side by side).
   LanListener(SettingsStore& settings, RouteInstaller routes, Reporter report, std::optional<int> port_override,
-              std::string bind_address);
+              std::string bind_address, ListenerLimits limits = lan_limits());
   ~LanListener();
   LanListener(const LanListener&) = delete;
   LanListener& operator=(const LanListener&) = delete;
@@ -40,18 +44,24 @@ class LanListener {
   int port() const;
   void open_locked();
   void close_locked();
-  httplib::Server::HandlerResponse guard(const httplib::Request& req, httplib::Response& res);
+  // True when it answered (refused) the request itself.
+  bool guard(const Request& req, Answer& res);
+
+  struct Open {
+    Router router;
+    std::unique_ptr<HttpListener> listener;
+  };
 
   SettingsStore& settings_;
   RouteInstaller routes_;
   Reporter report_;
   std::optional<int> port_override_;
   std::string bind_address_;
+  ListenerLimits limits_;
   companion::RateLimiter limiter_;
 
   mutable std::mutex mutex_;  // guards the listener and error_
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
+  std::unique_ptr<Open> open_;
   std::string error_;
 };
 

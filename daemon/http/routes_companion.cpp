@@ -17,18 +17,18 @@ Json current_companion_status(ApiContext& ctx) {
 
 }  // namespace
 
-void install_companion_routes(httplib::Server& server, ApiContext& ctx) {
-  server.Get("/api/v1/companion/status", [&ctx](const httplib::Request&, httplib::Response& res) {
+void install_companion_routes(Router& router, ApiContext& ctx) {
+  router.get("/api/v1/companion/status", [&ctx](const Request&, Answer& res) {
     reply_json(res, 200, current_companion_status(ctx));
   });
 
-  server.Get("/api/v1/companion/selection", [&ctx](const httplib::Request&, httplib::Response& res) {
+  router.get("/api/v1/companion/selection", [&ctx](const Request&, Answer& res) {
     Json answer = Json::object();
     answer["presetId"] = ctx.selection.get();
     reply_json(res, 200, answer);
   });
 
-  server.Get("/api/v1/companion/presets", [&ctx](const httplib::Request&, httplib::Response& res) {
+  router.get("/api/v1/companion/presets", [&ctx](const Request&, Answer& res) {
     Json list = Json::array();
     for (const auto& record : ctx.presets.all()) {
       Json row = Json::object();
@@ -40,7 +40,7 @@ void install_companion_routes(httplib::Server& server, ApiContext& ctx) {
   });
 
   // Recalls a stored preset, with its stored motion, onto the current target.
-  server.Post(R"(/api/v1/companion/presets/([^/]+)/recall)", [&ctx](const httplib::Request& req, httplib::Response& res) {
+  router.post(R"(/api/v1/companion/presets/([^/]+)/recall)", [&ctx](const Request& req, Answer& res) {
     const std::string id = req.matches[1];
     Json options = Json::object();
     if (!req.body.empty()) {
@@ -63,11 +63,11 @@ void install_companion_routes(httplib::Server& server, ApiContext& ctx) {
   });
 }
 
-void install_companion_lan_routes(httplib::Server& server, ApiContext& ctx) {
-  server.Get("/api/v1/companion/lan", [&ctx](const httplib::Request&, httplib::Response& res) {
+void install_companion_lan_routes(Router& router, ApiContext& ctx) {
+  router.get("/api/v1/companion/lan", [&ctx](const Request&, Answer& res) {
     reply_json(res, 200, ctx.lan.settings_json());
   });
-  server.Put("/api/v1/companion/lan", [&ctx](const httplib::Request& req, httplib::Response& res) {
+  router.put("/api/v1/companion/lan", [&ctx](const Request& req, Answer& res) {
     auto body = json_body_or_reply(req, res);
     if (!body) return;
     const auto answer = ctx.lan.put(*body);

@@ -15,20 +15,20 @@ Json source_of(const Switcher& switcher) {
   return preset_source(status.mode, status.product_identifier ? Json(*status.product_identifier) : Json(nullptr));
 }
 
-void not_found(httplib::Response& res, const std::string& id) {
+void not_found(Answer& res, const std::string& id) {
   reply_error(res, 404, "There is no preset with the id " + id + ".");
 }
 
 }  // namespace
 
-void install_preset_routes(httplib::Server& server, ApiContext& ctx) {
-  server.Get("/api/v1/presets", [&ctx](const httplib::Request&, httplib::Response& res) {
+void install_preset_routes(Router& router, ApiContext& ctx) {
+  router.get("/api/v1/presets", [&ctx](const Request&, Answer& res) {
     Json list = Json::array();
     for (const auto& record : ctx.presets.all()) list.push_back(preset_summary(record));
     reply_json(res, 200, list);
   });
 
-  server.Post("/api/v1/presets/capture", [&ctx](const httplib::Request& req, httplib::Response& res) {
+  router.post("/api/v1/presets/capture", [&ctx](const Request& req, Answer& res) {
     auto body = json_body_or_reply(req, res);
     if (!body) return;
     if (auto s = validate_name_and_grid(*body); !s) return reply_error(res, 400, s.error());
@@ -55,7 +55,7 @@ void install_preset_routes(httplib::Server& server, ApiContext& ctx) {
     reply_json(res, 201, record);
   });
 
-  server.Post("/api/v1/presets", [&ctx](const httplib::Request& req, httplib::Response& res) {
+  router.post("/api/v1/presets", [&ctx](const Request& req, Answer& res) {
     auto body = json_body_or_reply(req, res);
     if (!body) return;
     if (auto s = validate_preset_body(*body); !s) return reply_error(res, 400, s.error());
@@ -66,7 +66,7 @@ void install_preset_routes(httplib::Server& server, ApiContext& ctx) {
     reply_json(res, 201, record);
   });
 
-  server.Put("/api/v1/presets", [&ctx](const httplib::Request& req, httplib::Response& res) {
+  router.put("/api/v1/presets", [&ctx](const Request& req, Answer& res) {
     auto body = json_body_or_reply(req, res);
     if (!body) return;
     if (!body->contains("presets")) return reply_error(res, 400, "The request must hold a list of presets (presets).");
@@ -82,14 +82,14 @@ void install_preset_routes(httplib::Server& server, ApiContext& ctx) {
     reply_json(res, 200, Json(records));
   });
 
-  server.Get(kPresetPath, [&ctx](const httplib::Request& req, httplib::Response& res) {
+  router.get(kPresetPath, [&ctx](const Request& req, Answer& res) {
     const std::string id = req.matches[1];
     auto record = ctx.presets.find(id);
     if (!record) return not_found(res, id);
     reply_json(res, 200, *record);
   });
 
-  server.Put(kPresetPath, [&ctx](const httplib::Request& req, httplib::Response& res) {
+  router.put(kPresetPath, [&ctx](const Request& req, Answer& res) {
     const std::string id = req.matches[1];
     auto body = json_body_or_reply(req, res);
     if (!body) return;
@@ -102,7 +102,7 @@ void install_preset_routes(httplib::Server& server, ApiContext& ctx) {
     reply_json(res, 200, **updated);
   });
 
-  server.Delete(kPresetPath, [&ctx](const httplib::Request& req, httplib::Response& res) {
+  router.del(kPresetPath, [&ctx](const Request& req, Answer& res) {
     const std::string id = req.matches[1];
     auto removed = ctx.presets.remove(id);
     if (!removed) return reply_error(res, 500, removed.error());

@@ -4,8 +4,8 @@
 
 namespace orvanta::daemon::http {
 
-void install_recall_routes(httplib::Server& server, ApiContext& ctx) {
-  server.Post("/api/v1/recalls", [&ctx](const httplib::Request& req, httplib::Response& res) {
+void install_recall_routes(Router& router, ApiContext& ctx) {
+  router.post("/api/v1/recalls", [&ctx](const Request& req, Answer& res) {
     auto body = json_body_or_reply(req, res);
     if (!body) return;
     auto request = parse_recall_request(*body);
@@ -14,7 +14,7 @@ void install_recall_routes(httplib::Server& server, ApiContext& ctx) {
     reply_json(res, answer.status, answer.body);
   });
 
-  server.Put("/api/v1/editor/selection", [&ctx](const httplib::Request& req, httplib::Response& res) {
+  router.put("/api/v1/editor/selection", [&ctx](const Request& req, Answer& res) {
     auto body = json_body_or_reply(req, res);
     if (!body) return;
     const Json id = body->contains("presetId") ? (*body)["presetId"] : Json(nullptr);

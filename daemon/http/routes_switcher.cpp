@@ -45,12 +45,12 @@ Json state_json(const Switcher& switcher) {
 
 }  // namespace
 
-void install_switcher_routes(httplib::Server& server, ApiContext& ctx) {
-  server.Get("/api/v1/status", [&ctx](const httplib::Request&, httplib::Response& res) {
+void install_switcher_routes(Router& router, ApiContext& ctx) {
+  router.get("/api/v1/status", [&ctx](const Request&, Answer& res) {
     reply_json(res, 200, atem_status_json(ctx.targets.current()->status()));
   });
 
-  server.Post("/api/v1/connection", [&ctx](const httplib::Request& req, httplib::Response& res) {
+  router.post("/api/v1/connection", [&ctx](const Request& req, Answer& res) {
     auto body = json_body_or_reply(req, res);
     if (!body) return;
     if (!body->contains("host") || !((*body)["host"].is_string() || (*body)["host"].is_null())) {
@@ -61,11 +61,11 @@ void install_switcher_routes(httplib::Server& server, ApiContext& ctx) {
     reply_json(res, answer.status, answer.body);
   });
 
-  server.Get("/api/v1/settings", [&ctx](const httplib::Request&, httplib::Response& res) {
+  router.get("/api/v1/settings", [&ctx](const Request&, Answer& res) {
     reply_json(res, 200, settings_json(ctx.settings.get()));
   });
 
-  server.Put("/api/v1/settings", [&ctx](const httplib::Request& req, httplib::Response& res) {
+  router.put("/api/v1/settings", [&ctx](const Request& req, Answer& res) {
     auto body = json_body_or_reply(req, res);
     if (!body) return;
     auto checked = apply_settings_body(ctx.settings.get(), *body);
@@ -83,7 +83,7 @@ void install_switcher_routes(httplib::Server& server, ApiContext& ctx) {
     reply_json(res, 200, settings_json(*stored));
   });
 
-  server.Get("/api/v1/state", [&ctx](const httplib::Request&, httplib::Response& res) {
+  router.get("/api/v1/state", [&ctx](const Request&, Answer& res) {
     reply_json(res, 200, state_json(*ctx.targets.current()));
   });
 }
