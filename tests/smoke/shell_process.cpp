@@ -68,6 +68,8 @@ bool ShellProcess::start() {
   all["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu";
   // No Shell under test asks a real update host; a test that wants a feed points this at its own.
   all["ORVANTA_UPDATE_HOST"] = "";
+  // The service the Shell starts keeps Companion LAN access, should a test turn it on, on loopback.
+  all["ORVANTA_COMPANION_LAN_BIND"] = "127.0.0.1";
   for (const auto& [k, v] : env) all[k] = v;
   std::vector<std::string> entries;
   for (const auto& [k, v] : all) entries.push_back(k + "=" + v);

@@ -80,6 +80,8 @@ async function launchDaemon(executable: string, port: number, env: Record<string
       ORVANTA_PORT: String(port),
       ORVANTA_EXIT_ON_STDIN_CLOSE: '1',
       ORVANTA_HOST: '',
+      // Should a test turn Companion LAN access on, it opens no port to the network.
+      ORVANTA_COMPANION_LAN_BIND: '127.0.0.1',
       ...env,
     },
     stdio: ['pipe', 'pipe', 'pipe'],

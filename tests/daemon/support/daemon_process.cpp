@@ -105,6 +105,8 @@ void DaemonProcess::spawn() {
   env["ORVANTA_PORT"] = std::to_string(options_.port);
   env["ORVANTA_EXIT_ON_STDIN_CLOSE"] = options_.exit_on_stdin_close ? "1" : "0";
   if (options_.host) env["ORVANTA_HOST"] = *options_.host;
+  // Should a test turn Companion LAN access on, it opens no port to the network.
+  env["ORVANTA_COMPANION_LAN_BIND"] = "127.0.0.1";
   for (const auto& [k, v] : options_.extra_env) env[k] = v;
   std::vector<std::string> env_strings;
   for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
