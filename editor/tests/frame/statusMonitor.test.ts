@@ -243,6 +243,32 @@ describe('start-up and going away', () => {
     second.stop();
   });
 
+  it('reports the selection at start, again after daemon-restarted, and none when the view goes', async () => {
+    const t = scriptedClient();
+    const reported: (string | null)[] = [];
+    const client = { ...t.client, reportEditorSelection: async (id: string | null) => (reported.push(id), ok(undefined)) };
+    const handlers: Record<string, (payload: unknown) => void> = {};
+    const bridge = bridgeWith(async (name, handler) => {
+      handlers[name] = handler;
+      return () => undefined;
+    });
+    const editor = createEditorStore();
+    editor.update((s) => void (s.activePresetId = 'p-1'));
+    const running = startFrame({ client, editor, frame: createFrameStore(), bridge });
+    await running.settled;
+    expect(reported).toEqual(['p-1']);
+    editor.update((s) => void (s.activePresetId = 'p-2'));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(reported).toEqual(['p-1', 'p-2']);
+    // Well before the 3000 ms repeat: the restart itself reports.
+    handlers['daemon-restarted']!(null);
+    await vi.advanceTimersByTimeAsync(10);
+    expect(reported).toEqual(['p-1', 'p-2', 'p-2']);
+    running.stop();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(reported.at(-1)).toBeNull();
+  });
+
   it('cancels subscriptions made after the view has gone, and a failed subscription goes to connectionError', async () => {
     const unlistened: string[] = [];
     let finish: () => void = () => undefined;
