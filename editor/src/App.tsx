@@ -6,7 +6,11 @@ import { createFrameStore } from './frame/frameState';
 import { ConnectionBar } from './frame/ConnectionBar';
 import { ErrorBanner } from './frame/ErrorBanner';
 import { installPointerGestures } from './frame/pointerGestures';
+import { PreferencesDialog } from './frame/PreferencesDialog';
+import { preferencesFromMenu } from './frame/preferences';
+import { createSettingsContext } from './frame/settingsContext';
 import { startFrame } from './frame/startup';
+import type { StatusMonitor } from './frame/statusMonitor';
 import { BoxEditor } from './layout/box-editor/BoxEditor';
 import { installNumberFieldDrag } from './layout/box-editor/numberFieldDrag';
 import { StagePanel } from './layout/stage/StagePanel';
@@ -57,22 +61,34 @@ export function App() {
   const [frame] = useState(createFrameStore);
   const [presets] = useState(() => createPresetLibrary(serviceClient, store));
   const stage = useRef<StageController | null>(null);
+  const monitor = useRef<StatusMonitor | null>(null);
+  const [settings] = useState(() =>
+    createSettingsContext({ client: serviceClient, editor: store, frame, bridge: shellBridge(), monitor: () => monitor.current }),
+  );
   const onStage = useCallback((built: StageController | null) => {
     stage.current = built;
   }, []);
 
   useEffect(() => {
-    const running = startFrame({ client: serviceClient, editor: store, frame, bridge: shellBridge() });
+    const running = startFrame({
+      client: serviceClient,
+      editor: store,
+      frame,
+      bridge: shellBridge(),
+      eventHandlers: () => ({ 'native-menu-preferences': () => preferencesFromMenu(settings) }),
+    });
+    monitor.current = running.monitor;
     const removeGestures = installPointerGestures(store);
     // The whole page, so the number fields of modal layers over the view can be dragged as well.
     const removeNumberDrag = installNumberFieldDrag(document.body);
     return () => {
       running.stop();
+      monitor.current = null;
       removeGestures();
       removeNumberDrag();
       presets.stop();
     };
-  }, [store, frame, presets]);
+  }, [store, frame, presets, settings]);
 
   return (
     <div className="app">
@@ -83,7 +99,7 @@ export function App() {
       <main className="workspace" aria-label="ATEM SuperSource canvas prototype">
         <BoxEditor store={store} frame={frame} onTabChosen={() => stage.current?.forgetCycleKey()} />
         <div className="stage-column">
-          <ConnectionBar store={store} frame={frame} />
+          <ConnectionBar store={store} frame={frame} settings={settings} />
           <StagePanel store={store} frame={frame} onStage={onStage} client={serviceClient} />
           <PresetLibraryPanel
             store={store}
@@ -96,6 +112,7 @@ export function App() {
           {/* The update notice closes the column. */}
         </div>
       </main>
+      <PreferencesDialog settings={settings} />
     </div>
   );
 }

@@ -193,8 +193,9 @@ export function createServiceClient(overrides: Partial<ServiceClientSeams> = {})
 
     getServiceSettings: () => call<ServiceSettings>('GET', '/api/v1/settings'),
 
+    /** A refused setting is worded by the service (a rate out of range says so), else by its status. */
     putServiceSettings: (settings: Partial<ServiceSettings>) =>
-      call<ServiceSettings>('PUT', '/api/v1/settings', { body: settings }),
+      call<ServiceSettings>('PUT', '/api/v1/settings', { body: settings, policy: SERVICE_ERROR }),
 
     connectAtem: (host: string) => call<AtemStatus>('POST', '/api/v1/connection', { body: { host }, policy: SERVICE_ERROR }),
 

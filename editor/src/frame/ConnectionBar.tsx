@@ -1,15 +1,112 @@
+import { useEffect, useRef, useState } from 'react';
 import type { EditorStore } from '../state';
-import type { FrameStore } from './frameState';
+import { useStoreSelection } from '../state/useStore';
 import { EngineSwitch } from '../presets/EngineSwitch';
+import { connectEnabled, indicatorConnected, indicatorText } from './connectionIndicator';
+import { commitFrameRate, connect, typeAtemHost } from './connectionSettings';
+import type { FrameState, FrameStore } from './frameState';
+import { openPreferences } from './preferences';
+import type { SettingsContext } from './settingsContext';
 import './connection-bar.css';
 
+function selectConnection(s: FrameState) {
+  return {
+    atemHostField: s.atemHostField,
+    connectUnderWay: s.connectUnderWay,
+    currentStatus: s.currentStatus,
+    companionBusy: s.companionRequestUnderWay,
+  };
+}
+
+const selectRate = (s: FrameState) => s.frameRateHz;
+
 /** The show's connection settings above the stage. */
-export function ConnectionBar({ store, frame }: { store: EditorStore; frame: FrameStore }) {
+export function ConnectionBar({ store, frame, settings }: { store: EditorStore; frame: FrameStore; settings: SettingsContext }) {
+  const { atemHostField, connectUnderWay, currentStatus, companionBusy } = useStoreSelection(settings.frame, selectConnection);
+  const canConnect = connectEnabled(atemHostField, connectUnderWay);
+  const connected = indicatorConnected(currentStatus);
   return (
     <section className="connection-bar" aria-label="Connection">
-      {/* The address field, Connect and the connection indicator come first. */}
+      <label className="connection-field">
+        <span>ATEM IP address</span>
+        <input
+          type="text"
+          aria-label="ATEM IP address"
+          inputMode="decimal"
+          maxLength={15}
+          placeholder="192.168.1.100"
+          autoComplete="off"
+          spellCheck={false}
+          value={atemHostField}
+          onChange={(event) => typeAtemHost(settings, event.target.value)}
+          onKeyDown={(event) => {
+            if (event.key === 'Enter' && canConnect) void connect(settings);
+          }}
+        />
+      </label>
+      <button type="button" disabled={!canConnect} onClick={() => void connect(settings)}>
+        {connectUnderWay ? 'Connecting' : 'Connect'}
+      </button>
+      <span className="connection-indicator">
+        <span className={`connection-dot ${connected ? 'connected' : 'disconnected'}`} aria-hidden="true" />
+        <span role="status">{indicatorText(currentStatus, connectUnderWay)}</span>
+      </span>
+      {settings.bridge ? null : (
+        <button type="button" disabled={companionBusy} onClick={() => void openPreferences(settings)}>
+          Settings
+        </button>
+      )}
       <EngineSwitch store={store} frame={frame} />
-      {/* The animation rate closes the bar. */}
+      <FrameRateField settings={settings} />
     </section>
+  );
+}
+
+function rateText(rate: number | null): string {
+  return rate === null ? '' : String(rate);
+}
+
+/**
+ * Sent when committed (leaving the field, Enter, the stepper, the end of a drag), not on each
+ * keystroke; after a refusal the field keeps what was typed.
+ */
+function FrameRateField({ settings }: { settings: SettingsContext }) {
+  const stored = useStoreSelection(settings.frame, selectRate, Object.is);
+  const [text, setText] = useState(() => rateText(stored));
+  const field = useRef<HTMLInputElement>(null);
+
+  useEffect(() => setText(rateText(stored)), [stored]);
+
+  useEffect(() => {
+    const element = field.current;
+    if (!element) return;
+    const onCommit = () => {
+      void commitFrameRate(settings, element.value).then((taken) => {
+        if (taken) setText(rateText(settings.frame.getState().frameRateHz));
+      });
+    };
+    // React's onChange follows every keystroke; the element's own change event is the commit.
+    element.addEventListener('change', onCommit);
+    return () => element.removeEventListener('change', onCommit);
+  }, [settings]);
+
+  return (
+    <label className="connection-field">
+      <span>Animation rate</span>
+      <input
+        ref={field}
+        type="number"
+        aria-label="Animation frame rate"
+        min={1}
+        max={60}
+        step={1}
+        value={text}
+        onChange={(event) => setText(event.target.value)}
+        onBlur={(event) => {
+          if (event.target.value.trim() === '') setText(rateText(settings.frame.getState().frameRateHz));
+        }}
+      />
+      <span>Hz</span>
+    </label>
   );
 }

@@ -16,7 +16,9 @@ export interface FrameState {
   verifiedPresetIdsBySuperSource: Record<string, string[]>;
   statusPollGeneration: number;
   companionRequestGeneration: number;
+  /** Set while any Companion LAN read or write is under way, of the dialog or of the refresh. */
   companionRequestUnderWay: boolean;
+  companionRequestsInFlight: number;
   companionLan: CompanionLanSettings | null;
   connectUnderWay: boolean;
   inputNames: Map<number, string>;
@@ -44,6 +46,7 @@ export function initialFrameState(): FrameState {
     statusPollGeneration: 0,
     companionRequestGeneration: 0,
     companionRequestUnderWay: false,
+    companionRequestsInFlight: 0,
     companionLan: null,
     connectUnderWay: false,
     inputNames: new Map(),
@@ -64,6 +67,24 @@ export function takeCompanionLanAnswer(frame: FrameStore, answer: Result<Compani
     s.companionLan = answer.value;
   });
   return null;
+}
+
+/**
+ * Companion LAN requests overlap (the refresh, the dialog's reload, a write): the mark stays until
+ * the last of them has finished, so one that ends early never clears it for another.
+ */
+export function companionRequestStarted(frame: FrameStore): void {
+  frame.update((s) => {
+    s.companionRequestsInFlight += 1;
+    s.companionRequestUnderWay = true;
+  });
+}
+
+export function companionRequestFinished(frame: FrameStore): void {
+  frame.update((s) => {
+    s.companionRequestsInFlight = Math.max(0, s.companionRequestsInFlight - 1);
+    s.companionRequestUnderWay = s.companionRequestsInFlight > 0;
+  });
 }
 
 export function isConnected(status: AtemStatus | null): boolean {

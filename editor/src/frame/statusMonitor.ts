@@ -3,6 +3,8 @@ import type { AtemStatus, CompanionStatus } from '../client/records';
 import { setError, type EditorStore } from '../state';
 import { fail, ok, type Result } from '../util/result';
 import {
+  companionRequestFinished,
+  companionRequestStarted,
   inputNamesFrom,
   isConnected,
   sourceChoicesFrom,
@@ -202,22 +204,21 @@ export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
     setStatus(status.value);
     const loaded = await loadSwitcherState();
     if (!loaded.ok) return loaded.error;
+    const own = frame.getState().companionRequestGeneration;
     const lan = await client.getCompanionLan();
-    // Once stopped, the caller drops whatever comes back.
-    return stopped ? null : takeCompanionLanAnswer(frame, lan);
+    // Once stopped, the caller drops whatever comes back; after a newer Companion LAN request
+    // (an enable in the Preferences dialog) this read has nothing to say.
+    if (stopped || frame.getState().companionRequestGeneration !== own) return null;
+    return takeCompanionLanAnswer(frame, lan);
   }
 
   async function refreshCompanionLan(): Promise<void> {
     const state = frame.getState();
     if (stopped || !state.companionLan?.enabled || state.companionRequestUnderWay) return;
     const own = state.companionRequestGeneration;
-    frame.update((s) => {
-      s.companionRequestUnderWay = true;
-    });
+    companionRequestStarted(frame);
     const answer = await client.getCompanionLan();
-    frame.update((s) => {
-      s.companionRequestUnderWay = false;
-    });
+    companionRequestFinished(frame);
     const now = frame.getState();
     if (stopped || now.companionRequestGeneration !== own || !now.viewPresent) return;
     const failure = takeCompanionLanAnswer(frame, answer);

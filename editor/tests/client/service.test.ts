@@ -50,8 +50,11 @@ describe('status, settings and switcher', () => {
     expect(value(await client.getServiceSettings()).frameRateHz).toBe(50);
   });
 
-  it('fails a refused setting with the status only', async () => {
-    expect(await client.putServiceSettings({ frameRateHz: 0 })).toEqual({ ok: false, error: 'Daemon returned 400' });
+  it('fails a refused setting with the service\u2019s sentence', async () => {
+    expect(await client.putServiceSettings({ frameRateHz: 0 })).toEqual({
+      ok: false,
+      error: 'The animation rate (frameRateHz) must be a whole number from 1 to 60.',
+    });
   });
 
   it('reads the switcher state with its boxes and inputs', async () => {

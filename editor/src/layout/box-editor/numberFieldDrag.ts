@@ -10,10 +10,11 @@ const valueSetter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 
 
 /**
  * Lets every number field in `root` be changed by dragging the pointer up or down. The field then
- * reports an input event as if the user had typed, so the views see no difference.
+ * reports an input event as if the user had typed, so the views see no difference, and a change
+ * event at the release.
  */
 export function installNumberFieldDrag(root: HTMLElement): () => void {
-  let drag: { field: HTMLInputElement; pointerId: number; pressedY: number; start: DragStart; moved: boolean } | null = null;
+  let drag: { field: HTMLInputElement; pointerId: number; pressedY: number; start: DragStart; startText: string; moved: boolean } | null = null;
 
   function onDown(event: PointerEvent): void {
     const field = event.target;
@@ -26,6 +27,7 @@ export function installNumberFieldDrag(root: HTMLElement): () => void {
       pointerId: event.pointerId,
       pressedY: event.clientY,
       moved: false,
+      startText: field.value,
       start: {
         value,
         step: stepOf(stepAttribute),
@@ -55,9 +57,11 @@ export function installNumberFieldDrag(root: HTMLElement): () => void {
 
   function onEnd(event: PointerEvent): void {
     if (!drag || event.pointerId !== drag.pointerId) return;
-    const { field, pointerId } = drag;
+    const { field, pointerId, startText } = drag;
     drag = null;
     if (field.hasPointerCapture(pointerId)) field.releasePointerCapture(pointerId);
+    // The release commits the dragged value, as leaving the field would after typing.
+    if (field.value !== startText) field.dispatchEvent(new Event('change', { bubbles: true }));
   }
 
   // Pressing on selected text in the field and moving would start the browser's drag of that text,
