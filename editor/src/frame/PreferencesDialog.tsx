@@ -8,6 +8,8 @@ import type { PreferencesDialogState, SettingsContext } from './settingsContext'
 import './preferences-dialog.css';
 
 const selectOpen = (s: PreferencesDialogState) => s.open;
+// The state changes in place: a copy of its members is what can be compared.
+const selectDialog = (s: PreferencesDialogState): PreferencesDialogState => ({ ...s });
 
 /** The application's and the service's own settings, in a modal layer over the whole view. */
 export function PreferencesDialog({ settings }: { settings: SettingsContext }) {
@@ -28,7 +30,7 @@ function Alert({ children }: { children: ReactNode }) {
 }
 
 function OpenDialog({ settings }: { settings: SettingsContext }) {
-  const state = useStoreSelection(settings.prefs, (s: PreferencesDialogState) => s);
+  const state = useStoreSelection(settings.prefs, selectDialog);
   const companion = useStoreSelection(settings.frame, selectCompanion);
   const dialog = useRef<HTMLDialogElement>(null);
   const closable = !state.preferencesBusy && !state.mockLoading && !companion.busy;
