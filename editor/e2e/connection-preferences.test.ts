@@ -205,12 +205,18 @@ test('two mock engines bring SuperSource 2; one engine clears it', async ({ page
   await expect(engines).toBeEnabled();
   await expect.poll(async () => (await (await request.get(`${SERVICE}/state`)).json()).superSources.map((s: { id: number }) => s.id)).toEqual([0, 1]);
   expect((await (await request.get(`${SERVICE}/settings`)).json()).mockSuperSourceCount).toBe(2);
+  const engineSwitch = page.getByRole('group', { name: 'SuperSource engine' });
+  await dialog(page).getByRole('button', { name: 'Done' }).click();
+  await expect(engineSwitch).toBeVisible();
+  await openSettings(page);
   await engines.selectOption('1');
   await expect(engines).toBeEnabled();
   await expect(engines).toHaveValue('1');
   const state = await (await request.get(`${SERVICE}/state`)).json();
   expect(state.superSources.map((s: { id: number }) => s.id)).toEqual([0]);
   await expect(dialog(page).getByRole('alert')).toHaveCount(0);
+  await dialog(page).getByRole('button', { name: 'Done' }).click();
+  await expect(engineSwitch).toHaveCount(0);
 });
 
 test('Companion LAN access: enable, change the password, disable', async ({ page, request }) => {
