@@ -1,11 +1,8 @@
 // Orvanta as a user installs it: `cmake --install` into a temporary prefix and the Debian package
 // extracted into a temporary folder. The installed Shell runs from there with its service beside it,
 // the desktop files pass the desktop's own validators, and launch at login names the installed program.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -20,13 +17,13 @@
 #include "devtools_client.h"
 #include "shell_process.h"
 #include "smoke_fixture.h"
+#include "x_server.h"
 
 namespace orvanta::smoke {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using install_test::run_command;
 
 const std::string kAppId = "app.orvanta.Orvanta";
 const std::string kBoxOneShown = "[...document.querySelectorAll('h2')].some(h => h.textContent === 'Box 1')";
@@ -93,44 +90,6 @@ void expect_shell_runs_with_service_from(const fs::path& shell_path, const fs::p
   EXPECT_TRUE(status->exited);
   EXPECT_EQ(status->code, 0) << shell.stderr_text();
 }
-
-// A private X server for one test, on a display number it picks itself.
-class XServer {
- public:
-  ~XServer() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  // Empty when Xvfb could not start; its output goes to `log`.
-  std::string start(const fs::path& log) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "";
-    const std::string displayfd = std::to_string(fds[1]);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out >= 0) {
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-      }
-      ::execlp("Xvfb", "Xvfb", "-displayfd", displayfd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    pollfd ready{fds[0], POLLIN, 0};
-    char c = 0;
-    while (pid_ > 0 && ::poll(&ready, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    return number.empty() ? "" : ":" + number;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 class InstalledPrefix : public SmokeHome {
  protected:

@@ -158,26 +158,31 @@ std::optional<std::string> DevToolsClient::read_message(std::chrono::steady_cloc
   }
 }
 
-Evaluation DevToolsClient::evaluate(const std::string& expression, std::chrono::milliseconds timeout) {
+std::optional<json> DevToolsClient::call(const std::string& method, const json& params,
+                                         std::chrono::milliseconds timeout) {
   const int id = next_id_++;
-  json request = {{"id", id},
-                  {"method", "Runtime.evaluate"},
-                  {"params", {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}}}};
-  if (!send_text(request.dump())) return {false, "DevTools connection lost"};
+  const json request = {{"id", id}, {"method", method}, {"params", params}};
+  if (!send_text(request.dump())) return std::nullopt;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     auto text = read_message(deadline);
-    if (!text) return {false, "no DevTools answer"};
+    if (!text) return std::nullopt;
     json answer = json::parse(*text, nullptr, false);
-    if (!answer.is_object() || answer.value("id", -1) != id) continue;  // events and other answers
-    if (answer.contains("error")) return {false, answer["error"]};
-    const json& result = answer["result"];
-    if (result.contains("exceptionDetails")) {
-      const json& thrown = result["result"];
-      return {false, thrown.contains("value") ? thrown["value"] : json(thrown.value("description", "exception"))};
-    }
-    return {true, result["result"].value("value", json())};
+    if (answer.is_object() && answer.value("id", -1) == id) return answer;  // skips events and other answers
   }
+}
+
+Evaluation DevToolsClient::evaluate(const std::string& expression, std::chrono::milliseconds timeout) {
+  auto answer = call("Runtime.evaluate", {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}},
+                     timeout);
+  if (!answer) return {false, "no DevTools answer"};
+  if (answer->contains("error")) return {false, (*answer)["error"]};
+  const json& result = (*answer)["result"];
+  if (result.contains("exceptionDetails")) {
+    const json& thrown = result["result"];
+    return {false, thrown.contains("value") ? thrown["value"] : json(thrown.value("description", "exception"))};
+  }
+  return {true, result["result"].value("value", json())};
 }
 
 bool DevToolsClient::wait_for(const std::string& expression, std::chrono::milliseconds timeout) {

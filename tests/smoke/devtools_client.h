@@ -24,6 +24,10 @@ class DevToolsClient {
   ~DevToolsClient();
   // Waits until a page whose URL starts with `url_prefix` is listed, then connects to it.
   bool connect(int port, const std::string& url_prefix, std::chrono::milliseconds timeout);
+  // Sends one protocol command and answers its whole reply ("result" or "error"); empty when the
+  // connection was lost or no reply came in time.
+  std::optional<json> call(const std::string& method, const json& params = json::object(),
+                           std::chrono::milliseconds timeout = std::chrono::seconds(30));
   // Evaluates `expression` in the page, awaiting a promise result.
   Evaluation evaluate(const std::string& expression, std::chrono::milliseconds timeout = std::chrono::seconds(30));
   // Polls `expression` until it evaluates to true.

@@ -9,7 +9,7 @@
 
 extern char** environ;
 
-namespace orvanta::install_test {
+namespace orvanta::smoke {
 
 CommandResult run_command(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
   CommandResult result;
@@ -61,4 +61,4 @@ CommandResult run_command(const std::vector<std::string>& argv, const std::map<s
   return result;
 }
 
-}  // namespace orvanta::install_test
+}  // namespace orvanta::smoke

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanta::install_test {
+namespace orvanta::smoke {
 
 struct CommandResult {
   int code = -1;  // the exit code; -1 when it could not start or was killed by a signal
@@ -14,4 +14,4 @@ struct CommandResult {
 // `env` is added to the test's own environment.
 CommandResult run_command(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {});
 
-}  // namespace orvanta::install_test
+}  // namespace orvanta::smoke

@@ -1,0 +1,267 @@
+// The real Shell on a real X display (Xvfb), driven with real key events from xdotool: the menu's
+// shortcuts reach the page as the Shell's events, Control-Z goes to the stage's own undo unless a text
+// field has the focus, and with a tray area on the display an approved close hides the window.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "command.h"
+#include "devtools_client.h"
+#include "shell_process.h"
+#include "smoke_fixture.h"
+#include "x_server.h"
+
+namespace orvanta::smoke {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kShell = fs::path(ORVANTA_BIN_DIR) / "orvanta";
+const std::string kStageReady =
+    "[...document.querySelectorAll('h2')].some(h => h.textContent === 'Box 1') && "
+    "!!document.querySelector('[data-testid=stage] canvas.upper-canvas')";
+const std::string kXValue = "document.querySelector('input[aria-label=\"X value\"]').value";
+
+// Every test gets its own X server, and Shells that show their window on it.
+class DesktopSmoke : public SmokeHome {
+ protected:
+  DesktopSmoke() : SmokeHome("orvanta-desktop-smoke") {}
+
+  void SetUp() override {
+    SmokeHome::SetUp();
+    display = x.start(home / "xvfb.log");
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+  }
+
+  CommandResult on_display(std::vector<std::string> argv) { return run_command(argv, {{"DISPLAY", display}}); }
+
+  void start(ShellProcess& shell, DevToolsClient& page) {
+    shell.env["QT_QPA_PLATFORM"] = "xcb";
+    shell.env["DISPLAY"] = display;
+    ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page, kStageReady));
+  }
+
+  // The window takes the keyboard as if the user had clicked it; there is no window manager to ask.
+  void focus_window(DevToolsClient& page) {
+    std::string window;
+    ASSERT_TRUE(eventually(
+        [&] {
+          const auto found = on_display({"xdotool", "search", "--onlyvisible", "--name", "^Orvanta$"});
+          std::istringstream(found.output) >> window;
+          return found.code == 0 && !window.empty();
+        },
+        30s))
+        << "no visible Orvanta window";
+    ASSERT_TRUE(eventually(
+        [&] {
+          (void)on_display({"xdotool", "windowfocus", window});
+          return page.evaluate("document.hasFocus()").value == true;
+        },
+        30s))
+        << "the page never had the keyboard focus";
+  }
+
+  // A real key press, from the X server's input devices.
+  void press(const std::string& keys) {
+    const auto pressed = on_display({"xdotool", "key", "--clearmodifiers", keys});
+    ASSERT_EQ(pressed.code, 0) << pressed.output;
+  }
+
+  XServer x;
+  std::string display;
+};
+
+// Counts each named event of the Shell in window.__seen, through a listener of the page's own bridge.
+void count_events(DevToolsClient& page, const std::vector<std::string>& events) {
+  for (const auto& event : events) {
+    const std::string script = "window.__seen = window.__seen || {}; window.__seen['" + event + "'] = 0; "
+                               "window.__ORVANTA__.listen('" + event + "', () => window.__seen['" + event +
+                               "'] += 1).then(() => true)";
+    ASSERT_EQ(page.evaluate(script).value, true) << event;
+  }
+}
+
+// Drags on the stage with the page's own mouse input, between two points given in stage pixels
+// (the stage draws 960 × 540 of them at whatever size it has on screen).
+void drag_on_stage(DevToolsClient& page, double from_x, double from_y, double to_x, double to_y) {
+  const Evaluation rect = page.evaluate(
+      "(() => { const r = document.querySelector('[data-testid=stage] canvas.upper-canvas').getBoundingClientRect();"
+      " return { x: r.x, y: r.y, w: r.width, h: r.height }; })()");
+  ASSERT_TRUE(rect.ok) << rect.value;
+  const auto at = [&](double sx, double sy) {
+    return std::make_pair(rect.value["x"].get<double>() + sx * rect.value["w"].get<double>() / 960,
+                          rect.value["y"].get<double>() + sy * rect.value["h"].get<double>() / 540);
+  };
+  const auto mouse = [&](const std::string& type, std::pair<double, double> point, int buttons) {
+    json params = {{"type", type}, {"x", point.first}, {"y", point.second}, {"buttons", buttons}};
+    if (type != "mouseMoved") params.update({{"button", "left"}, {"clickCount", 1}});
+    else if (buttons) params["button"] = "left";
+    const auto answer = page.call("Input.dispatchMouseEvent", params);
+    ASSERT_TRUE(answer.has_value() && !answer->contains("error")) << (answer ? answer->dump() : "no answer");
+  };
+  const auto start = at(from_x, from_y);
+  const auto end = at(to_x, to_y);
+  ASSERT_NO_FATAL_FAILURE(mouse("mouseMoved", start, 0));
+  ASSERT_NO_FATAL_FAILURE(mouse("mousePressed", start, 1));
+  constexpr int kSteps = 10;
+  for (int i = 1; i <= kSteps; ++i) {
+    const double t = static_cast<double>(i) / kSteps;
+    ASSERT_NO_FATAL_FAILURE(mouse(
+        "mouseMoved", {start.first + (end.first - start.first) * t, start.second + (end.second - start.second) * t}, 1));
+  }
+  ASSERT_NO_FATAL_FAILURE(mouse("mouseReleased", end, 0));
+}
+
+// The X value once it no longer reads `before`: the fields follow a release within a frame or two.
+std::string changed_x(DevToolsClient& page, const std::string& before) {
+  std::string now = before;
+  eventually(
+      [&] {
+        const Evaluation read = page.evaluate(kXValue);
+        if (read.ok && read.value.is_string()) now = read.value.get<std::string>();
+        return now != before;
+      },
+      20s);
+  return now;
+}
+
+void stop(ShellProcess& shell) {
+  shell.signal(SIGTERM);
+  const auto status = shell.wait(30s);
+  ASSERT_TRUE(status.has_value()) << "the Shell did not end after SIGTERM";
+  EXPECT_EQ(status->code, 0) << shell.stderr_text();
+}
+
+TEST_F(DesktopSmoke, ControlZUndoesTheStageOnceAndATextFieldsOwnTypingAndControlCommaAsksForPreferences) {
+  ShellProcess shell(kShell, home);
+  DevToolsClient page;
+  ASSERT_NO_FATAL_FAILURE(start(shell, page));
+  ASSERT_NO_FATAL_FAILURE(focus_window(page));
+  ASSERT_NO_FATAL_FAILURE(count_events(page, {"native-menu-preferences", "native-quit-requested"}));
+
+  // Two edits, so that one undo too many would show.
+  const std::string x0 = page.evaluate(kXValue).value.get<std::string>();
+  ASSERT_NO_FATAL_FAILURE(drag_on_stage(page, 480, 270, 540, 270));
+  const std::string x1 = changed_x(page, x0);
+  ASSERT_NE(x1, x0) << "the first drag moved nothing";
+  ASSERT_NO_FATAL_FAILURE(drag_on_stage(page, 540, 270, 600, 270));
+  const std::string x2 = changed_x(page, x1);
+  ASSERT_NE(x2, x1) << "the second drag moved nothing";
+
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+z"));
+  EXPECT_EQ(changed_x(page, x2), x1);
+  std::this_thread::sleep_for(500ms);  // a second undo, if one were coming, would have landed by now
+  EXPECT_EQ(page.evaluate(kXValue).value, x1) << "one Control-Z did not take the stage back exactly one step";
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+shift+z"));
+  EXPECT_EQ(changed_x(page, x1), x2) << "Control-Shift-Z did not redo";
+
+  // Inside a text field the key is the field's: its typing is undone, the stage keeps its edit.
+  ASSERT_EQ(page.evaluate("(() => { const field = document.createElement('input'); field.type = 'text';"
+                          " field.id = 'smoke-text'; document.body.appendChild(field); field.focus();"
+                          " return document.activeElement === field; })()")
+                .value,
+            true);
+  const auto typed = on_display({"xdotool", "type", "--delay", "40", "abc"});
+  ASSERT_EQ(typed.code, 0) << typed.output;
+  ASSERT_TRUE(page.wait_for("document.getElementById('smoke-text').value === 'abc'", 20s))
+      << page.evaluate("document.getElementById('smoke-text').value").value;
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+z"));
+  EXPECT_TRUE(page.wait_for("document.getElementById('smoke-text').value === ''", 20s))
+      << page.evaluate("document.getElementById('smoke-text').value").value;
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(page.evaluate(kXValue).value, x2) << "Control-Z in a text field undid the stage";
+
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+comma"));
+  EXPECT_TRUE(page.wait_for("window.__seen['native-menu-preferences'] === 1", 20s))
+      << page.evaluate("JSON.stringify(window.__seen)").value;
+  EXPECT_EQ(page.evaluate("window.__seen['native-quit-requested']").value, 0);
+  ASSERT_NO_FATAL_FAILURE(stop(shell));
+}
+
+TEST_F(DesktopSmoke, ControlQAsksThePageAndTheShellEndsWithZeroOnceThePageApproves) {
+  ShellProcess shell(kShell, home);
+  DevToolsClient page;
+  ASSERT_NO_FATAL_FAILURE(start(shell, page));
+  ASSERT_NO_FATAL_FAILURE(focus_window(page));
+  ASSERT_TRUE(eventually([&] { return !service_pids(shell).empty(); }, 30s)) << shell.stderr_text();
+  const int service = service_pids(shell).back();
+  // The page's console reaches the Shell's standard error, which outlives the page.
+  ASSERT_EQ(page.evaluate("window.__ORVANTA__.listen('native-quit-requested',"
+                          " () => console.warn('smoke: native-quit-requested reached the page')).then(() => true)")
+                .value,
+            true);
+
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+q"));
+  const auto status = shell.wait(60s);
+  ASSERT_TRUE(status.has_value()) << "the Shell kept running after Control-Q";
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0) << shell.stderr_text();
+  EXPECT_NE(shell.stderr_text().find("smoke: native-quit-requested reached the page"), std::string::npos)
+      << shell.stderr_text();
+  EXPECT_TRUE(eventually([&] { return ::kill(service, 0) != 0; }, 5s)) << "the service was left running";
+}
+
+TEST_F(DesktopSmoke, WithATrayAreaAnApprovedCloseHidesTheWindowAndTheShellKeepsRunning) {
+  // trayer owns the display's system tray selection: a tray area the icon can be seen in.
+  if (on_display({"sh", "-c", "command -v trayer"}).code != 0) GTEST_SKIP() << "trayer is not installed";
+  const std::string log = (home / "trayer.log").string();
+  const std::string display_variable = "DISPLAY=" + display;
+  const pid_t parent = ::getpid();
+  const pid_t trayer = ::fork();
+  ASSERT_GE(trayer, 0);
+  if (trayer == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) {
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+    }
+    ::putenv(const_cast<char*>(display_variable.c_str()));
+    ::execlp("trayer", "trayer", "--edge", "top", "--align", "right", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  struct StopTrayer {
+    pid_t pid;
+    ~StopTrayer() {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } stop_trayer{trayer};
+  // trayer's tray manager takes the selection right after it makes its hidden window, the second one
+  // named "trayer" (the first is the program's own leader window).
+  ASSERT_TRUE(eventually(
+      [&] {
+        const auto found = on_display({"xdotool", "search", "--name", "^trayer$"});
+        return std::count(found.output.begin(), found.output.end(), '\n') >= 2;
+      },
+      30s))
+      << "trayer did not come up";
+  std::this_thread::sleep_for(1s);
+
+  ShellProcess shell(kShell, home);
+  DevToolsClient page;
+  ASSERT_NO_FATAL_FAILURE(start(shell, page));
+  ASSERT_EQ(page.evaluate("window.__ORVANTA__.invoke('set_menu_bar_icon', { enabled: true }).then(() => true)").value,
+            true);
+  ASSERT_EQ(page.evaluate("document.visibilityState").value, "visible");
+  ASSERT_TRUE(page.evaluate("window.__ORVANTA__.invoke('approve_close').then(() => true)").ok);
+  EXPECT_TRUE(page.wait_for("document.visibilityState === 'hidden'", 15s))
+      << page.evaluate("document.visibilityState").value;
+  EXPECT_FALSE(shell.wait(2s).has_value()) << "the Shell ended although its icon could bring the window back";
+  ASSERT_NO_FATAL_FAILURE(stop(shell));
+}
+
+}  // namespace
+}  // namespace orvanta::smoke
