@@ -43,20 +43,26 @@ function serve(root) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-function percentile(sorted, p) {
+export function percentile(sorted, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 }
 
-/** Builds the page, opens it in Chromium with box 1 selected, and hands the page to `run`. */
-export async function withEditorPage(run) {
+/**
+ * Builds the page, opens it in Chromium with box 1 selected, and hands the page to `run`.
+ * `beforeOpen` gets the page's address before the page opens, for a service that must allow its
+ * origin; what it answers is called when the page has closed.
+ */
+export async function withEditorPage(run, { beforeOpen } = {}) {
   const outDir = mkdtempSync(join(tmpdir(), 'orvanta-bench-dist-'));
   const root = process.getuid?.() === 0;
   let browser;
   let server;
+  let afterClose;
   try {
     await build({ root: editorRoot, logLevel: 'warn', build: { outDir, emptyOutDir: true } });
     server = await serve(outDir);
     const url = `http://127.0.0.1:${server.address().port}/`;
+    afterClose = await beforeOpen?.(url);
     browser = await chromium.launch({ executablePath: chromiumOnPath(), headless: true, chromiumSandbox: !root });
     const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
     await page.goto(url);
@@ -64,6 +70,7 @@ export async function withEditorPage(run) {
     await run(page);
   } finally {
     await browser?.close();
+    await afterClose?.();
     server?.close();
     rmSync(outDir, { recursive: true, force: true });
   }

@@ -148,6 +148,8 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
 
   function renderStage(): void {
     if (preview) return;
+    // What the stage was last asked to draw, for those who watch it from outside (tests, benchmarks).
+    element.dataset.drawing = 'layout';
     const state = store.getState();
     let active: Rect | null = null;
     state.poses.forEach((pose, index) => {
@@ -175,6 +177,7 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
 
   function drawPreview(shown: readonly PreviewBox[]): void {
     if (!preview) return;
+    element.dataset.drawing = 'preview';
     for (const { index, pose, shown: visible } of shown) {
       const box = boxes[index];
       if (!box) continue;
@@ -182,8 +185,13 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
       setObjectRect(box.rect, objectRectForVisible(rect));
       placeLabels(rect, box.boxText, box.sourceText);
       box.rect.set({ visible, opacity: 1 });
-      box.boxText.set({ text: boxLabel(index), visible });
-      box.sourceText.set({ text: sources.labelFor(pose.source), visible });
+      box.boxText.set({ visible });
+      box.sourceText.set({ visible });
+      // A new text is measured again: only when the drawn input changes, not on every frame.
+      const label = boxLabel(index);
+      if (box.boxText.text !== label) box.boxText.set({ text: label });
+      const source = sources.labelFor(pose.source);
+      if (box.sourceText.text !== source) box.sourceText.set({ text: source });
     }
     // Drawn now, inside the frame callback, rather than one frame later.
     canvas.renderAll();
@@ -414,11 +422,6 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
   });
   const unsubscribeSources = sources.subscribe(() => {
     if (draggedBox === null && handleTransform === null) renderStage();
-  });
-
-  // What the canvas showed last, for whoever watches the stage from outside (tests, benchmarks).
-  canvas.on('after:render', () => {
-    element.dataset.drawing = preview ? 'preview' : 'layout';
   });
 
   drawGrid();
