@@ -124,6 +124,23 @@ test.describe('Apply', () => {
     expect(seen.filter((text) => text !== '')).toEqual([await summary(page).textContent()]);
   });
 
+  test('a minute-long recall keeps its request open, Apply stays usable, and a second click takes over', async ({ page, request }) => {
+    await seedPresets(request, [presetWith('p-long', 'Long', ALPHA, 60_000), presetWith('p-short', 'Short', BRAVO.map((box) => ({ ...box, x: -box.x })), 200)]);
+    await page.reload();
+    await loadByName(page, 'Long');
+    await apply(page).click();
+    await page.waitForTimeout(1500);
+    await expect(summary(page)).toHaveText('');
+    await expect(page.getByRole('alert')).toHaveCount(0);
+    await expect(apply(page)).toBeEnabled();
+    await loadByName(page, 'Short');
+    await apply(page).click();
+    await expect(summary(page)).toHaveText(/^Live recall completed: \d+ box(es)? changed$/);
+    await page.waitForTimeout(500);
+    await expect(summary(page)).toHaveText(/^Live recall completed/);
+    expect(engineBoxes(await switcherState(request), 0)[1]!.x).toBe(800);
+  });
+
   test('a refused recall shows the service\u2019s reason and changes neither the stage, the library nor the switcher', async ({ page, request }) => {
     await page.clock.install();
     await page.reload();
@@ -168,6 +185,12 @@ test.describe('the engine switch', () => {
     const after = await switcherState(request);
     expect(engineBoxes(after, 0)).toEqual(engineBoxes(before, 0));
     expect(engineBoxes(after, 1).map(({ enabled, x }) => ({ enabled, x }))).toEqual(ALPHA.map(({ enabled, x }) => ({ enabled, x })));
+
+    // Capture reads the chosen engine too: SuperSource 2 holds Alpha, SuperSource 1 still Bravo.
+    await page.getByRole('spinbutton', { name: 'X value', exact: true }).fill('100');
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    await page.getByRole('button', { name: 'Capture', exact: true }).click();
+    await expect(page.getByRole('spinbutton', { name: 'X value', exact: true })).toHaveValue('-800');
 
     await setEngineCount(request, 1);
     await expect(engineSwitch(page)).toHaveCount(0);
