@@ -229,7 +229,7 @@ test.describe('Preview', () => {
   const B: [number, number] = [940, 280];
   const ARRIVE = [boxRecord(0, true, -1600, 300), boxRecord(1, true, 1000, 300), boxRecord(2, false), boxRecord(3, false)];
 
-  test('plays the move on the stage frame by frame, through a status poll, and gives the stage back', async ({ page, request }) => {
+  test('plays the move on the stage frame by frame, through a status poll and an edit, and gives the stage back with the edit', async ({ page, request }) => {
     await seedPresets(request, [presetWith('p-in', 'Arrive', ARRIVE, 2000)]);
     await recallDirectly(request, [ARRIVE[0]!, { ...ARRIVE[1]!, enabled: false }, ARRIVE[2]!, ARRIVE[3]!]);
     await page.clock.install();
@@ -256,9 +256,17 @@ test.describe('Preview', () => {
     expect(await drawnAt(page, [A, B])).toEqual([false, true]);
     await expect(preview).toBeDisabled();
 
+    // An edit meanwhile waits for the preview's end: box 1 to the middle, at point C.
+    const C: [number, number] = [470, 280];
+    await page.getByRole('spinbutton', { name: 'X value', exact: true }).fill('0');
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    await page.clock.runFor(50);
+    expect(await drawnAt(page, [A, B, C])).toEqual([false, true, false]);
+
     await page.clock.runFor(1100);
     await expect(stageDrawing(page)).toHaveAttribute('data-drawing', 'layout');
-    expect(await drawnAt(page, [A])).toEqual([true]);
+    await expect.poll(() => drawnAt(page, [A, C])).toEqual([true, true]);
+    await expect(page.getByRole('spinbutton', { name: 'X value', exact: true })).toHaveValue('0');
     await expect(preview).toBeEnabled();
     // Nothing reached the switcher.
     expect(engineBoxes(await switcherState(request), 0)[1]!.enabled).toBe(false);
