@@ -1,0 +1,144 @@
+// The Preferences dialog in the real Shell on a private X display: the menu's shortcut opens it with
+// the Shell's own record, and its check boxes and "Open Logs Folder" reach the real commands.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "command.h"
+#include "devtools_client.h"
+#include "shell_process.h"
+#include "smoke_fixture.h"
+#include "x_server.h"
+
+namespace orvanta::smoke {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kShell = fs::path(ORVANTA_BIN_DIR) / "orvanta";
+const std::string kStageReady =
+    "[...document.querySelectorAll('h2')].some(h => h.textContent === 'Box 1') && "
+    "!!document.querySelector('[data-testid=stage] canvas.upper-canvas')";
+
+// A check box of the open dialog, found by its label's text.
+std::string check_box(const std::string& label) {
+  return "[...document.querySelectorAll('dialog[open] label')].find(l => l.textContent.trim() === '" + label +
+         "')?.querySelector('input[type=checkbox]')";
+}
+
+const std::string kDialogAlert = "(document.querySelector('dialog[open] .preferences-error')?.textContent ?? '')";
+
+std::string slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class PreferencesDesktopSmoke : public SmokeHome {
+ protected:
+  PreferencesDesktopSmoke() : SmokeHome("orvanta-preferences-smoke") {}
+
+  void SetUp() override {
+    SmokeHome::SetUp();
+    display = x.start(home / "xvfb.log");
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+  }
+
+  CommandResult on_display(std::vector<std::string> argv) { return run_command(argv, {{"DISPLAY", display}}); }
+
+  // The window takes the keyboard as if the user had clicked it; there is no window manager to ask.
+  void focus_window(DevToolsClient& page) {
+    std::string window;
+    ASSERT_TRUE(eventually(
+        [&] {
+          const auto found = on_display({"xdotool", "search", "--onlyvisible", "--name", "^Orvanta$"});
+          std::istringstream(found.output) >> window;
+          return found.code == 0 && !window.empty();
+        },
+        30s))
+        << "no visible Orvanta window";
+    ASSERT_TRUE(eventually(
+        [&] {
+          (void)on_display({"xdotool", "windowfocus", window});
+          return page.evaluate("document.hasFocus()").value == true;
+        },
+        30s))
+        << "the page never had the keyboard focus";
+  }
+
+  XServer x;
+  std::string display;
+};
+
+TEST_F(PreferencesDesktopSmoke, ControlCommaOpensTheShellsPreferencesAndTheirControlsReachTheShell) {
+  // An xdg-open that only writes down what it was asked to open, first on the Shell's PATH.
+  const fs::path stand_in = home / "bin";
+  const fs::path opened = home / "opened.txt";
+  fs::create_directories(stand_in);
+  std::ofstream(stand_in / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+  fs::permissions(stand_in / "xdg-open", fs::perms::owner_all);
+
+  ShellProcess shell(kShell, home);
+  shell.env["QT_QPA_PLATFORM"] = "xcb";
+  shell.env["DISPLAY"] = display;
+  const char* path = std::getenv("PATH");
+  shell.env["PATH"] = stand_in.string() + ":" + (path ? path : "/usr/bin:/bin");
+  DevToolsClient page;
+  ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page, kStageReady));
+  ASSERT_NO_FATAL_FAILURE(focus_window(page));
+
+  const auto pressed = on_display({"xdotool", "key", "--clearmodifiers", "ctrl+comma"});
+  ASSERT_EQ(pressed.code, 0) << pressed.output;
+  ASSERT_TRUE(page.wait_for("!!" + check_box("Show menu bar icon"), 20s))
+      << page.evaluate("document.querySelector('dialog')?.textContent ?? 'no dialog'").value;
+  // The boxes show the Shell's record: a fresh home has neither.
+  const Evaluation record = page.evaluate("window.__ORVANTA__.invoke('get_preferences')");
+  ASSERT_TRUE(record.ok) << record.value;
+  EXPECT_EQ(page.evaluate(check_box("Show menu bar icon") + ".checked").value, record.value["menuBarIcon"]);
+  EXPECT_EQ(page.evaluate(check_box("Launch at login") + ".checked").value, record.value["launchAtLogin"]);
+  EXPECT_EQ(page.evaluate(check_box("Launch at login") + ".checked").value, false);
+
+  // From the build tree there is no installed application to register.
+  ASSERT_TRUE(page.evaluate(check_box("Launch at login") + ".click(), true").ok);
+  EXPECT_TRUE(page.wait_for(kDialogAlert + " === 'Launch at login requires an app bundle; it is unavailable in the "
+                                           "development server.'",
+                            20s))
+      << page.evaluate(kDialogAlert).value;
+  EXPECT_TRUE(page.wait_for("!" + check_box("Launch at login") + ".checked && !" + check_box("Launch at login") +
+                                ".disabled",
+                            20s));
+
+  ASSERT_TRUE(page.evaluate(check_box("Show menu bar icon") + ".click(), true").ok);
+  EXPECT_TRUE(page.wait_for(check_box("Show menu bar icon") + ".checked && !" + check_box("Show menu bar icon") +
+                                ".disabled",
+                            20s))
+      << page.evaluate(kDialogAlert).value;
+  EXPECT_EQ(page.evaluate(kDialogAlert).value, "");
+  const nlohmann::json stored = nlohmann::json::parse(slurp(shell.data_dir() / "preferences.json"), nullptr, false);
+  EXPECT_EQ(stored.value("menuBarIcon", false), true) << stored.dump();
+
+  ASSERT_TRUE(page.evaluate("[...document.querySelectorAll('dialog[open] button')]"
+                            ".find(b => b.textContent === 'Open Logs Folder').click(), true")
+                  .ok);
+  const std::string logs = (shell.data_dir() / "logs").string();
+  EXPECT_TRUE(eventually([&] { return slurp(opened).find(logs) != std::string::npos; }, 20s))
+      << "xdg-open was asked for: " << slurp(opened);
+  EXPECT_EQ(page.evaluate(kDialogAlert).value, "");
+
+  shell.signal(SIGTERM);
+  const auto status = shell.wait(30s);
+  ASSERT_TRUE(status.has_value()) << "the Shell did not end after SIGTERM";
+  EXPECT_EQ(status->code, 0) << shell.stderr_text();
+}
+
+}  // namespace
+}  // namespace orvanta::smoke
