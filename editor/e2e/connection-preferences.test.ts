@@ -265,7 +265,8 @@ test('a refused password stays typed, the service says why, and nothing else cha
   await expect(shown.getByRole('alert')).toHaveText(/The LAN password must be 8 to 128 printable ASCII characters/);
   await expect(password).toHaveValue('pässword1');
   await expect(shown.getByRole('heading', { name: 'Companion LAN access: Off' })).toBeVisible();
-  // The password is in none of the page's storage and not in its address.
+  // The password is in none of the page's storage, not in its address and not in the document's markup.
+  expect(await page.evaluate(() => document.documentElement.outerHTML)).not.toContain('pässword1');
   const kept = await page.evaluate(() => JSON.stringify({ ...localStorage }) + JSON.stringify({ ...sessionStorage }) + location.href);
   expect(kept).not.toContain('pässword1');
   // Closing keeps what was typed, in memory.

@@ -158,6 +158,13 @@ function MockSection({ settings, state }: SectionProps) {
 
 function CompanionSection({ settings, state, record, busy }: SectionProps & { record: FrameState['companionLan']; busy: boolean }) {
   const controls = companionControls(record, busy, state.lanPassword);
+  // Uncontrolled: React would copy a controlled value into the element's attribute, and so into the
+  // document's markup. The property alone holds the password, set from the store.
+  const passwordField = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    const field = passwordField.current;
+    if (field && field.value !== state.lanPassword) field.value = state.lanPassword;
+  }, [state.lanPassword]);
   const enable = () => {
     if (controls.setEnabled) void enableCompanionLan(settings);
   };
@@ -176,10 +183,10 @@ function CompanionSection({ settings, state, record, busy }: SectionProps & { re
           <span>LAN password (8–128 ASCII characters)</span>
           {/* No form around it: nothing may submit the password into the page's address. */}
           <input
+            ref={passwordField}
             type="password"
             autoComplete="new-password"
             spellCheck={false}
-            value={state.lanPassword}
             onChange={(event) => typeLanPassword(settings, event.target.value)}
             onKeyDown={(event) => {
               if (event.key === 'Enter') enable();
