@@ -292,3 +292,23 @@ test('without a service the Companion section is Unavailable and offers Retry, w
   await expect(companion.getByRole('alert')).toHaveCount(0);
   await expect(companion.getByRole('button', { name: 'Retry' })).toHaveCount(0);
 });
+
+test('while a group is busy neither Escape, however often, nor Done closes the dialog', async ({ page }) => {
+  await openEditor(page, site);
+  let release!: () => void;
+  const held = new Promise<void>((done) => (release = done));
+  await page.route('**/api/v1/companion/lan', async (route) => {
+    await held;
+    await route.continue();
+  });
+  await page.getByRole('button', { name: 'Settings' }).click();
+  const shown = dialog(page);
+  await expect(shown.getByRole('heading', { name: 'Companion LAN access: Off' })).toBeVisible();
+  await expect(shown.getByRole('button', { name: 'Done' })).toBeDisabled();
+  for (let i = 0; i < 3; i += 1) await page.keyboard.press('Escape');
+  await expect(shown).toBeVisible();
+  release();
+  await expect(shown.getByRole('button', { name: 'Done' })).toBeEnabled();
+  await page.keyboard.press('Escape');
+  await expect(shown).toHaveCount(0);
+});

@@ -69,9 +69,12 @@ function OpenDialog({ settings }: { settings: SettingsContext }) {
         closePreferences(settings);
       }}
       onClose={(event) => {
-        // Closed by the browser after all (a repeated Escape): the dialog stays while it is busy.
-        if (settings.prefs.getState().open && !closable) event.currentTarget.showModal();
-        else closePreferences(settings);
+        // Closed by the browser after all (a repeated Escape): the dialog stays while it is busy. A
+        // close event whose dialog has been shown again since (a remount) is old news.
+        const element = event.currentTarget;
+        if (element.open || !settings.prefs.getState().open) return;
+        if (closable) closePreferences(settings);
+        else element.showModal();
       }}
     >
       <h2 id="preferences-title">Preferences</h2>
