@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { connectEnabled, indicatorText } from '../../src/frame/connectionIndicator';
 import { commitFrameRate, connect, typeAtemHost } from '../../src/frame/connectionSettings';
+import { followDualEngine } from '../../src/presets/engineChoice';
 import { fail } from '../../src/util/result';
 import { deferred, settingsSetup } from './settingsFixture';
 
@@ -68,6 +69,25 @@ describe('connecting', () => {
     expect(t.editor.getState().flags.connectionSettingsChanged).toBe(changed);
     expect(t.frame.getState().atemHostField).toBe('999.1.1.1');
     expect(t.frame.getState().connectUnderWay).toBe(false);
+  });
+
+  it('takes the engine choice back to SuperSource 1 as soon as the connect starts', async () => {
+    const t = settingsSetup();
+    t.frame.update((s) => {
+      s.currentStatus = { mode: 'mock', connection: 'connected' };
+      s.superSourceIds = [0, 1];
+    });
+    const stopFollowing = followDualEngine(t.editor, t.frame);
+    t.editor.update((s) => void (s.selectedEngine = 1));
+    typeAtemHost(t.ctx, '10.0.0.9');
+    expect(t.editor.getState().selectedEngine).toBe(1);
+    const answer = deferred<{ ok: true; value: unknown }>();
+    t.answers.connectAtem = () => answer.promise as never;
+    const running = connect(t.ctx);
+    expect(t.editor.getState().selectedEngine).toBe(0);
+    answer.resolve({ ok: true, value: { mode: 'mock', connection: 'connected' } });
+    await running;
+    stopFollowing();
   });
 
   it('does nothing for a blank address or while a connect is under way', async () => {
