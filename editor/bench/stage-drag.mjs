@@ -17,6 +17,8 @@ await withEditorPage(async (page) => {
     await page.mouse.move(cx + Math.cos(angle) * 200 * scale, cy + Math.sin(angle) * 120 * scale);
   }
   await page.mouse.up();
-  const x = await page.getByRole('spinbutton', { name: 'X value', exact: true }).inputValue();
-  await reportFrames(page, `stage drag (box ended at x ${x})`);
+  await reportFrames(page, async () => {
+    const x = await page.getByRole('spinbutton', { name: 'X value', exact: true }).inputValue();
+    return `stage drag (box ended at x ${x})`;
+  });
 });

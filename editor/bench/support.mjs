@@ -90,9 +90,13 @@ export async function timeFrames(page) {
   });
 }
 
-/** Prints the frame times gathered since `timeFrames`, after the last frame has been drawn. */
-export async function reportFrames(page, heading) {
+/**
+ * Prints the frame times gathered since `timeFrames`, after the last frame has been drawn; `describe`
+ * reads the page only then, once the release has reached the fields.
+ */
+export async function reportFrames(page, describe) {
   await page.waitForTimeout(100);
+  const heading = await describe();
   const times = (await page.evaluate(() => window.__frameTimes)).sort((a, b) => a - b);
   console.log(`${heading}: ${times.length} pointer moves`);
   console.log(`frame time p50 ${percentile(times, 50).toFixed(2)} ms, p95 ${percentile(times, 95).toFixed(2)} ms`);

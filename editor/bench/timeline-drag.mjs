@@ -18,6 +18,8 @@ await withEditorPage(async (page) => {
     await page.mouse.move(cx + ((1 - Math.cos(phase)) / 2) * bar.width * 0.7, cy);
   }
   await page.mouse.up();
-  const start = await page.getByRole('spinbutton', { name: 'Box transition start', exact: true }).inputValue();
-  await reportFrames(page, `timeline window drag (window ended at start ${start})`);
+  await reportFrames(page, async () => {
+    const start = await page.getByRole('spinbutton', { name: 'Box transition start', exact: true }).inputValue();
+    return `timeline window drag (window ended at start ${start})`;
+  });
 });

@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import {
   setBoxEasing,
   setBoxTransitionEnd,
@@ -59,17 +60,7 @@ export function TransitionSection({ store, index }: { store: EditorStore; index:
           <output aria-label="Box transition duration percentage">{durationPercentText(start, end)}</output>
         </div>
       </div>
-      <label className="field">
-        <span>Easing</span>
-        <select aria-label="Box transition easing" value={easing} onChange={(e) => setBoxEasing(store, index, e.target.value)}>
-          {EASINGS.some((choice) => choice.name === easing) ? null : <option value={easing}>{easing}</option>}
-          {EASINGS.map((choice) => (
-            <option key={choice.name} value={choice.name}>
-              {choice.label}
-            </option>
-          ))}
-        </select>
-      </label>
+      <EasingField store={store} index={index} easing={easing} />
       <Timeline store={store} index={index} start={start} end={end} easing={easing} />
       <div className="timeline-times readout">
         <span>{times.origin}</span>
@@ -77,41 +68,32 @@ export function TransitionSection({ store, index }: { store: EditorStore; index:
         <span>{times.whole}</span>
       </div>
       <div className="entry-exit">
-        <OffStageField
-          title="Entry"
-          toggle="Scale up"
-          toggleName="Scale up from zero"
-          scaled={motion.entryScaleFromZero[index]!}
-          behavior={motion.entryBehaviors[index]!}
-          onToggle={() => toggleEntryScaleFromZero(store, index)}
-          onBehavior={(name) => setEntryBehavior(store, index, name)}
-        />
-        <OffStageField
-          title="Exit"
-          toggle="Scale down"
-          toggleName="Scale down to zero"
-          scaled={motion.exitScaleToZero[index]!}
-          behavior={motion.exitBehaviors[index]!}
-          onToggle={() => toggleExitScaleToZero(store, index)}
-          onBehavior={(name) => setExitBehavior(store, index, name)}
-        />
+        <OffStageField store={store} index={index} side="entry" scaled={motion.entryScaleFromZero[index]!} behavior={motion.entryBehaviors[index]!} />
+        <OffStageField store={store} index={index} side="exit" scaled={motion.exitScaleToZero[index]!} behavior={motion.exitBehaviors[index]!} />
       </div>
     </section>
   );
 }
 
+const SIDES = {
+  entry: { title: 'Entry', toggle: 'Scale up', toggleName: 'Scale up from zero', flip: toggleEntryScaleFromZero, choose: setEntryBehavior },
+  exit: { title: 'Exit', toggle: 'Scale down', toggleName: 'Scale down to zero', flip: toggleExitScaleToZero, choose: setExitBehavior },
+} as const;
+
 interface OffStageFieldProps {
-  title: string;
-  toggle: string;
-  toggleName: string;
+  store: EditorStore;
+  index: number;
+  side: keyof typeof SIDES;
   scaled: boolean;
   behavior: string;
-  onToggle(): void;
-  onBehavior(name: string): void;
 }
 
-/** Where a box comes in from or leaves to, and whether it grows from or shrinks to the smallest size. */
-function OffStageField({ title, toggle, toggleName, scaled, behavior, onToggle, onBehavior }: OffStageFieldProps) {
+/**
+ * Where a box comes in from or leaves to, and whether it grows from or shrinks to the smallest size.
+ * Memoised: a timeline drag redraws the section on every move and leaves these lists as they are.
+ */
+const OffStageField = memo(function OffStageField({ store, index, side, scaled, behavior }: OffStageFieldProps) {
+  const { title, toggle, toggleName, flip, choose } = SIDES[side];
   return (
     <div className="field">
       <div className="field-heading">
@@ -122,12 +104,12 @@ function OffStageField({ title, toggle, toggleName, scaled, behavior, onToggle, 
           aria-label={toggleName}
           title={toggleName}
           aria-pressed={scaled}
-          onClick={onToggle}
+          onClick={() => flip(store, index)}
         >
           {toggle}
         </button>
       </div>
-      <select aria-label={title} value={behavior} onChange={(e) => onBehavior(e.target.value)}>
+      <select aria-label={title} value={behavior} onChange={(e) => choose(store, index, e.target.value)}>
         {BEHAVIORS.some((choice) => choice.name === behavior) ? null : <option value={behavior}>{behavior}</option>}
         {BEHAVIORS.map((choice) => (
           <option key={choice.name} value={choice.name}>
@@ -137,4 +119,20 @@ function OffStageField({ title, toggle, toggleName, scaled, behavior, onToggle, 
       </select>
     </div>
   );
-}
+});
+
+const EasingField = memo(function EasingField({ store, index, easing }: { store: EditorStore; index: number; easing: string }) {
+  return (
+    <label className="field">
+      <span>Easing</span>
+      <select aria-label="Box transition easing" value={easing} onChange={(e) => setBoxEasing(store, index, e.target.value)}>
+        {EASINGS.some((choice) => choice.name === easing) ? null : <option value={easing}>{easing}</option>}
+        {EASINGS.map((choice) => (
+          <option key={choice.name} value={choice.name}>
+            {choice.label}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+});
