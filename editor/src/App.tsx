@@ -15,6 +15,8 @@ import { BoxEditor } from './layout/box-editor/BoxEditor';
 import { installNumberFieldDrag } from './layout/box-editor/numberFieldDrag';
 import { StagePanel } from './layout/stage/StagePanel';
 import { createPresetLibrary } from './presets/library';
+import { ClosePrompt } from './documents/ClosePrompt';
+import { createShowDocuments } from './documents/showDocuments';
 import { PresetLibraryPanel } from './presets/PresetLibraryPanel';
 import { RecallSummary } from './presets/RecallSummary';
 import type { StageController } from './layout/stage/controller';
@@ -60,6 +62,16 @@ export function App() {
   const [store] = useState(createEditorStore);
   const [frame] = useState(createFrameStore);
   const [presets] = useState(() => createPresetLibrary(serviceClient, store));
+  const [shows] = useState(() =>
+    createShowDocuments({
+      client: serviceClient,
+      editor: store,
+      frame,
+      presets: presets.context,
+      bridge: shellBridge(),
+      offerDownload: presets.offerDownload,
+    }),
+  );
   const stage = useRef<StageController | null>(null);
   const monitor = useRef<StatusMonitor | null>(null);
   const [settings] = useState(() =>
@@ -75,20 +87,26 @@ export function App() {
       editor: store,
       frame,
       bridge: shellBridge(),
-      eventHandlers: () => ({ 'native-menu-preferences': () => preferencesFromMenu(settings) }),
+      eventHandlers: () => ({
+        ...shows.eventHandlers(),
+        'native-menu-preferences': () => preferencesFromMenu(settings),
+      }),
     });
     monitor.current = running.monitor;
+    let present = true;
+    void shows.startUp(running.settingsAndLibraryRead, window.location.search, () => present);
     const removeGestures = installPointerGestures(store);
     // The whole page, so the number fields of modal layers over the view can be dragged as well.
     const removeNumberDrag = installNumberFieldDrag(document.body);
     return () => {
+      present = false;
       running.stop();
       monitor.current = null;
       removeGestures();
       removeNumberDrag();
       presets.stop();
     };
-  }, [store, frame, presets, settings]);
+  }, [store, frame, presets, settings, shows]);
 
   return (
     <div className="app">
@@ -113,6 +131,7 @@ export function App() {
         </div>
       </main>
       <PreferencesDialog settings={settings} />
+      <ClosePrompt context={shows.context} />
     </div>
   );
 }

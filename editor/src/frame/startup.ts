@@ -5,7 +5,6 @@ import { setPresetLibrary } from '../presets/loading';
 import { subscribeShellEvents, type ShellEventHandlers } from './shellEvents';
 import { createStatusMonitor, type FrameClient, type StatusMonitor } from './statusMonitor';
 import { takeCompanionLanAnswer, type FrameStore } from './frameState';
-import { windowRequestHandlers } from './windowRequests';
 import { followDualEngine } from '../presets/engineChoice';
 import {
   createSelectionReporter,
@@ -30,6 +29,8 @@ export interface RunningFrame {
   selection: SelectionReporter;
   /** Settles when every start-up read has finished, for callers that wait on them. */
   settled: Promise<void>;
+  /** Settles when the first settings read and the first library read have both finished. */
+  settingsAndLibraryRead: Promise<void>;
   stop(): void;
 }
 
@@ -49,9 +50,7 @@ export function startFrame(deps: FrameDeps): RunningFrame {
   const stopReports = startSelectionReports(selection, editor);
   const stopFollowingEngines = followDualEngine(editor, frame);
 
-  // Features given in eventHandlers may answer close and quit requests themselves.
   const handlers = (): ShellEventHandlers => ({
-    ...(bridge ? windowRequestHandlers(bridge, editor) : {}),
     ...deps.eventHandlers?.(),
     'daemon-error': (payload) => monitor.daemonError(payload),
     'daemon-restarted': (payload) => void monitor.daemonRestarted(payload),
@@ -95,6 +94,7 @@ export function startFrame(deps: FrameDeps): RunningFrame {
     monitor,
     selection,
     settled: Promise.all([status, settings, lan, switcher, presets]).then(() => undefined),
+    settingsAndLibraryRead: Promise.all([settings, presets]).then(() => undefined),
     stop() {
       frame.update((s) => {
         s.viewPresent = false;

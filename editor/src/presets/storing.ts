@@ -15,7 +15,7 @@ function gridMembers(state: EditorState) {
 }
 
 /** The stage as a preset's content: the layout, its motion and the grid it was drawn on. */
-function stageContent(state: EditorState, name: string): PresetContent {
+export function stageContent(state: EditorState, name: string): PresetContent {
   return {
     name,
     superSource: buildSuperSourceRecord(state.poses),

@@ -1,0 +1,95 @@
+import { bridgeErrorText } from '../client/bridge';
+import type { PresetRecord } from '../client/records';
+import { createPresetFromStage, stageContent, updateActivePreset } from '../presets/storing';
+import { UNTITLED_PRESET } from '../presets/presetText';
+import { setError, type EditorState } from '../state';
+import { messageOf } from '../util/result';
+import { gatherRecords } from './gathering';
+import { nowIn, type ShowContext } from './showContext';
+import { DEFAULT_SHOW_FILE_NAME, serializeShow, SHOW_EXTENSION, type ShowSettings } from './show';
+
+export const SHOW_MEDIA_TYPE = 'application/json';
+export const SHOW_FILTER_NAME = 'Orvanta show';
+export const RATE_UNKNOWN = 'The show cannot be saved: the animation rate has not been read from the service';
+
+/** Saved; not saved with its message in `actionError`; or not saved because the dialog was cancelled. */
+export type SaveOutcome = 'saved' | 'failed' | 'cancelled';
+
+function failSave(context: ShowContext, message: string): 'failed' {
+  setError(context.editor, 'actionError', message);
+  return 'failed';
+}
+
+/** A stage edited again while the records were on their way goes into the active preset's record. */
+function withStageOverride(records: PresetRecord[], state: EditorState, now: Date): PresetRecord[] {
+  const id = state.activePresetId;
+  if (id === null || !state.flags.stageEdited) return records;
+  return records.map((record) => {
+    if (record.id !== id) return record;
+    const content = stageContent(state, state.activePresetName || record.name || UNTITLED_PRESET);
+    return { ...record, ...content, updatedAt: now.toISOString() };
+  });
+}
+
+/** Writes the text where the user says; inside the Shell the file also joins the recent list. */
+async function writeShowText(context: ShowContext, text: string): Promise<SaveOutcome> {
+  const { bridge } = context;
+  if (!bridge) {
+    try {
+      context.offerDownload(DEFAULT_SHOW_FILE_NAME, text, SHOW_MEDIA_TYPE);
+    } catch (reason) {
+      return failSave(context, messageOf(reason));
+    }
+    return 'saved';
+  }
+  try {
+    const path = await bridge.dialog.save({
+      defaultPath: DEFAULT_SHOW_FILE_NAME,
+      filters: [{ name: SHOW_FILTER_NAME, extensions: [SHOW_EXTENSION] }],
+    });
+    if (path === null || path === undefined || path === '') return 'cancelled';
+    await bridge.invoke('save_show_file', { path, contents: text });
+    // The file is written, but a show missing from the recent list would not come back at start-up.
+    await bridge.invoke('record_recent_file', { path });
+  } catch (reason) {
+    return failSave(context, bridgeErrorText(reason));
+  }
+  return 'saved';
+}
+
+/**
+ * Saves the working copy: the stage is stored in the library first, then every record is gathered
+ * and written as one show. The flags are cleared only once the show is safely written.
+ */
+export async function saveShow(context: ShowContext): Promise<SaveOutcome> {
+  const { editor, frame, client } = context;
+  setError(editor, 'actionError', null);
+
+  if (editor.getState().flags.stageEdited) {
+    const stored = editor.getState().activePresetId !== null
+      ? await updateActivePreset(context.presets)
+      : await createPresetFromStage(context.presets);
+    if (!stored || editor.getState().errors.actionError) {
+      return failSave(context, editor.getState().errors.actionError ?? 'The stage could not be stored in the library');
+    }
+  }
+
+  const ids = editor.getState().presetLibrary.map((summary) => summary.id);
+  const gathered = await gatherRecords(client, ids);
+  if (!gathered.ok) return failSave(context, gathered.error);
+  const records = withStageOverride(gathered.value, editor.getState(), nowIn(context));
+
+  const { frameRateHz, atemHostField } = frame.getState();
+  if (frameRateHz === null) return failSave(context, RATE_UNKNOWN);
+  const settings: ShowSettings = { frameRateHz, atemHost: atemHostField.trim() };
+  const text = serializeShow(settings, records);
+
+  const written = await writeShowText(context, text);
+  if (written !== 'saved') return written;
+  editor.update((s) => {
+    s.flags.stageEdited = false;
+    s.flags.libraryChanged = false;
+    s.flags.connectionSettingsChanged = false;
+  });
+  return 'saved';
+}

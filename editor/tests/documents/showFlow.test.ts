@@ -1,0 +1,353 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { createServiceClient, REPLACE_CONNECTION_LOST, REPLACE_UNSUPPORTED } from '../../src/client';
+import { promptCancel, promptDontSave, promptSave, requestLeave } from '../../src/documents/leaving';
+import { openShowText, replaceShow } from '../../src/documents/opening';
+import { restoreMostRecentShow } from '../../src/documents/restoring';
+import { saveShow } from '../../src/documents/saving';
+import { NOT_A_SHOW, parseShow, serializeShow } from '../../src/documents/show';
+import { createShowDocuments, type ShowDocuments } from '../../src/documents/showDocuments';
+import { createFrameStore, type FrameStore } from '../../src/frame/frameState';
+import { loadPreset, setPresetLibrary } from '../../src/presets/loading';
+import { summarizePreset } from '../../src/client/summaries';
+import { createEditorStore, editWorkingPose, setFlag, type EditorStore } from '../../src/state';
+import { MemoryStorage } from '../support/seams';
+import { MemoryService, shellStandIn, storedRecord, type ShellStandIn } from '../support/memoryService';
+
+const CLOCK = new Date('2026-07-08T09:10:11.000Z');
+const PATH = '/shows/Other.orvanta';
+
+let service: MemoryService;
+let shell: ShellStandIn;
+let editor: EditorStore;
+let frame: FrameStore;
+let shows: ShowDocuments;
+let downloads: { name: string; text: string; type: string }[];
+
+function setUp(inside = true): void {
+  service = new MemoryService();
+  shell = shellStandIn();
+  editor = createEditorStore();
+  frame = createFrameStore();
+  frame.update((s) => {
+    s.viewPresent = true;
+    s.frameRateHz = 30;
+    s.atemHostField = '';
+  });
+  downloads = [];
+  const client = createServiceClient({ fetch: service.fetch, bridge: () => undefined, storage: () => new MemoryStorage() });
+  shows = createShowDocuments({
+    client,
+    editor,
+    frame,
+    presets: { client, editor, now: () => CLOCK },
+    bridge: inside ? shell.bridge : undefined,
+    offerDownload: (name, text, type) => downloads.push({ name, text, type }),
+  });
+}
+
+const context = () => shows.context;
+const state = () => editor.getState();
+const prompt = () => context().prompt.getState();
+
+/** The service holds these presets and the view lists them, as after the start-up read. */
+function holding(...records: ReturnType<typeof storedRecord>[]): void {
+  service.records = records;
+  setPresetLibrary(editor, records.map(summarizePreset));
+}
+
+const otherShow = () =>
+  serializeShow({ frameRateHz: 50, atemHost: '127.0.0.1' }, [storedRecord('s-1', 'Show one', 400), storedRecord('s-2', 'Show two')]);
+
+const serviceIds = () => service.records.map((record) => record.id);
+
+beforeEach(() => setUp());
+
+describe('the close prompt', () => {
+  type Outcome = 'approve_close' | 'approve_quit' | 'opened' | 'nothing';
+  const cases: [kind: 'close' | 'quit' | 'open', unsaved: boolean, button: 'Save' | "Don't Save" | 'Cancel' | null, outcome: Outcome][] = [
+    ['close', false, null, 'approve_close'],
+    ['quit', false, null, 'approve_quit'],
+    ['open', false, null, 'opened'],
+    ['close', true, 'Save', 'approve_close'],
+    ['close', true, "Don't Save", 'approve_close'],
+    ['close', true, 'Cancel', 'nothing'],
+    ['quit', true, 'Save', 'approve_quit'],
+    ['quit', true, "Don't Save", 'approve_quit'],
+    ['quit', true, 'Cancel', 'nothing'],
+    ['open', true, 'Save', 'opened'],
+    ['open', true, "Don't Save", 'opened'],
+    ['open', true, 'Cancel', 'nothing'],
+  ];
+
+  it.each(cases)('a %s request, unsaved %s, answered with %s: %s', async (kind, unsaved, button, outcome) => {
+    holding(storedRecord('w-1', 'Working'));
+    if (unsaved) setFlag(editor, 'libraryChanged', true);
+    if (kind === 'open') await openShowText(context(), otherShow(), PATH);
+    else await requestLeave(context(), kind);
+
+    expect(prompt().shown).toBe(button !== null);
+    if (button === 'Save') await promptSave(context());
+    if (button === "Don't Save") await promptDontSave(context());
+    if (button === 'Cancel') promptCancel(context());
+
+    expect(prompt().shown).toBe(false);
+    const approvals = shell.commands().filter((command) => command.startsWith('approve_'));
+    expect(approvals).toEqual(outcome === 'approve_close' || outcome === 'approve_quit' ? [outcome] : []);
+    expect(serviceIds()).toEqual(outcome === 'opened' ? ['s-1', 's-2'] : button === 'Save' ? expect.arrayContaining(['w-1']) : ['w-1']);
+    if (outcome === 'opened') {
+      expect(state().presetLibrary.map((entry) => entry.name)).toEqual(['Show one', 'Show two']);
+      expect(shell.calls.at(-1)).toEqual({ command: 'record_recent_file', args: { path: PATH } });
+    }
+    if (button === 'Save') expect(shell.commands()).toContain('save_show_file');
+    if (button === 'Cancel') expect(prompt().pendingOpen).toBeNull();
+    expect(state().errors.actionError).toBeNull();
+  });
+
+  it('answers the latest request while it is shown', async () => {
+    const orders: [first: () => Promise<void>, then: () => Promise<void>, expected: string[], opened: boolean][] = [
+      [() => requestLeave(context(), 'close'), () => requestLeave(context(), 'quit'), ['approve_quit'], false],
+      [() => requestLeave(context(), 'quit'), () => openShowText(context(), otherShow(), PATH), [], true],
+      [() => openShowText(context(), otherShow(), PATH), () => requestLeave(context(), 'close'), ['approve_close'], false],
+    ];
+    for (const [first, then, expected, opened] of orders) {
+      setUp();
+      holding(storedRecord('w-1', 'Working'));
+      setFlag(editor, 'stageEdited', true);
+      await first();
+      await then();
+      expect(prompt().shown).toBe(true);
+      expect(shell.commands().filter((command) => command.startsWith('approve_'))).toEqual([]);
+      await promptDontSave(context());
+      expect(shell.commands().filter((command) => command.startsWith('approve_'))).toEqual(expected);
+      expect(serviceIds()).toEqual(opened ? ['s-1', 's-2'] : ['w-1']);
+    }
+  });
+
+  it('stays when the save fails or its dialog is cancelled, and shows a refused close', async () => {
+    holding(storedRecord('w-1', 'Working'));
+    setFlag(editor, 'libraryChanged', true);
+    await requestLeave(context(), 'close');
+
+    shell.savePick = null;
+    await promptSave(context());
+    expect([prompt().shown, state().errors.actionError, state().errors.closeError]).toEqual([true, null, null]);
+
+    shell.savePick = '/shows/Gala.orvanta';
+    shell.answers.save_show_file = () => {
+      throw 'Could not save show: No space left on device';
+    };
+    await promptSave(context());
+    expect(prompt().shown).toBe(true);
+    expect(state().errors.closeError).toBe('Could not save show: No space left on device');
+    expect(state().flags.libraryChanged).toBe(true);
+
+    delete shell.answers.save_show_file;
+    shell.answers.approve_close = () => {
+      throw 'Main window is not available';
+    };
+    await promptSave(context());
+    expect(prompt().shown).toBe(false);
+    expect(state().errors.closeError).toBe('Main window is not available');
+  });
+
+  it('outside the Shell only hides itself, and saves as a download', async () => {
+    setUp(false);
+    holding(storedRecord('w-1', 'Working'));
+    await requestLeave(context(), 'close');
+    expect(prompt().shown).toBe(false);
+    setFlag(editor, 'libraryChanged', true);
+    await requestLeave(context(), 'close');
+    await promptSave(context());
+    expect(prompt().shown).toBe(false);
+    expect(downloads).toHaveLength(1);
+    expect(downloads[0]!.name).toBe('orvanta-show.orvanta');
+    expect(downloads[0]!.type).toBe('application/json');
+    const saved = parseShow(downloads[0]!.text);
+    expect(saved.ok && saved.value.presets).toEqual(service.records);
+  });
+});
+
+describe('opening a show', () => {
+  it.each([
+    ['the settings refused, the way back taken', [], '^The ATEM address "gala" is not an IPv4 address'],
+    [
+      'the presets not restored',
+      ['PUT /presets'],
+      '^Could not open show: Error: The ATEM address "gala" is not an IPv4 address such as 192\\.168\\.10\\.240\\.\\. Could not restore previous data: Error: refused PUT /presets$',
+    ],
+    [
+      'neither restored',
+      ['PUT /presets', 'PUT /settings'],
+      '^Could not open show: Error: The ATEM address "gala".*\\. Could not restore previous data: Error: refused PUT /presets; Error: refused PUT /settings$',
+    ],
+  ])('%s', async (_, failingRollbacks, message) => {
+    holding(storedRecord('w-1', 'Working'), storedRecord('w-2', 'Second'));
+    service.settings = { frameRateHz: 25, atemHost: '127.0.0.1', mockSuperSourceCount: 2 };
+    for (const key of failingRollbacks) service.refuse.set(key, [null, 500]);
+    const show = serializeShow({ frameRateHz: 50, atemHost: 'gala' }, [storedRecord('s-1', 'Show one')]);
+
+    expect(await replaceShow(context(), show)).toBe(false);
+    expect(state().errors.actionError).toMatch(new RegExp(message));
+    if (!failingRollbacks.includes('PUT /presets')) expect(serviceIds()).toEqual(['w-1', 'w-2']);
+    if (!failingRollbacks.includes('PUT /settings')) expect(service.settings).toEqual({ frameRateHz: 25, atemHost: '127.0.0.1', mockSuperSourceCount: 2 });
+    expect(state().presetLibrary.map((entry) => entry.id)).toEqual(['w-1', 'w-2']);
+  });
+
+  it.each([
+    ['a 404', 404, REPLACE_UNSUPPORTED],
+    ['a lost connection', 'network', REPLACE_CONNECTION_LOST],
+    ['two presets with one id', null, 'Two presets share one id.'],
+  ] as const)('a whole-library replacement failing with %s changes nothing', async (_, refusal, message) => {
+    holding(storedRecord('w-1', 'Working'));
+    await loadPreset(context().presets, 'w-1');
+    setFlag(editor, 'connectionSettingsChanged', true);
+    const before = structuredClone({ records: service.records, settings: service.settings });
+    if (refusal !== null) service.refuse.set('PUT /presets', refusal);
+    const presets = refusal === null ? [storedRecord('d', 'One'), storedRecord('d', 'Two')] : [storedRecord('s-1', 'Show one')];
+
+    await openShowText(context(), serializeShow({ frameRateHz: 50, atemHost: '' }, presets), PATH);
+    expect(prompt().shown).toBe(true);
+    await promptDontSave(context());
+
+    expect(state().errors.actionError).toBe(message);
+    expect({ records: service.records, settings: service.settings }).toEqual(before);
+    expect(service.requests.filter((request) => request === 'PUT /settings')).toEqual([]);
+    expect([state().activePresetId, state().flags.connectionSettingsChanged, frame.getState().frameRateHz]).toEqual(['w-1', true, 30]);
+    expect(shell.commands()).not.toContain('record_recent_file');
+  });
+
+  it('refuses a file that is not a show before it asks anything', async () => {
+    holding(storedRecord('w-1', 'Working'));
+    setFlag(editor, 'libraryChanged', true);
+    service.requests = [];
+    await openShowText(context(), JSON.stringify({ schemaVersion: 2, settings: {}, presets: [] }), PATH);
+    expect(state().errors.actionError).toBe(NOT_A_SHOW);
+    expect(prompt().shown).toBe(false);
+    expect(service.requests).toEqual([]);
+  });
+
+  it('takes the stored settings and loads the first preset, with nothing unsaved', async () => {
+    holding(storedRecord('w-1', 'Working'));
+    await openShowText(context(), serializeShow({ frameRateHz: 50, atemHost: '127.0.0.1' }, [storedRecord('s-1', 'Show one', 400)]), PATH);
+    expect(frame.getState()).toMatchObject({ frameRateHz: 50, atemHostField: '127.0.0.1' });
+    expect([state().activePresetId, state().poses[0]!.x]).toEqual(['s-1', 400]);
+    expect(state().flags).toEqual({ stageEdited: false, libraryChanged: false, connectionSettingsChanged: false });
+  });
+});
+
+describe('saving a show', () => {
+  it('takes the stage into the active record when it is edited again during the gather', async () => {
+    holding(storedRecord('a', 'Alpha', -800), storedRecord('b', 'Bravo', 800));
+    await loadPreset(context().presets, 'b');
+    editWorkingPose(editor, (pose) => void (pose.x = 100));
+    service.beforeRecord = (id) => {
+      if (id === 'b') editWorkingPose(editor, (pose) => void (pose.x = 1234));
+    };
+
+    expect(await saveShow(context())).toBe('saved');
+    const written = shell.calls.find((call) => call.command === 'save_show_file')!.args as { path: string; contents: string };
+    const show = parseShow(written.contents);
+    if (!show.ok) throw new Error(show.error);
+    const [alpha, bravo] = show.value.presets;
+    expect(alpha).toEqual(service.records[0]);
+    expect(bravo!.superSource.boxes[0]!.x).toBe(1234);
+    expect([bravo!.name, bravo!.updatedAt, bravo!.createdAt]).toEqual(['Bravo', CLOCK.toISOString(), service.records[1]!.createdAt]);
+    // The service got the edit made before the save; the later one is in the file only.
+    expect(service.records[1]!.superSource.boxes[0]!.x).toBe(100);
+    expect(Object.keys(bravo!)).toEqual(Object.keys(service.records[1]!));
+    expect(state().flags.stageEdited).toBe(false);
+  });
+
+  it('keeps the flags and reports a failure of each step after the stage is stored', async () => {
+    const steps: [name: string, breakIt: () => void, message: string][] = [
+      ['a record', () => service.refuse.set('GET /presets/a', 500), 'Daemon returned 500'],
+      ['the write', () => (shell.answers.save_show_file = () => { throw 'Could not save show: Permission denied'; }), 'Could not save show: Permission denied'],
+      ['the recent list', () => (shell.answers.record_recent_file = () => { throw 'Read-only file system'; }), 'Read-only file system'],
+      ['an unknown rate', () => frame.update((s) => void (s.frameRateHz = null)), 'The show cannot be saved: the animation rate has not been read from the service'],
+    ];
+    for (const [name, breakIt, message] of steps) {
+      setUp();
+      holding(storedRecord('a', 'Alpha'));
+      setFlag(editor, 'libraryChanged', true);
+      setFlag(editor, 'connectionSettingsChanged', true);
+      breakIt();
+      expect(await saveShow(context()), name).toBe('failed');
+      expect(state().errors.actionError, name).toBe(message);
+      expect(state().flags, name).toEqual({ stageEdited: false, libraryChanged: true, connectionSettingsChanged: true });
+    }
+  });
+
+  it('asks for the place with the show\u2019s name and filter, and writes the trimmed address', async () => {
+    holding(storedRecord('a', 'Alpha'));
+    frame.update((s) => void (s.atemHostField = '  127.0.0.1 '));
+    await saveShow(context());
+    expect(shell.calls.map((call) => call.command)).toEqual(['dialog.save', 'save_show_file', 'record_recent_file']);
+    expect(shell.calls[0]!.args).toEqual({ defaultPath: 'orvanta-show.orvanta', filters: [{ name: 'Orvanta show', extensions: ['orvanta'] }] });
+    const contents = String(shell.calls[1]!.args!.contents);
+    expect(JSON.parse(contents).settings).toEqual({ frameRateHz: 30, atemHost: '127.0.0.1' });
+    expect(shell.calls[2]!.args).toEqual({ path: '/shows/Gala.orvanta' });
+  });
+});
+
+describe('the show restored at start-up', () => {
+  const working = () => [storedRecord('w-1', 'Working', 300), storedRecord('w-2', 'Second')];
+  const sameShow = () => serializeShow({ frameRateHz: 30, atemHost: '' }, [...working()].reverse());
+
+  const cases: [name: string, library: boolean, recent: 'none' | 'same' | 'different', unsaved: boolean, prompted: boolean, libraryChanged: boolean, loaded: boolean][] = [
+    ['no recent show, an empty library', false, 'none', false, false, false, false],
+    ['no recent show, a library', true, 'none', false, false, true, false],
+    ['the same show', true, 'same', false, false, false, true],
+    ['a different show', true, 'different', false, true, true, true],
+    ['the same show with unsaved changes', true, 'same', true, true, true, false],
+  ];
+
+  it.each(cases)('%s', async (_, library, recent, unsaved, prompted, libraryChanged, loaded) => {
+    if (library) holding(...working());
+    if (unsaved) setFlag(editor, 'stageEdited', true);
+    const text = recent === 'same' ? sameShow() : otherShow();
+    shell.answers.get_most_recent_file = () => (recent === 'none' ? null : PATH);
+    shell.answers.read_recent_show_file = (args) => (args?.path === PATH ? text : Promise.reject('not on the list'));
+
+    await restoreMostRecentShow(context());
+    expect(prompt().shown).toBe(prompted);
+    if (prompted) expect([prompt().pendingAction, prompt().pendingOpen]).toEqual(['open', { text, path: PATH }]);
+    expect(state().flags.libraryChanged).toBe(libraryChanged);
+    expect(state().activePresetId).toBe(loaded ? 'w-1' : null);
+    expect(state().errors.actionError).toBeNull();
+    expect(serviceIds()).toEqual(library ? ['w-1', 'w-2'] : []);
+  });
+
+  it('reports a recent show that cannot be read or is not a show, and marks the library', async () => {
+    const failures: [answer: () => unknown, message: string][] = [
+      [() => Promise.reject('Could not read recent show: No such file or directory'), 'Could not read recent show: No such file or directory'],
+      [() => '{"schemaVersion":1}', NOT_A_SHOW],
+    ];
+    for (const [answer, message] of failures) {
+      setUp();
+      holding(...working());
+      shell.answers.get_most_recent_file = () => PATH;
+      shell.answers.read_recent_show_file = answer;
+      await restoreMostRecentShow(context());
+      expect(state().errors.actionError).toBe(`Could not restore the recent show: ${message}`);
+      expect(state().flags.libraryChanged).toBe(true);
+      expect(prompt().shown).toBe(false);
+    }
+  });
+
+  it('waits for the first reads and happens only inside the Shell', async () => {
+    let finishReads!: () => void;
+    const reads = new Promise<void>((resolve) => (finishReads = resolve));
+    holding(...working());
+    shell.answers.get_most_recent_file = () => null;
+    const started = shows.startUp(reads, '', () => true);
+    await Promise.resolve();
+    expect(shell.commands()).toEqual([]);
+    finishReads();
+    await started;
+    expect(shell.commands()).toEqual(['get_most_recent_file']);
+
+    setUp(false);
+    await shows.startUp(Promise.resolve(), '?debug-dirty-prompt', () => true);
+    expect([prompt().shown, prompt().pendingAction]).toEqual([true, 'close']);
+  });
+});
