@@ -90,7 +90,11 @@ async function withStandInShell(page: Page, failListen: boolean): Promise<void> 
     w.__fire = (name: string, payload: unknown) => handlers.get(name)?.forEach((h) => h(payload));
     w.__ORVANTA__ = {
       invoke: (command: string) =>
-        command === 'check_daemon' ? Promise.resolve(null) : command === 'get_app_version' ? Promise.resolve('1.0.11') : Promise.reject(`unknown command ${command}`),
+        command === 'check_daemon' || command === 'get_most_recent_file'
+          ? Promise.resolve(null)
+          : command === 'get_app_version'
+            ? Promise.resolve('1.0.11')
+            : Promise.reject(`unknown command ${command}`),
       listen: (name: string, handler: (payload: unknown) => void) => {
         if (fail) return Promise.reject('the event channel is closed');
         handlers.set(name, [...(handlers.get(name) ?? []), handler]);

@@ -179,6 +179,36 @@ TEST_F(BridgeTest, ReadTextFileReadsOnlyPickedFilesAndRefusesTextThatIsNotUtf8) 
   EXPECT_EQ(by_id.at(3).value, "The file was not chosen in an open or save dialog");
 }
 
+TEST_F(BridgeTest, ASavedNameTypedWithoutAnExtensionGetsTheFiltersOneAndOnlyThatPathMaySave) {
+  const std::string show_filter = R"({"defaultPath":"orvanta-show.orvanta","filters":[{"name":"Orvanta show","extensions":["orvanta"]}]})";
+  struct Case {
+    std::optional<std::string> typed;
+    std::string options;
+    json answered;
+  };
+  const std::vector<Case> cases = {
+      {"/shows/Gala", show_filter, "/shows/Gala.orvanta"},
+      {"/shows/Gala.orvanta", show_filter, "/shows/Gala.orvanta"},
+      {"/shows/Gala.json", show_filter, "/shows/Gala.json"},
+      {"/shows.d/Gala", show_filter, "/shows.d/Gala.orvanta"},
+      {"/shows/Gala", R"({"defaultPath":"x","filters":[]})", "/shows/Gala"},
+      {std::nullopt, show_filter, nullptr},
+  };
+  int id = 0;
+  for (const auto& c : cases) {
+    allowed.clear();
+    settled.clear();
+    dialogs.next_pick = c.typed;
+    bridge->pickSave(++id, QString::fromStdString(c.options));
+    ASSERT_TRUE(pump_until([&] { return settled.size() == 1; }));
+    EXPECT_TRUE(settled[0].ok);
+    EXPECT_EQ(settled[0].value, c.answered) << c.typed.value_or("(cancelled)");
+    const std::vector<std::string> expected_allowed =
+        c.answered.is_null() ? std::vector<std::string>{} : std::vector<std::string>{c.answered.get<std::string>()};
+    EXPECT_EQ(allowed, expected_allowed) << c.typed.value_or("(cancelled)");
+  }
+}
+
 TEST_F(BridgeTest, TheUpdateCallsReachOnlyTheShellsOwnFeedAndPage) {
   bridge->fetchUpdateFeed(1);
   bridge->openUpdatePage(2);

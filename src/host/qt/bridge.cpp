@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QMetaObject>
+#include <filesystem>
 
 #include <fstream>
 #include <sstream>
@@ -95,6 +96,15 @@ Result<std::vector<FileFilter>> parse_filters(const QString& options_json) {
 
 json picked(const std::optional<std::string>& path) { return path ? json(*path) : json(nullptr); }
 
+// A name typed without an extension gets the first filter's, whatever dialog answered: saved
+// without it, the file would be hidden by the open dialog's filter.
+std::string with_default_extension(const std::string& path, const std::vector<FileFilter>& filters) {
+  if (filters.empty() || filters.front().extensions.empty()) return path;
+  const std::filesystem::path chosen(path);
+  if (!chosen.has_filename() || chosen.has_extension()) return path;
+  return path + "." + filters.front().extensions.front();
+}
+
 }  // namespace
 
 void Bridge::pickOpen(int id, const QString& options_json) {
@@ -113,6 +123,7 @@ void Bridge::pickSave(int id, const QString& options_json) {
                                  ? options["defaultPath"].get<std::string>()
                                  : std::string();
   auto path = dialogs_.pick_save(default_path, *filters);
+  if (path) path = with_default_extension(*path, *filters);
   if (path && services_.allow_path) services_.allow_path(*path);
   answer(id, picked(path));
 }

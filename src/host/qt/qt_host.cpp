@@ -89,7 +89,15 @@ std::optional<std::string> QtDialogs::pick_open(const std::vector<FileFilter>& f
 }
 
 std::optional<std::string> QtDialogs::pick_save(const std::string& default_path, const std::vector<FileFilter>& filters) {
-  QString path = QFileDialog::getSaveFileName(nullptr, QString(), QString::fromStdString(default_path), filter_text(filters));
+  QFileDialog dialog(nullptr, QString(), QString::fromStdString(default_path), filter_text(filters));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // Qt's own dialog leaves a typed name without its extension; with the suffix it also asks before
+  // replacing an existing file under the completed name.
+  if (!filters.empty() && !filters.front().extensions.empty())
+    dialog.setDefaultSuffix(QString::fromStdString(filters.front().extensions.front()));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString path = dialog.selectedFiles().front();
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();
 }
