@@ -42,7 +42,8 @@ async function standInShell(page: Page, script: ShellScript): Promise<void> {
       if (!on && held) held();
     };
     const answer = async (command: string, args: unknown) => {
-      if (command === 'check_daemon') return null;
+      // No recent show to restore at start-up.
+      if (command === 'check_daemon' || command === 'get_most_recent_file') return null;
       if (command === 'get_app_version') return '1.0.11';
       calls.push({ command, args });
       const refusal = s.refusals?.[command];
