@@ -1,5 +1,6 @@
 import { test, expect, type Locator, type Page } from '@playwright/test';
 import { centreOf, clickStage, dragBetween, dragOnStage, field, openEditorBeforeEachTest } from './frame-stage-helpers';
+import { layoutAt, loadByName, presetRecord, seedPresets } from './presets-helpers';
 
 // The motion controls of the box editor and the stage header, with undo and redo, in the real
 // Chromium against the real service.
@@ -253,4 +254,36 @@ test.describe('Undo and Redo', () => {
     }
     await expect(undo).toBeDisabled();
   });
+});
+
+test('a stored window reaching past the move shows its values, is drawn clipped, and a drag brings it within the bar', async ({ page, request }) => {
+  const layout = layoutAt(0);
+  const motion = {
+    masterDurationMs: 1000,
+    boxes: layout.boxes.map((box, i) => ({
+      entry: box,
+      live: box,
+      exit: box,
+      // Box 1 starts halfway and lasts the whole move: its window ends at 1.5.
+      ...(i === 0 ? { delayMs: 500, durationMs: 1000 } : {}),
+    })),
+  };
+  await seedPresets(request, [presetRecord('wide', 'Wide window', 0, { motion })]);
+  await page.reload();
+  await loadByName(page, 'Wide window');
+  await expectWindow(page, '0.50', '1.50');
+  await expect(page.getByRole('status', { name: 'Box transition duration percentage' })).toHaveText('100%');
+  await expect(page.getByText('Start: 500 ms · End: 1500 ms', { exact: true })).toBeVisible();
+
+  const window = timelineWindow(page);
+  const bar = (await window.locator('..').boundingBox())!;
+  const drawn = (await window.boundingBox())!;
+  expect(Math.abs(drawn.x - (bar.x + bar.width / 2))).toBeLessThan(3);
+  expect(Math.abs(drawn.x + drawn.width - (bar.x + bar.width))).toBeLessThan(3);
+
+  const from = await centreOf(window);
+  await dragBetween(page, from, { x: from.x - bar.width / 10, y: from.y }, 6);
+  await expectWindow(page, '0.40', '0.90');
+  await dragBetween(page, await centreOf(window), { x: from.x - bar.width * 2, y: from.y }, 6);
+  await expectWindow(page, '0.00', '0.50');
 });
