@@ -104,9 +104,9 @@ int run(int argc, char** argv) {
   }
   host->show_editor_page();
   const int code = QApplication::exec();
-  host->release_web_engine();
-  // The shutdown has already stopped the service; skip teardown of the web engine and the pools,
-  // whose workers may still be parked in waits that no longer matter.
+  host->shut_down_web_engine();
+  // The shutdown has already stopped the service; skip the rest of the teardown: the pools' workers
+  // may still be parked in waits that no longer matter.
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(code);

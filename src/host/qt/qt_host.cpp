@@ -29,6 +29,10 @@
 #include "host/qt/menu_bar.h"
 #include "host/qt/scheme_handler.h"
 
+// Qt's own exit routines, which QCoreApplication's destructor runs. Not in Qt's public headers, but
+// exported by QtCore under this name.
+void qt_call_post_routines();
+
 namespace orvanta::host::qt {
 
 namespace {
@@ -238,6 +242,11 @@ void QtHost::show_editor_page() {
   if (!window_) return;
   window_->view()->setUrl(QUrl(QString(kAppOrigin) + "/index.html"));
   window_->QMainWindow::show();
+}
+
+void QtHost::shut_down_web_engine() {
+  release_web_engine();
+  qt_call_post_routines();
 }
 
 void QtHost::release_web_engine() {

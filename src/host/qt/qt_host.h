@@ -74,8 +74,13 @@ class QtHost : public QObject, public Host {
   // Shows the window and loads the Editor page from the compiled-in resources.
   void show_editor_page();
   void set_app_event_handlers(AppEventHandlers handlers) { handlers_ = std::move(handlers); }
-  // Tears the page and its profile down so the engine writes out local storage before the process ends.
+  // Tears the page and its profile down; the engine writes their storage out on its own threads.
   void release_web_engine();
+  // The last call before the process ends while the pools may still hold workers: releases the web
+  // engine, then runs Qt's exit routines, the web engine's own shutdown among them, which waits for
+  // that writing. Without it the page's local storage written in the last seconds before a quit
+  // could be lost. Nothing may use the web engine afterwards.
+  void shut_down_web_engine();
   // SIGINT and SIGTERM become exit requests, so they pass through the same clean shutdown.
   void route_termination_signals();
 
