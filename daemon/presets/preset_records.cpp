@@ -98,6 +98,12 @@ Status validate_library(const Json& presets) {
     const std::string which = "Preset " + std::to_string(i + 1);
     if (auto s = validate_full_record(presets[i]); !s) return Error{which + " " + s.error()};
     const auto id = presets[i]["id"].get<std::string>();
+    // A preset is reached at presets/{id}, and the address is decoded before it is matched, so an id
+    // holding a "/" could be stored but never read, renamed or deleted again.
+    if (id.find('/') != std::string::npos) {
+      return Error{which + " (" + presets[i]["name"].get<std::string>() + ") has the id " + id +
+                   ", which holds a \"/\"; such a preset could never be loaded, renamed or deleted."};
+    }
     if (!ids.insert(id).second) return Error{which + " has the same id as an earlier preset."};
   }
   return {};

@@ -31,7 +31,8 @@ Status check_new_preset_name(const Json& body);
 // A full stored record as PUT presets sends it.
 Status validate_full_record(const Json& record);
 
-// Checks every record and that no id appears twice; the message names the record (1-based).
+// Checks every record, that no id appears twice and that every id can be put into an address; the
+// message names the record (1-based).
 Status validate_library(const Json& presets);
 
 // `source` for a record made now on a switcher in that mode.

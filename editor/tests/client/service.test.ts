@@ -203,23 +203,27 @@ describe('preset ids in paths', () => {
   it('reaches a preset whose id holds characters with a meaning in addresses', async () => {
     const template = value(await client.createPreset({ name: 'Template', superSource }));
     const record = value(await client.getPreset(template.id));
-    value(await client.replaceAllPresets([{ ...record, id: odd, name: 'Odd' }, { ...record, id: escaping, name: 'Escaping' }]));
+    value(await client.replaceAllPresets([{ ...record, id: odd, name: 'Odd' }]));
     expect(value(await client.getPreset(odd))).toMatchObject({ id: odd, name: 'Odd' });
     expect(value(await client.updatePreset(odd, { name: 'Odd renamed', superSource }))).toMatchObject({ id: odd, name: 'Odd renamed' });
     expect(recorder.calls.at(-1)?.url).toBe(`http://127.0.0.1:8090/api/v1/presets/${encodeURIComponent(odd)}`);
   });
 
-  it('never lets an id lead to another endpoint', async () => {
+  it('never lets an id lead to another endpoint, and the service refuses to store one that no address reaches', async () => {
     const settingsBefore = value(await client.getServiceSettings());
+    const record = value(await client.getPreset(odd));
+    const refused = await client.replaceAllPresets([record, { ...record, id: escaping, name: 'Escaping' }]);
+    expect(refused.ok).toBe(false);
+    expect(refused.ok ? '' : refused.error).toContain('Escaping');
     expect(await client.getPreset(escaping)).toEqual({ ok: false, error: 'Daemon returned 404' });
     expect((await client.updatePreset(escaping, { name: 'x', superSource })).ok).toBe(false);
     expect(await client.deletePreset(escaping)).toEqual({ ok: false, error: 'Daemon returned 404' });
     expect(value(await client.getServiceSettings())).toEqual(settingsBefore);
-    expect(value(await client.listPresets()).map((s) => s.id)).toEqual([odd, escaping]);
+    expect(value(await client.listPresets()).map((s) => s.id)).toEqual([odd]);
   });
 
   it('deletes a preset whose id holds such characters', async () => {
     expect(await client.deletePreset(odd)).toEqual({ ok: true, value: undefined });
-    expect(value(await client.listPresets()).map((s) => s.id)).toEqual([escaping]);
+    expect(value(await client.listPresets()).map((s) => s.id)).toEqual([]);
   });
 });

@@ -1,4 +1,5 @@
 // The preset library over HTTP: every endpoint's main path, bad input, order, restart, concurrency.
+#include <cctype>
 #include <set>
 
 #include "api_fixture.h"
@@ -160,6 +161,57 @@ TEST_F(PresetsApi, ReplaceAllChecksEveryRecordFirst) {
   }
   EXPECT_EQ(api().put("/api/v1/presets", OJson::object()).status, 400);
   EXPECT_EQ(listed_ids(api()), std::vector<std::string>{kept});
+}
+
+// The Editor escapes every character of an id outside the unreserved set when it puts it into an
+// address, as this does.
+std::string escaped(const std::string& id) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : id) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+TEST_F(PresetsApi, EveryIdThatReplacementAcceptsCanBeReadRenamedAndDeleted) {
+  const OJson stored = create_preset("Base", full_screen_layout(1));
+  for (const std::string id : {"show 1", "a?b", "a#b", "100%", "a+b", "caf\xC3\xA9", "..", "%2F"}) {
+    OJson record = stored;
+    record["id"] = id;
+    const auto replaced = api().put("/api/v1/presets", OJson{{"presets", {record}}});
+    ASSERT_EQ(replaced.status, 200) << id << ": " << replaced.body;
+    const std::string path = "/api/v1/presets/" + escaped(id);
+    const auto read = api().get(path);
+    EXPECT_EQ(read.status, 200) << id << ": " << read.body;
+    EXPECT_EQ(read.json()["id"], id);
+    const auto renamed = api().put(path, OJson{{"name", "Renamed"}, {"superSource", full_screen_layout(2)}});
+    EXPECT_EQ(renamed.status, 200) << id << ": " << renamed.body;
+    EXPECT_EQ(api().del(path).status / 100, 2) << id;
+    EXPECT_TRUE(listed_ids(api()).empty()) << id;
+  }
+}
+
+TEST_F(PresetsApi, ReplacementRefusesAnIdThatNoAddressCouldReach) {
+  const std::string kept = create_preset("Kept", full_screen_layout(1))["id"];
+  OJson good = api().get("/api/v1/presets/" + kept).json();
+  good["id"] = "show-1";
+  OJson slashed = good;
+  slashed["id"] = "cams/wide";
+  slashed["name"] = "Wide cameras";
+  const auto answer = api().put("/api/v1/presets", OJson{{"presets", {good, slashed}}});
+  EXPECT_EQ(answer.status, 400) << answer.body;
+  EXPECT_NE(answer.error().find("Wide cameras"), std::string::npos) << answer.error();
+  EXPECT_NE(answer.error().find("cams/wide"), std::string::npos) << answer.error();
+  EXPECT_EQ(listed_ids(api()), std::vector<std::string>{kept});
+  // Such an id could never be read back, which is why it is refused.
+  EXPECT_EQ(api().get("/api/v1/presets/" + escaped("cams/wide")).status, 404);
 }
 
 TEST_F(PresetsApi, CaptureStoresTheEngineLayout) {
