@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/qt/download_saver.h"
 #include "host/qt/menu_bar.h"
 #include "host/qt/scheme_handler.h"
 
@@ -217,6 +218,7 @@ void QtHost::create_main_window(const std::filesystem::path& profile_dir, Bridge
   profile_->setPersistentStoragePath(QString::fromStdString(profile_dir.string()));
   profile_->setCachePath(QString::fromStdString((profile_dir / "cache").string()));
   profile_->installUrlSchemeHandler(kScheme, new SchemeHandler(profile_));
+  new DownloadSaver(profile_, &DownloadSaver::user_download_folder, dialogs_);
 
   QWebEngineScript bootstrap;
   bootstrap.setName("orvanta-bridge");
