@@ -76,11 +76,16 @@ export async function withEditorPage(run, { beforeOpen } = {}) {
   }
 }
 
-/** Each move's time runs from the pointer event to a frame callback queued after the page's own. */
+/**
+ * Each move's time runs from the pointer event to a frame callback queued after the page's own.
+ * Asked again in the same page, it starts a new series.
+ */
 export async function timeFrames(page) {
   await page.evaluate(() => {
     const w = window;
     w.__frameTimes = [];
+    if (w.__framesTimed) return;
+    w.__framesTimed = true;
     let start = 0;
     window.addEventListener('pointermove', () => void (start = performance.now()), true);
     window.addEventListener('pointermove', () => {
