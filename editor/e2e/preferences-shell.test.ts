@@ -54,7 +54,7 @@ async function standInShell(page: Page, script: ShellScript): Promise<void> {
         if (typeof entry === 'string') throw entry;
         return entry;
       }
-      if (['set_menu_bar_icon', 'set_launch_at_login', 'open_logs_folder'].includes(command)) return null;
+      if (['set_menu_bar_icon', 'set_launch_at_login', 'open_logs_folder', 'approve_close'].includes(command)) return null;
       throw `unknown command ${command}`;
     };
     w.__ORVANTA__ = {
@@ -147,4 +147,54 @@ test('the menu bar icon box and Open Logs Folder reach the Shell', async ({ page
     { command: 'set_menu_bar_icon', args: { enabled: false } },
     { command: 'open_logs_folder', args: undefined },
   ]);
+});
+
+test.describe('a connection setting marks the show changed, so a close asks first', () => {
+  const cases: [string, ((page: Page) => Promise<void>) | null, boolean][] = [
+    ['nothing changed', null, false],
+    ['an address typed', (page) => page.getByRole('textbox', { name: 'ATEM IP address' }).fill('10.0.0.1'), true],
+    [
+      'a connect to 127.0.0.1',
+      async (page) => {
+        // The service already keeps the address, so the field is filled without typing, which
+        // would mark the show by itself.
+        await page.evaluate(() =>
+          fetch('http://127.0.0.1:8090/api/v1/connection', {
+            method: 'POST',
+            headers: { 'content-type': 'application/json' },
+            body: JSON.stringify({ host: '127.0.0.1' }),
+          }),
+        );
+        await page.reload();
+        await expect(page.getByRole('textbox', { name: 'ATEM IP address' })).toHaveValue('127.0.0.1');
+        await page.getByRole('button', { name: 'Connect' }).click();
+        await expect(page.getByRole('region', { name: 'Connection' }).getByRole('status')).toHaveText('Connecting');
+      },
+      true,
+    ],
+    [
+      'a committed rate of 24',
+      async (page) => {
+        const rate = page.getByRole('spinbutton', { name: 'Animation frame rate' });
+        await rate.fill('24');
+        await rate.press('Enter');
+        await expect.poll(() => page.evaluate(() => fetch('http://127.0.0.1:8090/api/v1/settings').then((r) => r.json()).then((s) => s.frameRateHz))).toBe(24);
+      },
+      true,
+    ],
+  ];
+  for (const [name, change, asks] of cases) {
+    test(name, async ({ page }) => {
+      await standInShell(page, { reads: [stored] });
+      await openEditor(page, site);
+      await page.waitForTimeout(300);
+      if (change) await change(page);
+      await fire(page, 'native-close-requested');
+      const prompt = page.getByRole('dialog', { name: 'Save changes to this show?' });
+      if (asks) await expect(prompt).toBeVisible();
+      else await expect.poll(async () => (await commands(page)).map((call) => call.command)).toContain('approve_close');
+      if (asks) expect((await commands(page)).map((call) => call.command)).not.toContain('approve_close');
+      else await expect(prompt).toHaveCount(0);
+    });
+  }
 });
