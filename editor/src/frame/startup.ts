@@ -12,8 +12,8 @@ import {
   type SelectionReporter,
 } from '../presets/selectionReport';
 
-/** The frame's reads, and the library read of the start-up. */
-export type StartupClient = FrameClient & Pick<ServiceClient, 'listPresets'>;
+/** The frame's reads, the library read of the start-up and the selection report. */
+export type StartupClient = FrameClient & Pick<ServiceClient, 'listPresets' | 'reportEditorSelection'>;
 
 export interface FrameDeps {
   client: StartupClient;

@@ -18,12 +18,7 @@ export const COMPANION_LAN_REFRESH_MS = 5000;
 
 export type FrameClient = Pick<
   ServiceClient,
-  | 'getServiceStatus'
-  | 'getCompanionStatus'
-  | 'getSwitcherState'
-  | 'getServiceSettings'
-  | 'getCompanionLan'
-  | 'reportEditorSelection'
+  'getServiceStatus' | 'getCompanionStatus' | 'getSwitcherState' | 'getServiceSettings' | 'getCompanionLan'
 >;
 
 export interface StatusMonitorDeps {
