@@ -26,6 +26,7 @@ package: build
 	cd $(BUILD_DIR) && cpack
 
 bench: build
+	scripts/bootstrap --bench
 	bench/run
 
 fuzz: bootstrap

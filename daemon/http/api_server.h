@@ -27,6 +27,9 @@ class ApiServer {
   void start();
   void stop();
 
+  // The route table with the guard, for feeding requests without a socket (the fuzz target).
+  const Router& router() const { return router_; }
+
  private:
   std::vector<std::string> allowed_origins_;
   Router router_;

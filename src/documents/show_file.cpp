@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "documents/show_temp_sweep.h"
+#include "host/process.h"
 #include "util/file_io.h"
 #include "util/utf8.h"
 
@@ -67,6 +69,8 @@ Status write_show_atomically(const std::string& path, std::string_view contents)
   const TargetParts parts = split_target(path);
   if (!parts.parent) return fail("Show file has no parent directory");
   if (!parts.name) return fail("Show file has no name");
+  // Copies of this show left by saves killed mid-write, before this save adds its own.
+  sweep_stale_show_temps(*parts.parent, *parts.name, static_cast<long>(::getpid()), host::process_exists);
   const fs::path target(path);
   const fs::path temp = show_temp_path(*parts.parent, *parts.name, static_cast<long>(::getpid()),
                                        SHOW_TEMP_SEQUENCE.fetch_add(1));

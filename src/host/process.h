@@ -57,4 +57,7 @@ struct SpawnedProcess {
 // No arguments, inherited working directory, stdin/stdout/stderr as pipes.
 Result<SpawnedProcess> spawn_process(const Command& command);
 
+// Whether a process with this id exists now (anyone's: a process we may not signal counts too).
+bool process_exists(long pid);
+
 }  // namespace orvanta::host

@@ -270,4 +270,9 @@ Result<SpawnedProcess> spawn_process(const Command& command) {
   return result;
 }
 
+bool process_exists(long pid) {
+  if (pid <= 0) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
 }  // namespace orvanta::host

@@ -1,4 +1,5 @@
-// A save killed at any instant leaves the target either as it was or whole in its new form.
+// A save killed at any instant leaves the target either as it was or whole in its new form, and the
+// next save of the show removes the temporary files the killed ones left.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,21 @@ TEST(ShowSaveCrash, KilledSavesNeverLeaveAHalfWrittenTarget) {
     if (now != original) ++replaced;
   }
   EXPECT_GT(replaced, 0) << "no save ever completed, so the kills proved nothing";
+
+  // One more save, in a fresh process: afterwards only the show itself is in the folder.
+  const pid_t last = ::fork();
+  ASSERT_GE(last, 0);
+  if (last == 0) {
+    ::execl(tool.c_str(), tool.c_str(), target.c_str(), "1", std::to_string(kSize).c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(last, &status, 0), last);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "save tool status " << status;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Gala.orvanta"});
+  EXPECT_EQ(slurp(target), first);
 }
 
 }  // namespace
