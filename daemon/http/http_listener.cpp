@@ -1,11 +1,13 @@
 #include "http/http_listener.h"
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <array>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -80,6 +82,10 @@ struct HttpListener::Impl : std::enable_shared_from_this<Impl> {
 
   void accept();
   void admit(tcp::socket socket);
+  bool stopping() {
+    std::lock_guard lock(mutex);
+    return stopped;
+  }
   void release(Session* session, const std::string& peer);
 };
 
@@ -121,9 +127,19 @@ class Session : public std::enable_shared_from_this<Session> {
     if (closed_) return;
     arm(limits().idle_timeout);
     if (buffer_.size() > 0) return read_head();
-    // Waiting for readiness needs no buffer, so an idle connection holds no memory but its socket.
+    wait_for_first_byte();
+  }
+
+  // Waiting for readiness needs no buffer, so an idle connection holds no memory but its socket.
+  // The head's deadline starts with its first byte, so a wake-up that brought none (the poller may
+  // report readiness that is gone by the time it is looked at) goes back to waiting.
+  void wait_for_first_byte() {
     socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
-      if (ec) return self->close();
+      if (ec || self->closed_) return self->close();
+      char byte = 0;
+      const auto n = ::recv(self->socket_.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return self->wait_for_first_byte();
+      if (n <= 0) return self->close();  // the peer closed, or the connection failed
       self->read_head();
     });
   }
@@ -169,6 +185,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void dispatch() {
     disarm();
+    if (owner_->stopping()) return close();
     const bool keep_alive = parser_->get().keep_alive();
     const bool head_request = parser_->get().method() == bhttp::verb::head;
     auto request = request_from(*parser_, peer_);
@@ -325,13 +342,20 @@ void HttpListener::stop() {
   {
     std::lock_guard lock(impl.mutex);
     if (impl.stopped) return;
-    impl.stopped = true;
+    impl.stopped = true;  // from now on no request reaches a handler
   }
   if (impl.thread.joinable()) {
     asio::post(impl.io, [owner = impl_] {
       beast::error_code ignored;
       owner->acceptor.close(ignored);
       owner->accept_retry.cancel();
+    });
+  }
+  // Handlers still running (a recall being cancelled, a file being written) finish first, and their
+  // answers are on their way out before the connections close.
+  impl.workers->join();
+  if (impl.thread.joinable()) {
+    asio::post(impl.io, [owner = impl_] {
       std::vector<std::shared_ptr<Session>> open_sessions;
       {
         std::lock_guard lock(owner->mutex);
@@ -342,8 +366,6 @@ void HttpListener::stop() {
       for (auto& s : open_sessions) s->close();
     });
   }
-  // Handlers still running (a recall being cancelled, a file being written) finish first.
-  impl.workers->join();
   if (impl.keep_running) impl.keep_running->reset();
   // Every closed connection's pending operations now end; once they have, the loop runs out of
   // work and the sessions (which keep this listener's state alive) are gone.

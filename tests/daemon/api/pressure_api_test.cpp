@@ -87,8 +87,12 @@ class ConnectionPressure : public DaemonTest {
     }
     // The idle ones are not held to that deadline.
     int still_open = 0;
-    for (auto& c : held.idle) still_open += c.closed_by_peer(0ms) ? 0 : 1;
-    EXPECT_EQ(still_open, kIdle);
+    std::string closed;
+    for (std::size_t i = 0; i < held.idle.size(); ++i) {
+      if (held.idle[i].closed_by_peer(0ms)) closed += " " + std::to_string(i);
+      else ++still_open;
+    }
+    EXPECT_EQ(still_open, kIdle) << "closed:" << closed;
   }
 
   int lan_port_ = 0;
