@@ -19,7 +19,7 @@ Service::Service(Config config, Reporter report)
       settings_, presets_, targets_, recalls_, selection_, *lan_, report_,
       [this](const std::string& host) { return connect(host); }});
   targets_.set_connection_listener([this](const SwitcherStatus& status) {
-    if (status.connection != "connected") recalls_.cancel_live();
+    if (status.connection != "connected") recalls_.cancel_live("The connection to the ATEM switcher was lost.");
   });
 }
 
@@ -30,7 +30,7 @@ ApiAnswer Service::connect(const std::string& host) {
     return refusal(host.empty() || !is_ipv4_address(host) ? 400 : 503, s.error());
   }
   // After the switch, so that no recall can slip in between and keep driving the old target.
-  recalls_.cancel_all();
+  recalls_.cancel_all("The switcher was changed while the recall was under way.");
   auto stored = settings_.change([&](const ServiceSettings& current) -> Result<ServiceSettings> {
     ServiceSettings next = current;
     next.atem_host = host;
@@ -62,7 +62,7 @@ Status Service::start() {
 void Service::stop() {
   if (stopped_) return;
   stopped_ = true;
-  recalls_.cancel_all();
+  recalls_.cancel_all("The background service is stopping.");
   if (lan_) lan_->stop();
   if (server_) server_->stop();
   if (auto s = targets_.connect(""); !s) report_("Could not return to the mock switcher: " + s.error());

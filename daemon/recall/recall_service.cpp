@@ -38,12 +38,12 @@ Result<RecallRequest> parse_recall_request(const Json& body) {
 RecallService::RecallService(SwitcherTargets& targets, std::function<int()> frame_rate_hz, Reporter report)
     : targets_(targets), frame_rate_hz_(std::move(frame_rate_hz)), report_(std::move(report)) {}
 
-void RecallService::cancel_all() {
-  live_recalls_.cancel_all();
-  mock_recalls_.cancel_all();
+void RecallService::cancel_all(const std::string& reason) {
+  live_recalls_.cancel_all(reason);
+  mock_recalls_.cancel_all(reason);
 }
 
-void RecallService::cancel_live() { live_recalls_.cancel_all(); }
+void RecallService::cancel_live(const std::string& reason) { live_recalls_.cancel_all(reason); }
 
 ApiAnswer RecallService::recall(const RecallRequest& request) {
   const std::shared_ptr<Switcher> switcher =
@@ -88,7 +88,11 @@ ApiAnswer RecallService::recall(const RecallRequest& request) {
   body["presetId"] = request.preset_id;
   body["superSourceId"] = engine;
   body["live"] = request.live;
-  if (!report->error.empty()) body["reason"] = report->error;
+  if (!report->error.empty()) {
+    body["reason"] = report->error;
+  } else if (report->outcome == recall::RecallOutcome::Cancelled && !report->cancel_reason.empty()) {
+    body["reason"] = report->cancel_reason;
+  }
   return {200, body};
 }
 

@@ -42,10 +42,10 @@ class RecallService {
   // Blocks for the length of the move.
   ApiAnswer recall(const RecallRequest& request);
 
-  // Every recall under way answers "cancelled" (the target changed).
-  void cancel_all();
-  // Recalls on the real switcher answer "cancelled" (its connection changed).
-  void cancel_live();
+  // Every recall under way answers "cancelled", with `reason` as the answer's reason.
+  void cancel_all(const std::string& reason);
+  // Recalls on the real switcher answer "cancelled" (its connection changed), with `reason`.
+  void cancel_live(const std::string& reason);
 
  private:
   SwitcherTargets& targets_;

@@ -111,6 +111,13 @@ std::optional<RecallOutcome> RecallCoordinator::stop_reason_locked(int engine, s
   return std::nullopt;
 }
 
+std::string RecallCoordinator::cancel_reason_locked(int engine, std::uint64_t global_epoch,
+                                                   std::uint64_t engine_epoch) const {
+  if (cancel_epoch_ != global_epoch) return cancel_reason_;
+  const EngineSlot& slot = engines_.at(engine);
+  return slot.cancel_epoch != engine_epoch ? slot.cancel_reason : std::string();
+}
+
 Result<PlaybackReport> RecallCoordinator::run_planned(int engine,
                                                       const std::function<Result<RecallPlan>()>& make_plan,
                                                       int frame_rate_hz, const FrameSink& sink) {
@@ -128,6 +135,7 @@ Result<PlaybackReport> RecallCoordinator::run_planned(int engine,
   if (auto reason = stop()) {
     PlaybackReport report;
     report.outcome = *reason;
+    if (*reason == RecallOutcome::Cancelled) report.cancel_reason = cancel_reason_locked(engine, global_epoch, engine_epoch);
     return report;
   }
   slot.playing = true;
@@ -149,7 +157,12 @@ Result<PlaybackReport> RecallCoordinator::run_planned(int engine,
   Result<RecallPlan> plan = make_plan();
   if (!plan) return Error{plan.error()};
   Gate gate(*this, engine, ticket, global_epoch, engine_epoch);
-  return play_recall(*plan, engine, frame_rate_hz, sink, gate);
+  PlaybackReport report = play_recall(*plan, engine, frame_rate_hz, sink, gate);
+  if (report.outcome == RecallOutcome::Cancelled && report.error.empty()) {
+    std::lock_guard guard(mutex_);
+    report.cancel_reason = cancel_reason_locked(engine, global_epoch, engine_epoch);
+  }
+  return report;
 }
 
 PlaybackReport RecallCoordinator::run(int engine, const RecallPlan& plan, int frame_rate_hz, const FrameSink& sink) {
@@ -158,10 +171,12 @@ PlaybackReport RecallCoordinator::run(int engine, const RecallPlan& plan, int fr
   return *report;  // a ready plan cannot fail to be made
 }
 
-void RecallCoordinator::cancel(int engine) {
+void RecallCoordinator::cancel(int engine, std::string reason) {
   {
     std::lock_guard guard(mutex_);
-    ++engines_[engine].cancel_epoch;
+    EngineSlot& slot = engines_[engine];
+    ++slot.cancel_epoch;
+    slot.cancel_reason = std::move(reason);
   }
   changed_.notify_all();
 }
@@ -172,10 +187,11 @@ std::size_t RecallCoordinator::waiting(int engine) const {
   return it == engines_.end() ? 0 : it->second.waiting;
 }
 
-void RecallCoordinator::cancel_all() {
+void RecallCoordinator::cancel_all(std::string reason) {
   {
     std::lock_guard guard(mutex_);
     ++cancel_epoch_;
+    cancel_reason_ = std::move(reason);
   }
   changed_.notify_all();
 }

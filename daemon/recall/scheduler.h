@@ -61,6 +61,7 @@ struct PlaybackReport {
   std::size_t frames_delivered = 0;
   std::size_t frames_skipped = 0;
   std::string error;  // the sink's sentence when a frame could not be sent
+  std::string cancel_reason;  // why a cancelled recall was stopped from outside, when the canceller said
 };
 
 // How playback waits and learns that it must stop. The coordinator's gate wakes at once on a
@@ -94,9 +95,10 @@ class RecallCoordinator {
   Result<PlaybackReport> run_planned(int engine, const std::function<Result<RecallPlan>()>& make_plan,
                                      int frame_rate_hz, const FrameSink& sink);
 
-  // Stops every recall playing or waiting on the engine / on all engines, which answer "cancelled".
-  void cancel(int engine);
-  void cancel_all();
+  // Stops every recall playing or waiting on the engine / on all engines, which answer "cancelled"
+  // with `reason` as their report's cancel_reason.
+  void cancel(int engine, std::string reason = {});
+  void cancel_all(std::string reason = {});
 
   // Recalls on the engine that are waiting for an older one to stop sending.
   std::size_t waiting(int engine) const;
@@ -105,6 +107,7 @@ class RecallCoordinator {
   struct EngineSlot {
     std::uint64_t latest_ticket = 0;  // the newest recall asked for on this engine
     std::uint64_t cancel_epoch = 0;   // raised by cancel(engine)
+    std::string cancel_reason;        // given with the latest cancel(engine)
     std::size_t waiting = 0;
     bool playing = false;
   };
@@ -113,11 +116,14 @@ class RecallCoordinator {
 
   std::optional<RecallOutcome> stop_reason_locked(int engine, std::uint64_t ticket, std::uint64_t global_epoch,
                                                   std::uint64_t engine_epoch) const;
+  // The reason of the cancel that ended a recall started at these epochs.
+  std::string cancel_reason_locked(int engine, std::uint64_t global_epoch, std::uint64_t engine_epoch) const;
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::map<int, EngineSlot> engines_;
   std::uint64_t cancel_epoch_ = 0;  // raised by cancel_all()
+  std::string cancel_reason_;       // given with the latest cancel_all()
 };
 
 }  // namespace orvanta::daemon::recall

@@ -82,6 +82,8 @@ TEST_F(RecallsApi, ChangingTheTargetCancels) {
   const auto answer = running.get();
   ASSERT_EQ(answer.status, 200) << answer.body;
   EXPECT_EQ(answer.json()["result"], "cancelled");
+  EXPECT_EQ(answer.json()["reason"], "The switcher was changed while the recall was under way.");
+  for (const char* member : {"plan", "presetId", "superSourceId", "live"}) EXPECT_TRUE(answer.json().contains(member)) << member;
 }
 
 TEST_F(RecallsApi, StatusStaysQuickWhileRecallsAreHeld) {
@@ -129,6 +131,29 @@ TEST_F(RecallsApi, TheWholeLibraryIsReadWhileRecallsAreHeld) {
   ASSERT_EQ(api().post("/api/v1/connection", OJson{{"host", ""}}).status, 200);
   EXPECT_EQ(held_first.get().json()["result"], "cancelled");
   EXPECT_EQ(held_second.get().json()["result"], "cancelled");
+}
+
+TEST_F(RecallsApi, ARecallCutShortByTheServiceStoppingSaysSo) {
+  auto running = recall_async(daemon().port(), recall_body(6, 5000));
+  std::this_thread::sleep_for(300ms);
+  daemon().write_stdin("shutdown\n");
+  ASSERT_EQ(running.wait_for(3s), std::future_status::ready);
+  const auto answer = running.get();
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  EXPECT_EQ(answer.json()["result"], "cancelled");
+  EXPECT_EQ(answer.json()["reason"], "The background service is stopping.");
+}
+
+TEST_F(RecallsApi, CompletedAndSupersededRecallsCarryNoReason) {
+  auto older = recall_async(daemon().port(), recall_body(2, 3000));
+  std::this_thread::sleep_for(300ms);
+  const auto newer = api().post("/api/v1/recalls", recall_body(3, 100));
+  ASSERT_EQ(newer.status, 200) << newer.body;
+  EXPECT_EQ(newer.json()["result"], "completed");
+  EXPECT_FALSE(newer.json().contains("reason")) << newer.body;
+  const auto superseded = older.get();
+  EXPECT_EQ(superseded.json()["result"], "superseded");
+  EXPECT_FALSE(superseded.json().contains("reason")) << superseded.body;
 }
 
 TEST_F(RecallsApi, BadRequestsAreRefused) {

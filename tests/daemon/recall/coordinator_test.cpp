@@ -191,9 +191,14 @@ TEST(RecallCoordinator, CancelAllStopsEveryRecallUnderWay) {
   auto on_two = std::async(std::launch::async,
                            [&] { return coordinator.run(1, slide(60'000, 4000), 30, board.sink(count_first(seen1))); });
   both_started.get_future().wait();
-  coordinator.cancel_all();
-  EXPECT_EQ(on_one.get().outcome, RecallOutcome::Cancelled);
-  EXPECT_EQ(on_two.get().outcome, RecallOutcome::Cancelled);
+  coordinator.cancel_all("The target changed.");
+  const PlaybackReport one = on_one.get();
+  const PlaybackReport two = on_two.get();
+  EXPECT_EQ(one.outcome, RecallOutcome::Cancelled);
+  EXPECT_EQ(two.outcome, RecallOutcome::Cancelled);
+  EXPECT_EQ(one.cancel_reason, "The target changed.");
+  EXPECT_EQ(two.cancel_reason, "The target changed.");
+  EXPECT_TRUE(one.error.empty());
   EXPECT_NE(board.boxes(0)[0].x, 4000);
 
   // A recall asked for after the cancel plays normally.
@@ -213,9 +218,13 @@ TEST(RecallCoordinator, CancellingOneEngineLeavesTheOtherPlaying) {
   });
   auto survivor = std::async(std::launch::async, [&] { return coordinator.run(0, slide(300, 600), 60, board.sink()); });
   first_frame.get_future().wait();
-  coordinator.cancel(1);
-  EXPECT_EQ(doomed.get().outcome, RecallOutcome::Cancelled);
-  EXPECT_EQ(survivor.get().outcome, RecallOutcome::Completed);
+  coordinator.cancel(1, "Engine 2 went away.");
+  const PlaybackReport cancelled = doomed.get();
+  EXPECT_EQ(cancelled.outcome, RecallOutcome::Cancelled);
+  EXPECT_EQ(cancelled.cancel_reason, "Engine 2 went away.");
+  const PlaybackReport completed = survivor.get();
+  EXPECT_EQ(completed.outcome, RecallOutcome::Completed);
+  EXPECT_TRUE(completed.cancel_reason.empty());
   EXPECT_EQ(board.boxes(0)[0].x, 600);
 }
 

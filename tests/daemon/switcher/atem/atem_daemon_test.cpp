@@ -130,6 +130,7 @@ TEST_F(AtemThroughTheDaemon, LostSwitcherCancelsTheRecallAndIsRetried) {
   const auto answer = recall.get();
   ASSERT_EQ(answer.status, 200) << answer.body;
   EXPECT_EQ(answer.json()["result"], "cancelled") << answer.body;
+  EXPECT_EQ(answer.json()["reason"], "The connection to the ATEM switcher was lost.") << answer.body;
   EXPECT_EQ(status()["connection"], "connecting");
   fake_->with_core([](auto& c) { return c.silent = false; });
   ASSERT_TRUE(eventually([&] { return status()["connection"] == "connected"; }, 5s));
