@@ -28,6 +28,22 @@ std::string slurp(const fs::path& file) {
   return out.str();
 }
 
+// "Layout 14:03:27" is saved as "Layout-14-03-27.json": every run of characters other than ASCII
+// letters and digits becomes one "-", with none at either end.
+std::string preset_file_name(const std::string& name) {
+  std::string stem;
+  for (const char c : name) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (plain) {
+      stem += c;
+    } else if (!stem.empty() && stem.back() != '-') {
+      stem += '-';
+    }
+  }
+  if (!stem.empty() && stem.back() == '-') stem.pop_back();
+  return (stem.empty() ? "preset" : stem) + ".json";
+}
+
 // The button whose text or accessible name is `name`, clicked from the page's own script.
 std::string click(const std::string& name) {
   return "(() => { const b = [...document.querySelectorAll('button')].find(b => b.getAttribute('aria-label') === " +
@@ -54,11 +70,7 @@ TEST_F(PresetsSmoke, ExportSavesThePresetInTheDownloadFolderAndNeverOverwrites) 
   const std::string name = page.evaluate("document.querySelector('.active-preset-name').textContent").value;
   const std::string id = page.evaluate("document.querySelector('.preset-row[aria-current=\"true\"]').dataset.presetId").value;
   ASSERT_EQ(name.rfind("Layout ", 0), 0u) << name;
-  // "Layout 14:03:27" is saved as "Layout-14-03-27.json".
-  std::string file_name = name;
-  for (char& c : file_name)
-    if (c == ' ' || c == ':') c = '-';
-  file_name += ".json";
+  const std::string file_name = preset_file_name(name);
   const fs::path downloads = home / "Downloads";
 
   // The record as the service stores it, written as the Editor writes preset files.
