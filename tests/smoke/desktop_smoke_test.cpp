@@ -212,6 +212,44 @@ TEST_F(DesktopSmoke, ControlQAsksThePageAndTheShellEndsWithZeroOnceThePageApprov
   EXPECT_TRUE(eventually([&] { return ::kill(service, 0) != 0; }, 5s)) << "the service was left running";
 }
 
+// With an unsaved stage edit the page asks before it lets Control-Q through: "Cancel" keeps the Shell,
+// "Don't Save" ends it with 0 after its service.
+TEST_F(DesktopSmoke, ControlQWithUnsavedChangesAsksFirstAndOnlyDontSaveEndsTheShell) {
+  ShellProcess shell(kShell, home);
+  DevToolsClient page;
+  ASSERT_NO_FATAL_FAILURE(start(shell, page));
+  ASSERT_NO_FATAL_FAILURE(focus_window(page));
+  ASSERT_TRUE(eventually([&] { return !service_pids(shell).empty(); }, 30s)) << shell.stderr_text();
+  const int service = service_pids(shell).back();
+  const std::string x0 = page.evaluate(kXValue).value.get<std::string>();
+  ASSERT_NO_FATAL_FAILURE(drag_on_stage(page, 480, 270, 560, 270));
+  ASSERT_NE(changed_x(page, x0), x0) << "the drag moved nothing";
+
+  const std::string prompt = "document.querySelector('dialog[aria-labelledby=\"close-prompt-title\"]')";
+  const auto click = [&](const std::string& name) {
+    return page.evaluate("[..." + prompt + ".querySelectorAll('button')].find((b) => b.textContent === " +
+                         json(name).dump() + ").click() ?? true");
+  };
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+q"));
+  ASSERT_TRUE(page.wait_for(prompt + "?.textContent.includes('Save changes to this show?') === true", 20s))
+      << shell.stderr_text();
+  ASSERT_TRUE(click("Cancel").ok);
+  EXPECT_TRUE(page.wait_for(prompt + " === null", 5s));
+  std::this_thread::sleep_for(1s);
+  EXPECT_FALSE(shell.wait(0ms).has_value()) << "the Shell ended although the quit was cancelled";
+
+  ASSERT_NO_FATAL_FAILURE(focus_window(page));
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+q"));
+  ASSERT_TRUE(page.wait_for(prompt + " !== null", 20s)) << shell.stderr_text();
+  // The page may be gone before its answer to the click arrives.
+  (void)click("Don't Save");
+  const auto status = shell.wait(60s);
+  ASSERT_TRUE(status.has_value()) << "the Shell kept running after Don't Save";
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0) << shell.stderr_text();
+  EXPECT_TRUE(eventually([&] { return ::kill(service, 0) != 0; }, 5s)) << "the service was left running";
+}
+
 TEST_F(DesktopSmoke, WithATrayAreaAnApprovedCloseHidesTheWindowAndTheShellKeepsRunning) {
   // trayer owns the display's system tray selection: a tray area the icon can be seen in.
   if (on_display({"sh", "-c", "command -v trayer"}).code != 0) GTEST_SKIP() << "trayer is not installed";

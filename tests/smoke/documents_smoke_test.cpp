@@ -81,6 +81,54 @@ TEST(DocumentsSmoke, RecentFilesAndTheFileGatesThroughThePage) {
   if (!HasFailure()) fs::remove_all(home);
 }
 
+// A recent show that differs from what the service holds is offered at start-up behind the prompt;
+// "Don't Save" lets it into the service and puts it first in the recent list.
+TEST(DocumentsSmoke, ADifferentRecentShowIsOfferedAtStartUpAndOpensOnDontSave) {
+  const fs::path home = make_temp_dir("orvanta-documents-smoke");
+  ASSERT_FALSE(home.empty());
+  const fs::path show = home / "Gala.orvanta";
+  const fs::path gone = home / "Gone.orvanta";
+  const json box = {{"id", 0}, {"enabled", true}, {"source", 1}, {"x", 0}, {"y", 0}, {"size", 500},
+                    {"cropTop", 0}, {"cropRight", 0}, {"cropBottom", 0}, {"cropLeft", 0}};
+  json presets = json::array();
+  for (const char* id : {"gala-1", "gala-2"}) {
+    presets.push_back({{"schemaVersion", 1},
+                       {"id", id},
+                       {"name", id},
+                       {"createdAt", "2026-03-04T05:06:07.000Z"},
+                       {"updatedAt", "2026-03-04T05:06:07.000Z"},
+                       {"source", {{"mode", "mock"}, {"productIdentifier", nullptr}, {"apiVersion", nullptr}}},
+                       {"superSource", {{"id", 0}, {"boxes", json::array({box})}}}});
+  }
+  std::ofstream(show) << json{{"schemaVersion", 1}, {"settings", {{"frameRateHz", 50}, {"atemHost", ""}}}, {"presets", presets}}.dump(2);
+  ShellProcess shell(kShell, home);
+  fs::create_directories(shell.data_dir());
+  // The first entry's file is gone, so the second is the most recent show.
+  std::ofstream(shell.data_dir() / "recent-files.json") << json::array({gone.string(), show.string()}).dump(2);
+
+  DevToolsClient page;
+  ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page));
+  const std::string prompt = "document.querySelector('dialog[aria-labelledby=\"close-prompt-title\"]')";
+  ASSERT_TRUE(page.wait_for(prompt + "?.textContent.includes('Save changes to this show?') === true", 30s))
+      << shell.stderr_text();
+  Evaluation clicked = page.evaluate("[..." + prompt + ".querySelectorAll('button')]"
+                                     ".find((b) => b.textContent === \"Don't Save\").click() ?? true");
+  ASSERT_TRUE(clicked.ok) << clicked.value;
+
+  const std::string service_ids =
+      "fetch('http://127.0.0.1:8090/api/v1/presets').then((r) => r.json()).then((l) => l.map((p) => p.id).join(','))";
+  EXPECT_TRUE(page.wait_for(service_ids + ".then((ids) => ids === 'gala-1,gala-2')", 30s))
+      << page.evaluate(service_ids).value;
+  EXPECT_TRUE(eventually([&] { return slurp(shell.data_dir() / "recent-files.json") == json::array({show.string(), gone.string()}).dump(2); }, 10s))
+      << slurp(shell.data_dir() / "recent-files.json");
+  EXPECT_TRUE(page.wait_for(prompt + " === null", 5s));
+
+  shell.signal(SIGTERM);
+  auto status = shell.wait(30s);
+  ASSERT_TRUE(status.has_value()) << "the Shell did not end after SIGTERM";
+  if (!HasFailure()) fs::remove_all(home);
+}
+
 // Start-up reads "preferences.json" before it launches anything; a file it cannot read ends the
 // process with the reader's text, which places the fault.
 TEST(DocumentsSmoke, AnUnreadablePreferencesFileEndsStartUp) {
