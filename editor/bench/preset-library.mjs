@@ -1,8 +1,8 @@
 // A library of a few hundred presets in the real service must feel like an empty one. Prints p50/p95
-// of: page load until every row is shown, frames while the list scrolls top to bottom, a click on a
+// of: page load until every row is shown (beside the load of an empty library), frames while the list scrolls top to bottom, a click on a
 // row until the stage shows its layout, one character typed into the filter until the rows follow,
 // and the stage drag and a number field drag with the full library against the same drags with
-// none, as ratios: a list that redraws on every change of the store shows there.
+// none, taken in turns, as ratios: a list that redraws on every change of the store shows there.
 // Run with `npm run --silent bench:presets`; the service's port 8090 must be free.
 import { MOVES, percentile, timeFrames, withEditorPage } from './support.mjs';
 import { askService, boxRecord, startService } from './service.mjs';
@@ -10,6 +10,7 @@ import { askService, boxRecord, startService } from './service.mjs';
 const COUNT = Number(process.env.ORVANTA_BENCH_PRESETS ?? 500);
 const ROUNDS = Number(process.env.ORVANTA_BENCH_ROUNDS ?? 15);
 const RATIO_TARGET = 1.2;
+const DRAG_TURNS = Number(process.env.ORVANTA_BENCH_DRAG_TURNS ?? 3);
 
 const WORDS = ['Wide', 'Tight', 'Panel', 'Interview', 'Split', 'Quad', 'Guest', 'Host'];
 
@@ -189,19 +190,32 @@ await withEditorPage(
     const library = Array.from({ length: COUNT }, (_, i) => preset(i));
     console.log(`preset library: ${COUNT} presets in the service`);
 
-    // The same drags with an empty library first, then with the full one.
-    await seed([]);
-    await openWithRows(page, url, 0);
-    const emptyDrag = report('stage drag, no presets', await dragOnStage(page));
-    const emptyField = report('field drag, no presets', await dragField(page));
-    await seed(library);
+    // The same drags with an empty library and with the full one, in turns, so that a busy machine
+    // weighs on both alike.
+    const drags = { stage: { empty: [], full: [] }, field: { empty: [], full: [] } };
+    for (let turn = 0; turn < DRAG_TURNS; turn += 1) {
+      for (const [which, presets] of [['empty', []], ['full', library]]) {
+        await seed(presets);
+        await openWithRows(page, url, presets.length);
+        drags.stage[which].push(...(await dragOnStage(page)));
+        drags.field[which].push(...(await dragField(page)));
+      }
+    }
+    for (const [what, times] of Object.entries(drags)) {
+      const empty = report(`${what} drag, no presets`, times.empty);
+      const full = report(`${what} drag, ${COUNT} presets`, times.full);
+      ratioLine(`${what} drag`, full, empty);
+    }
+    // The full library is the one in place now; the empty one is the figure to compare with.
     const loads = [];
     for (let i = 0; i < ROUNDS; i += 1) loads.push(await openWithRows(page, url, COUNT));
-    report('page load until every row is shown', loads);
-    const fullDrag = report(`stage drag, ${COUNT} presets`, await dragOnStage(page));
-    const fullField = report(`field drag, ${COUNT} presets`, await dragField(page));
-    ratioLine('stage drag', fullDrag, emptyDrag);
-    ratioLine('field drag', fullField, emptyField);
+    await seed([]);
+    const emptyLoads = [];
+    for (let i = 0; i < ROUNDS; i += 1) emptyLoads.push(await openWithRows(page, url, 0));
+    report('page load, no presets', emptyLoads);
+    report(`page load until all ${COUNT} rows are shown`, loads);
+    await seed(library);
+    await openWithRows(page, url, COUNT);
 
     report('scrolling the list, frame time', await scrollFrames(page));
     const picks = Array.from({ length: ROUNDS * 2 }, (_, k) => (k * 37 + 11) % COUNT);
