@@ -1,8 +1,9 @@
 // A library of a few hundred presets in the real service must feel like an empty one. Prints p50/p95
-// of: page load until every row is shown (beside the load of an empty library), frames while the list scrolls top to bottom, a click on a
-// row until the stage shows its layout, one character typed into the filter until the rows follow,
-// and the stage drag and a number field drag with the full library against the same drags with
-// none, taken in turns, as ratios: a list that redraws on every change of the store shows there.
+// of: page load until every row is shown (beside the load of an empty library), frames while the
+// list scrolls top to bottom, a click on a row until the stage shows its layout, one character typed
+// into the filter until the rows follow, and the stage drag and a number field drag with the full
+// library against the same drags with none, taken in turns, as ratios: a list that redraws on every
+// change of the store shows there.
 // Run with `npm run --silent bench:presets`; the service's port 8090 must be free.
 import { MOVES, percentile, timeFrames, withEditorPage } from './support.mjs';
 import { askService, boxRecord, startService } from './service.mjs';
