@@ -10,7 +10,7 @@ export interface PendingOpen {
 
 export interface ClosePromptState {
   shown: boolean;
-  /** A save started from the prompt is running: its buttons wait. */
+  /** A save is running, from the prompt or the menu: the prompt's buttons and further saves wait. */
   saving: boolean;
   pendingAction: PendingAction;
   pendingOpen: PendingOpen | null;

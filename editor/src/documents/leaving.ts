@@ -59,17 +59,7 @@ async function resume(context: ShowContext): Promise<void> {
 export async function promptSave(context: ShowContext): Promise<void> {
   if (context.prompt.getState().saving) return;
   setError(context.editor, 'closeError', null);
-  context.prompt.update((s) => {
-    s.saving = true;
-  });
-  let outcome;
-  try {
-    outcome = await saveShow(context);
-  } finally {
-    context.prompt.update((s) => {
-      s.saving = false;
-    });
-  }
+  const outcome = await saveShow(context);
   if (outcome === 'saved') {
     await resume(context);
     return;

@@ -62,6 +62,21 @@ async function writeShowText(context: ShowContext, text: string): Promise<SaveOu
  * and written as one show. The flags are cleared only once the show is safely written.
  */
 export async function saveShow(context: ShowContext): Promise<SaveOutcome> {
+  // One save at a time: a second request while one runs would open a second save dialog.
+  if (context.prompt.getState().saving) return 'cancelled';
+  context.prompt.update((s) => {
+    s.saving = true;
+  });
+  try {
+    return await saveShowNow(context);
+  } finally {
+    context.prompt.update((s) => {
+      s.saving = false;
+    });
+  }
+}
+
+async function saveShowNow(context: ShowContext): Promise<SaveOutcome> {
   const { editor, frame, client } = context;
   setError(editor, 'actionError', null);
 

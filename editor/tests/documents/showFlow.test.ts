@@ -277,6 +277,14 @@ describe('saving a show', () => {
     }
   });
 
+  it('runs one save at a time: a second request while one runs opens no second dialog', async () => {
+    holding(storedRecord('a', 'Alpha'));
+    expect(await Promise.all([saveShow(context()), saveShow(context())])).toEqual(['saved', 'cancelled']);
+    expect(shell.commands().filter((command) => command === 'dialog.save')).toHaveLength(1);
+    expect(prompt().saving).toBe(false);
+    expect(await saveShow(context())).toBe('saved');
+  });
+
   it('asks for the place with the show\u2019s name and filter, and writes the trimmed address', async () => {
     holding(storedRecord('a', 'Alpha'));
     frame.update((s) => void (s.atemHostField = '  127.0.0.1 '));
