@@ -11,6 +11,8 @@ import { preferencesFromMenu } from './frame/preferences';
 import { createSettingsContext } from './frame/settingsContext';
 import { startFrame } from './frame/startup';
 import type { StatusMonitor } from './frame/statusMonitor';
+import { createUpdateNoticeStore } from './frame/updateCheck';
+import { UpdateNotice } from './frame/UpdateNotice';
 import { BoxEditor } from './layout/box-editor/BoxEditor';
 import { installNumberFieldDrag } from './layout/box-editor/numberFieldDrag';
 import { StagePanel } from './layout/stage/StagePanel';
@@ -72,6 +74,7 @@ export function App() {
       offerDownload: presets.offerDownload,
     }),
   );
+  const [updateNotice] = useState(createUpdateNoticeStore);
   const stage = useRef<StageController | null>(null);
   const monitor = useRef<StatusMonitor | null>(null);
   const [settings] = useState(() =>
@@ -91,6 +94,7 @@ export function App() {
         ...shows.eventHandlers(),
         'native-menu-preferences': () => preferencesFromMenu(settings),
       }),
+      updateNotice,
     });
     monitor.current = running.monitor;
     let present = true;
@@ -106,7 +110,7 @@ export function App() {
       removeNumberDrag();
       presets.stop();
     };
-  }, [store, frame, presets, settings, shows]);
+  }, [store, frame, presets, settings, shows, updateNotice]);
 
   return (
     <div className="app">
@@ -127,7 +131,7 @@ export function App() {
             recallSummary={<RecallSummary store={store} />}
           />
           <ErrorBanner store={store} />
-          {/* The update notice closes the column. */}
+          <UpdateNotice notice={updateNotice} bridge={shellBridge()} />
         </div>
       </main>
       <PreferencesDialog settings={settings} />

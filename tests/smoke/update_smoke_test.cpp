@@ -112,5 +112,41 @@ TEST_F(UpdateSmoke, AHostThatIsMoreThanAHostAndPortIsNeverAsked) {
   ASSERT_NO_FATAL_FAILURE(stop(shell));
 }
 
+const std::string kNoticeShown =
+    "[...document.querySelectorAll('[role=status] p')]"
+    ".some(p => p.textContent === 'An update is available. Download Orvanta 9.0.0.')";
+
+TEST_F(UpdateSmoke, ThePageTellsOfANewerVersionOnceAndItsButtonOpensTheDownloadPage) {
+  ShellProcess shell(kShell, home);
+  shell.env["ORVANTA_UPDATE_HOST"] = feed_host();
+  install_opener_stand_in(shell);
+  DevToolsClient page;
+  ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page, kNoticeShown));
+  EXPECT_EQ(feed_requests, 1);
+  EXPECT_EQ(last_path, "/orvanta/latest.json");
+
+  ASSERT_TRUE(page.evaluate(
+      "[...document.querySelectorAll('button')].find(b => b.textContent === 'Orvanta 9.0.0').click(), true").ok);
+  EXPECT_TRUE(eventually([&] { return !opened().empty(); }, 10s)) << shell.stderr_text();
+  EXPECT_EQ(opened(), "http://" + feed_host() + "/orvanta\n");
+  EXPECT_EQ(feed_requests, 1) << "the automatic check is the only one";
+  ASSERT_NO_FATAL_FAILURE(stop(shell));
+}
+
+TEST_F(UpdateSmoke, TheRunningVersionInTheFeedShowsNothing) {
+  feed_body = std::string(R"({"version": ")") + ORVANTA_VERSION + "\"}";
+  ShellProcess shell(kShell, home);
+  shell.env["ORVANTA_UPDATE_HOST"] = feed_host();
+  DevToolsClient page;
+  ASSERT_NO_FATAL_FAILURE(
+      open_shell_page(shell, page, "[...document.querySelectorAll('h2')].some(h => h.textContent === 'Box 1')"));
+  ASSERT_TRUE(eventually([&] { return feed_requests == 1; }, 20s));
+  // The answer has reached the page well within this; a notice would be rendered by then.
+  page.evaluate("new Promise(resolve => setTimeout(resolve, 1000))");
+  EXPECT_EQ(page.evaluate("document.querySelector('.update-notice') === null").value, true);
+  EXPECT_EQ(page.evaluate("document.body.innerText.includes('An update is available')").value, false);
+  ASSERT_NO_FATAL_FAILURE(stop(shell));
+}
+
 }  // namespace
 }  // namespace orvanta::smoke

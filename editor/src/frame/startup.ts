@@ -5,6 +5,7 @@ import { setPresetLibrary } from '../presets/loading';
 import { subscribeShellEvents, type ShellEventHandlers } from './shellEvents';
 import { createStatusMonitor, type FrameClient, type StatusMonitor } from './statusMonitor';
 import { takeCompanionLanAnswer, type FrameStore } from './frameState';
+import { createUpdateChecker, type UpdateNoticeStore } from './updateCheck';
 import { followDualEngine } from '../presets/engineChoice';
 import {
   createSelectionReporter,
@@ -22,6 +23,8 @@ export interface FrameDeps {
   bridge: OrvantaBridge | undefined;
   /** Handlers that other features of the view give for the Shell's events. */
   eventHandlers?: () => ShellEventHandlers;
+  /** The update notice of the view; inside the Shell it is checked at start and from the menu. */
+  updateNotice?: UpdateNoticeStore;
 }
 
 export interface RunningFrame {
@@ -50,14 +53,19 @@ export function startFrame(deps: FrameDeps): RunningFrame {
   const stopReports = startSelectionReports(selection, editor);
   const stopFollowingEngines = followDualEngine(editor, frame);
 
+  const updates = bridge && deps.updateNotice ? createUpdateChecker(bridge, deps.updateNotice) : null;
+
   const handlers = (): ShellEventHandlers => ({
     ...deps.eventHandlers?.(),
+    'native-menu-check-for-updates': () => void updates?.check('menu'),
     'daemon-error': (payload) => monitor.daemonError(payload),
     'daemon-restarted': (payload) => void monitor.daemonRestarted(payload),
   });
   const subscriptions = bridge
     ? subscribeShellEvents(bridge, handlers, (message) => setError(editor, 'connectionError', message))
     : null;
+
+  void updates?.check('automatic');
 
   const present = () => frame.getState().viewPresent;
 
@@ -103,6 +111,7 @@ export function startFrame(deps: FrameDeps): RunningFrame {
       monitor.stop();
       stopFollowingEngines();
       subscriptions?.cancel();
+      updates?.cancel();
     },
   };
 }
