@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -30,8 +31,11 @@ class UpdateSmoke : public SmokeHome {
   void SetUp() override {
     SmokeHome::SetUp();
     feed_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard<std::mutex> lock(path_mutex_);
+        last_path_ = req.path;
+      }
       ++feed_requests;
-      last_path = req.path;
       res.set_content(feed_body, "application/json");
     });
     port_ = feed_.bind_to_any_port("127.0.0.1");
@@ -77,7 +81,15 @@ class UpdateSmoke : public SmokeHome {
   int port_ = 0;
   std::string feed_body = R"({"version": "9.0.0"})";
   std::atomic<int> feed_requests{0};
-  std::string last_path;
+  // The path of the last request; the server's thread writes it.
+  std::string last_path() {
+    std::lock_guard<std::mutex> lock(path_mutex_);
+    return last_path_;
+  }
+
+ private:
+  std::mutex path_mutex_;
+  std::string last_path_;
 };
 
 TEST_F(UpdateSmoke, TheBridgeFetchesTheConfiguredFeedAndOpensOnlyItsDownloadPage) {
@@ -91,7 +103,7 @@ TEST_F(UpdateSmoke, TheBridgeFetchesTheConfiguredFeedAndOpensOnlyItsDownloadPage
   Evaluation feed = page.evaluate("window.__ORVANTA__.fetchUpdateFeed()");
   ASSERT_TRUE(feed.ok) << feed.value;
   EXPECT_EQ(feed.value, (json{{"status", 200}, {"body", feed_body}}));
-  EXPECT_EQ(last_path, "/orvanta/latest.json");
+  EXPECT_EQ(last_path(), "/orvanta/latest.json");
 
   Evaluation opened_page = page.evaluate("window.__ORVANTA__.openUpdatePage()");
   ASSERT_TRUE(opened_page.ok) << opened_page.value;
@@ -123,7 +135,7 @@ TEST_F(UpdateSmoke, ThePageTellsOfANewerVersionOnceAndItsButtonOpensTheDownloadP
   DevToolsClient page;
   ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page, kNoticeShown));
   EXPECT_EQ(feed_requests, 1);
-  EXPECT_EQ(last_path, "/orvanta/latest.json");
+  EXPECT_EQ(last_path(), "/orvanta/latest.json");
 
   ASSERT_TRUE(page.evaluate(
       "[...document.querySelectorAll('button')].find(b => b.textContent === 'Orvanta 9.0.0').click(), true").ok);
