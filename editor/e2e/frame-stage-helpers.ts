@@ -50,6 +50,21 @@ export async function onStage(page: Page, x: number, y: number): Promise<{ x: nu
   return { x: box.x + (x * box.width) / STAGE.width, y: box.y + (y * box.height) / STAGE.height };
 }
 
+/**
+ * Shows the stage at 960 CSS pixels, one device pixel per stage pixel, so drawn edges can be read
+ * exactly; at other sizes an edge falls inside a device pixel and blends.
+ */
+export async function showStageAtStageSize(page: Page): Promise<void> {
+  await page.setViewportSize({ width: 1400, height: 900 });
+  await page.getByTestId('stage').evaluate((holder: HTMLElement) => {
+    holder.style.maxWidth = 'none';
+    holder.style.width = '962px';
+  });
+  await expect
+    .poll(() => page.evaluate(() => document.querySelector<HTMLCanvasElement>('[data-testid=stage] canvas.lower-canvas')!.width))
+    .toBe(STAGE.width);
+}
+
 export async function clickStage(page: Page, x: number, y: number): Promise<void> {
   const at = await onStage(page, x, y);
   await page.mouse.click(at.x, at.y);

@@ -1,5 +1,14 @@
 import { test, expect, type Page } from '@playwright/test';
-import { blurControls, changedNumber, clickStage, dragOnStage, field, numberIn, openEditorBeforeEachTest } from './frame-stage-helpers';
+import {
+  blurControls,
+  changedNumber,
+  clickStage,
+  dragOnStage,
+  field,
+  numberIn,
+  openEditorBeforeEachTest,
+  showStageAtStageSize,
+} from './frame-stage-helpers';
 
 // The stage in the real Chromium, the built page outside the Shell and the real service behind it.
 // Box 1 starts at x 0, y 0, size 400: its visible part is left 288, top 162, 384 × 216 stage pixels,
@@ -58,6 +67,7 @@ test.describe('drawing', () => {
   test("the outline's outer edge is the visible part's edge", async ({ page }) => {
     // Nothing selected, so no selection border or handle covers the outline. Box 1's visible part
     // spans 288..672 across and 162..378 down; row 250 and column 400 cross no grid line.
+    await showStageAtStageSize(page);
     await clickStage(page, 40, 40);
     await expect(page.getByRole('heading', { name: 'No selection' })).toBeVisible();
     const background = 'rgb(12, 21, 29)';

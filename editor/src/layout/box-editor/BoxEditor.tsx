@@ -18,6 +18,7 @@ import { aspectButtonActive, ASPECT_PRESETS, visibleResolution } from './cropEdi
 import { CropFrame } from './CropFrame';
 import { LinkIcon } from './LinkIcon';
 import { NumberField } from './NumberField';
+import { RETURNS_FOCUS } from '../stage/focusReturn';
 import { HideCutToggle } from '../../motion/controls/HideCutToggle';
 import { TransitionSection } from '../../motion/controls/TransitionSection';
 
@@ -62,6 +63,7 @@ export function BoxEditor({ store, frame, onTabChosen }: BoxEditorProps) {
             type="button"
             className={state.highlightedTab === i ? 'active' : undefined}
             aria-pressed={state.highlightedTab === i}
+            {...RETURNS_FOCUS}
             onClick={() => {
               onTabChosen();
               selectBox(store, i);
@@ -157,6 +159,7 @@ function ScaleAndCrop({ store, index }: { store: EditorStore; index: number }) {
                 type="button"
                 className={active ? 'active' : undefined}
                 aria-pressed={active}
+                {...RETURNS_FOCUS}
                 onClick={() => lockAspect(store, { width: preset.width, height: preset.height })}
               >
                 {preset.label}
@@ -172,6 +175,7 @@ function ScaleAndCrop({ store, index }: { store: EditorStore; index: number }) {
             aria-label={linkName}
             title={linkName}
             aria-pressed={aspect.linked}
+            {...RETURNS_FOCUS}
             onClick={() => toggleAspectLink(store)}
           >
             <LinkIcon linked={aspect.linked} />

@@ -27,11 +27,22 @@ export function acceptsTyped(text: string, accept: AcceptedRange | undefined): n
   return number;
 }
 
+/** The values a field stores, for its tooltip while it holds one it cannot store: "70 to 1000". */
+export function rangeText(range: { min?: number; max?: number }): string | undefined {
+  const min = range.min !== undefined && Number.isFinite(range.min) ? range.min : undefined;
+  const max = range.max !== undefined && Number.isFinite(range.max) ? range.max : undefined;
+  if (min !== undefined && max !== undefined) return `${min} to ${max}`;
+  if (min !== undefined) return `${min} or more`;
+  if (max !== undefined) return `${max} or less`;
+  return undefined;
+}
+
 /**
  * A number field that keeps what is being typed: an emptied, half-typed or refused value is not
  * stored, the stored value shows again as soon as it changes elsewhere, and leaving the field
  * shows the stored value in place of anything that was not taken. A typed value stored as another
- * (a start that stops at its end) is written back at once.
+ * (a start that stops at its end) is written back at once. While it holds text it cannot store it is
+ * marked invalid, with the values it takes in its tooltip.
  */
 export function NumberField({ label, value, onValue, min, max, step = 1, accept, format = String }: NumberFieldProps) {
   const [text, setText] = useState(format(value));
@@ -40,10 +51,13 @@ export function NumberField({ label, value, onValue, min, max, step = 1, accept,
     setText((shown) => (showsStored(shown, value) ? shown : format(value)));
     // Only a change of the stored value replaces what is shown.
   }, [value]);
+  const refused = acceptsTyped(text, accept) === null;
   return (
     <input
       type="number"
       aria-label={label}
+      aria-invalid={refused || undefined}
+      title={refused ? rangeText(accept ?? { min, max }) : undefined}
       value={text}
       min={min}
       max={max}

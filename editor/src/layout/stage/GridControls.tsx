@@ -1,6 +1,7 @@
 import { gridSubdivisionsInUse, subdivisionSliderRange } from '../grid';
 import { chooseGridAspect, setGridSubdivisions, setSnapEnabled, type EditorStore } from '../../state';
 import { useStoreState } from '../../state/useStore';
+import { RETURNS_FOCUS } from './focusReturn';
 
 export function GridControls({ store }: { store: EditorStore }) {
   const state = useStoreState(store);
@@ -9,7 +10,7 @@ export function GridControls({ store }: { store: EditorStore }) {
   const subdivisions = gridSubdivisionsInUse(state.grid);
   return (
     <div className="grid-controls">
-      <label className="check">
+      <label className="check" {...RETURNS_FOCUS}>
         <input type="checkbox" checked={state.snapEnabled} onChange={(e) => setSnapEnabled(store, e.target.checked)} />
         Snap
       </label>
@@ -20,6 +21,7 @@ export function GridControls({ store }: { store: EditorStore }) {
           title="Square grid"
           aria-pressed={squareGrid}
           className={squareGrid ? 'active' : undefined}
+          {...RETURNS_FOCUS}
           onClick={() => chooseGridAspect(store, true)}
         >
           1:1
@@ -30,21 +32,25 @@ export function GridControls({ store }: { store: EditorStore }) {
           title="16:9 grid"
           aria-pressed={!squareGrid}
           className={squareGrid ? undefined : 'active'}
+          {...RETURNS_FOCUS}
           onClick={() => chooseGridAspect(store, false)}
         >
           16:9
         </button>
       </div>
-      <input
-        type="range"
-        aria-label="Grid subdivisions"
-        min={range.min}
-        max={range.max}
-        step={range.step}
-        value={subdivisions}
-        onChange={(e) => setGridSubdivisions(store, Number(e.target.value))}
-      />
-      <output className="grid-value">{subdivisions}</output>
+      {/* The value stays beside its slider when the controls wrap. */}
+      <span className="grid-subdivisions">
+        <input
+          type="range"
+          aria-label="Grid subdivisions"
+          min={range.min}
+          max={range.max}
+          step={range.step}
+          value={subdivisions}
+          onChange={(e) => setGridSubdivisions(store, Number(e.target.value))}
+        />
+        <output className="grid-value">{subdivisions}</output>
+      </span>
     </div>
   );
 }

@@ -5,6 +5,7 @@ import { createStage, type StageController } from './controller';
 import { TransitionDurationField } from '../../motion/controls/TransitionDurationField';
 import { CanvasActions } from './CanvasActions';
 import { GridControls } from './GridControls';
+import { installFocusReturn } from './focusReturn';
 import { sourceLabel } from './labels';
 import { RecallButtons } from '../../presets/RecallButtons';
 import type { RecallClient } from '../../presets/recall';
@@ -36,9 +37,21 @@ export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
       subscribe: (listener) => frame.subscribe(listener),
     });
     const fit = () => stage.setDisplayWidth(host.clientWidth);
-    const observer = new ResizeObserver(fit);
+    // Fitted in the next frame rather than inside the observer's callback: resizing the canvas there
+    // changes the layout the observer has just measured, which the browser reports as a loop.
+    let fitRequest = 0;
+    const fitSoon = () => {
+      if (fitRequest === 0) fitRequest = requestAnimationFrame(() => {
+        fitRequest = 0;
+        fit();
+      });
+    };
+    const observer = new ResizeObserver(fitSoon);
     observer.observe(host);
+    // A change of the screen's pixel density (a browser zoom, another screen) also resizes the window.
+    window.addEventListener('resize', fitSoon);
     fit();
+    const removeFocusReturn = installFocusReturn(host);
     const onKey = (event: KeyboardEvent) => stage.handleKey(event);
     window.addEventListener('keydown', onKey);
     selectBox(store, 0);
@@ -48,7 +61,10 @@ export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
       built.current = null;
       onStage(null);
       window.removeEventListener('keydown', onKey);
+      window.removeEventListener('resize', fitSoon);
       observer.disconnect();
+      cancelAnimationFrame(fitRequest);
+      removeFocusReturn();
       wrapper.remove();
       void stage.dispose();
     };
@@ -62,7 +78,8 @@ export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
         <TransitionDurationField store={store} />
         <RecallButtons store={store} frame={frame} client={client} stage={currentStage} />
       </header>
-      <div className="stage-holder" ref={holder} data-testid="stage" />
+      {/* Focusable, so that a clicked control can hand the keys back to the stage. */}
+      <div className="stage-holder" ref={holder} tabIndex={-1} data-testid="stage" />
     </section>
   );
 }

@@ -1,4 +1,4 @@
-import { Canvas, type FabricText, type Line, type Rect, type TPointerEventInfo, type Transform } from 'fabric';
+import { Canvas, config, type FabricText, type Line, type Rect, type TPointerEventInfo, type Transform } from 'fabric';
 import type { Edge, GridSettings, StageRect } from '../types';
 import { boxFromVisibleRect, visibleStageRect } from '../geometry';
 import { gridColumns, gridRows, gridSubdivisionsInUse, handleEdges, snapMove, snapResize } from '../grid';
@@ -34,7 +34,7 @@ import { clickSelection, dragHasBegun, hitIdsAt, nearAHandle, type DrawnBox } fr
 import { decideKey, nudgedRect, type KeyPress } from './keyboard';
 import { boxLabel } from './labels';
 import { objectRectForVisible, visibleRectForObject } from './outline';
-import { STAGE_BACKGROUND } from './style';
+import { HANDLE_SIZE, HANDLE_TOUCH_SIZE, STAGE_BACKGROUND } from './style';
 import type { PreviewBox, PreviewStop, PreviewSurface } from './previewSurface';
 
 export interface StageSources {
@@ -125,6 +125,8 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
   for (const box of boxes) canvas.add(box.rect);
   for (const box of boxes) canvas.add(box.boxText, box.sourceText);
 
+  let shownWidth = 0;
+  let shownDensity = 0;
   let cycleKey: string | null = null;
   let press: PressState | null = null;
   let draggedBox: number | null = null;
@@ -203,11 +205,17 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     renderStage();
   }
 
+  /** Device pixels per stage pixel. */
+  function pixelScale(): number {
+    return canvas.getZoom() * canvas.getRetinaScaling();
+  }
+
   function drawGrid(): void {
     const { columns, rows } = grid();
     for (const line of gridLines) canvas.remove(line);
     const positions = gridLinePositions(columns, rows);
-    gridLines = [...positions.xs.map((x) => verticalLine(x)), ...positions.ys.map((y) => horizontalLine(y))];
+    const scale = pixelScale();
+    gridLines = [...positions.xs.map((x) => verticalLine(x, scale)), ...positions.ys.map((y) => horizontalLine(y, scale))];
     canvas.insertAt(0, ...gridLines);
     drawnGrid = `${columns}x${rows}`;
     canvas.requestRenderAll();
@@ -218,12 +226,12 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     guides.vertical.forEach((guide, i) => {
       const at = positions.xs[i];
       if (at === undefined) guide.visible = false;
-      else placeGuide(guide, 'vertical', at);
+      else placeGuide(guide, 'vertical', at, pixelScale());
     });
     guides.horizontal.forEach((guide, i) => {
       const at = positions.ys[i];
       if (at === undefined) guide.visible = false;
-      else placeGuide(guide, 'horizontal', at);
+      else placeGuide(guide, 'horizontal', at, pixelScale());
     });
     canvas.requestRenderAll();
   }
@@ -441,8 +449,22 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     },
     setDisplayWidth(width: number) {
       if (!(width > 0)) return;
-      canvas.setDimensions({ width: `${width}px`, height: `${(width * H) / W}px` }, { cssOnly: true });
+      const density = window.devicePixelRatio || 1;
+      if (width === shownWidth && density === shownDensity) return;
+      shownWidth = width;
+      shownDensity = density;
+      // The backing store is the on-screen size times the pixel density, and the zoom maps the
+      // 960 x 540 stage pixels onto it, so the drawing is sharp while every position, the pointer's
+      // included, stays in stage pixels.
+      config.configure({ devicePixelRatio: density });
+      const zoom = width / W;
+      canvas.setDimensions({ width, height: Math.round((width * H) / W) });
+      canvas.setZoom(zoom);
+      // Handles are drawn in screen pixels; these keep their size in stage pixels.
+      for (const box of boxes) box.rect.set({ cornerSize: HANDLE_SIZE * zoom, touchCornerSize: HANDLE_TOUCH_SIZE * zoom });
       canvas.calcOffset();
+      drawGrid();
+      hideGuides();
     },
     async dispose() {
       const playing = preview;

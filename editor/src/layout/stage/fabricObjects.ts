@@ -2,6 +2,7 @@ import { Control, FabricText, Line, Rect, controlsUtils, type TPointerEvent, typ
 import type { StageRect } from '../types';
 import { EDIT_STAGE } from '../units';
 import type { CropHandle } from './cropFromStage';
+import { crispLine } from './crispLine';
 import {
   BOX_COLOURS,
   BOX_LABEL,
@@ -105,10 +106,10 @@ export function placeLabels(rect: StageRect, boxText: FabricText, sourceText: Fa
   sourceText.setCoords();
 }
 
-function line(points: [number, number, number, number], colour: string, dashed: boolean): Line {
+function line(points: [number, number, number, number], width: number, colour: string, dashed: boolean): Line {
   return new Line(points, {
     stroke: colour,
-    strokeWidth: 1,
+    strokeWidth: width,
     strokeDashArray: dashed ? GUIDE_DASH : null,
     selectable: false,
     evented: false,
@@ -116,24 +117,30 @@ function line(points: [number, number, number, number], colour: string, dashed: 
   });
 }
 
-export function verticalLine(x: number, colour = GRID_LINE_COLOUR, dashed = false): Line {
-  return line([x, 0, x, EDIT_STAGE.height], colour, dashed);
+// Lines take the number of device pixels per stage pixel, `scale`, so they are drawn crisp.
+
+export function verticalLine(x: number, scale: number, colour = GRID_LINE_COLOUR, dashed = false): Line {
+  const drawn = crispLine(x, scale);
+  return line([drawn.at, 0, drawn.at, EDIT_STAGE.height], drawn.width, colour, dashed);
 }
 
-export function horizontalLine(y: number, colour = GRID_LINE_COLOUR, dashed = false): Line {
-  return line([0, y, EDIT_STAGE.width, y], colour, dashed);
+export function horizontalLine(y: number, scale: number, colour = GRID_LINE_COLOUR, dashed = false): Line {
+  const drawn = crispLine(y, scale);
+  return line([0, drawn.at, EDIT_STAGE.width, drawn.at], drawn.width, colour, dashed);
 }
 
 export function guideLine(orientation: 'vertical' | 'horizontal'): Line {
-  const guide = orientation === 'vertical' ? verticalLine(0, GUIDE_COLOUR, true) : horizontalLine(0, GUIDE_COLOUR, true);
+  const guide = orientation === 'vertical' ? verticalLine(0, 1, GUIDE_COLOUR, true) : horizontalLine(0, 1, GUIDE_COLOUR, true);
   guide.visible = false;
   return guide;
 }
 
 /** Moves a guide line to the given coordinate on its axis and shows it. */
-export function placeGuide(guide: Line, orientation: 'vertical' | 'horizontal', at: number): void {
-  if (orientation === 'vertical') guide.set({ x1: at, x2: at, y1: 0, y2: EDIT_STAGE.height });
-  else guide.set({ x1: 0, x2: EDIT_STAGE.width, y1: at, y2: at });
+export function placeGuide(guide: Line, orientation: 'vertical' | 'horizontal', at: number, scale: number): void {
+  const drawn = crispLine(at, scale);
+  if (orientation === 'vertical') guide.set({ x1: drawn.at, x2: drawn.at, y1: 0, y2: EDIT_STAGE.height });
+  else guide.set({ x1: 0, x2: EDIT_STAGE.width, y1: drawn.at, y2: drawn.at });
+  guide.set({ strokeWidth: drawn.width });
   guide.visible = true;
   guide.setCoords();
 }

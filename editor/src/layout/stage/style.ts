@@ -7,6 +7,8 @@ export const GUIDE_DASH = [6, 4];
 export const HANDLE_COLOUR = '#fbbf24';
 export const HANDLE_OUTLINE = '#172033';
 export const HANDLE_SIZE = 13;
+/** The area around a handle that a touch can take it by: the canvas's own default. */
+export const HANDLE_TOUCH_SIZE = 24;
 export const SELECTION_BORDER = '#fbbf24';
 export const BOX_OUTLINE_WIDTH = 3;
 export const LABEL_FONT = 'ui-monospace, SFMono-Regular, Menlo, monospace';
