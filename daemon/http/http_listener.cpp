@@ -25,6 +25,8 @@ namespace {
 // closing does not reset the connection before the client has read the answer.
 constexpr std::chrono::milliseconds kDrainTime{2000};
 constexpr std::chrono::milliseconds kAcceptRetry{50};
+// The first read of a request, made as soon as its connection is readable: most heads fit whole.
+constexpr std::size_t kFirstRead = 4096;
 // Descriptors kept free for files, the switcher's socket and the other listener.
 constexpr std::size_t kReservedDescriptors = 256;
 
@@ -91,6 +93,8 @@ struct HttpListener::Impl : std::enable_shared_from_this<Impl> {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
+  using Clock = asio::steady_timer::clock_type;
+
   Session(std::shared_ptr<HttpListener::Impl> owner, tcp::socket socket, std::string peer)
       : owner_(std::move(owner)), socket_(std::move(socket)), timer_(owner_->io), peer_(std::move(peer)) {}
   ~Session() { owner_->release(this, peer_); }
@@ -109,18 +113,29 @@ class Session : public std::enable_shared_from_this<Session> {
  private:
   const ListenerLimits& limits() const { return owner_->limits; }
 
-  // Closes the connection once `after` has passed, unless the next phase re-arms the timer first.
+  // Closes the connection once `after` has passed, unless the next phase moves the deadline first.
+  // Moving it later costs nothing: the timer already waiting wakes first and waits again for the
+  // rest. Only a sooner deadline (a head's, after an idle wait) sets the timer anew, so a request
+  // on a busy connection usually touches no timer at all.
   void arm(std::chrono::milliseconds after) {
-    const unsigned generation = ++generation_;
-    timer_.expires_after(after);
-    timer_.async_wait([self = shared_from_this(), generation](beast::error_code ec) {
-      if (!ec && generation == self->generation_) self->close();
-    });
+    deadline_ = Clock::now() + after;
+    if (!timer_waiting_ || timer_at_ > deadline_) wait_for(deadline_);
   }
 
-  void disarm() {
-    ++generation_;
-    timer_.cancel();
+  void disarm() { deadline_ = Clock::time_point::max(); }
+
+  void wait_for(Clock::time_point at) {
+    const unsigned generation = ++timer_generation_;
+    timer_waiting_ = true;
+    timer_at_ = at;
+    timer_.expires_at(at);
+    timer_.async_wait([self = shared_from_this(), generation](beast::error_code) {
+      if (generation != self->timer_generation_) return;  // a sooner wait replaced this one
+      self->timer_waiting_ = false;
+      if (self->closed_ || self->deadline_ == Clock::time_point::max()) return;
+      if (Clock::now() >= self->deadline_) return self->close();
+      self->wait_for(self->deadline_);
+    });
   }
 
   void wait_for_request() {
@@ -136,10 +151,11 @@ class Session : public std::enable_shared_from_this<Session> {
   void wait_for_first_byte() {
     socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
       if (ec || self->closed_) return self->close();
-      char byte = 0;
-      const auto n = ::recv(self->socket_.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      const auto space = self->buffer_.prepare(kFirstRead);
+      const auto n = ::recv(self->socket_.native_handle(), space.data(), space.size(), MSG_DONTWAIT);
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return self->wait_for_first_byte();
       if (n <= 0) return self->close();  // the peer closed, or the connection failed
+      self->buffer_.commit(static_cast<std::size_t>(n));
       self->read_head();
     });
   }
@@ -192,6 +208,9 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_.reset();
     if (!request) {
       return refuse(owner_->router.refusal(Request{}, 400, "The request could not be read as HTTP."));
+    }
+    if (owner_->router.is_quick(*request)) {
+      return write(answer_bytes(owner_->router.answer(*request), head_request, !keep_alive), !keep_alive);
     }
     asio::post(*owner_->workers, [self = shared_from_this(), request = std::move(*request), keep_alive,
                                   head_request]() mutable {
@@ -246,7 +265,10 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<RequestParser> parser_;
   std::string out_;
   std::array<char, 4096> scratch_{};
-  unsigned generation_ = 0;
+  Clock::time_point deadline_ = Clock::time_point::max();  // none while a handler runs
+  Clock::time_point timer_at_{};
+  unsigned timer_generation_ = 0;
+  bool timer_waiting_ = false;
   bool closed_ = false;
 };
 

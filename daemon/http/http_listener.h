@@ -1,7 +1,7 @@
 #pragma once
 // An event-driven HTTP/1.1 listener: one I/O thread holds every connection, reading heads and bodies
-// under the limits and deadlines of ListenerLimits, and hands each complete request to a worker
-// pool that runs the route table. A connection that is idle or still sending costs a socket and a
+// under the limits and deadlines of ListenerLimits, answers quick requests itself and hands every
+// other complete request to a worker pool that runs the route table. A connection that is idle or still sending costs a socket and a
 // timer, never a thread, so slow or idle clients cannot keep a fresh request from being answered.
 #include <cstddef>
 #include <memory>

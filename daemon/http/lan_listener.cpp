@@ -92,7 +92,9 @@ void LanListener::close_locked() {
 
 void LanListener::open_locked() {
   auto open = std::make_unique<Open>();
-  open->router.set_pre_routing([this](const Request& req, Answer& res) { return guard(req, res); });
+  // The password check is slow on purpose and waits for the address's other checks: never on the
+  // connections' own thread.
+  open->router.set_pre_routing([this](const Request& req, Answer& res) { return guard(req, res); }, Pace::MayBlock);
   open->router.set_error_handler([](const Request& req, Answer& res) {
     if (res.body.empty()) reply_error(res, res.status, "Not found: " + req.method + " " + req.path);
   });

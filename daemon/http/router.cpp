@@ -11,26 +11,45 @@ void set_error_answer(Answer& answer, int status, const std::string& message) {
   answer.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
 }
 
-void Router::get(const std::string& pattern, Handler handler) { add("GET", pattern, std::move(handler)); }
-void Router::post(const std::string& pattern, Handler handler) { add("POST", pattern, std::move(handler)); }
-void Router::put(const std::string& pattern, Handler handler) { add("PUT", pattern, std::move(handler)); }
-void Router::del(const std::string& pattern, Handler handler) { add("DELETE", pattern, std::move(handler)); }
+void Router::get(const std::string& pattern, Handler handler, Pace pace) { add("GET", pattern, std::move(handler), pace); }
+void Router::post(const std::string& pattern, Handler handler, Pace pace) { add("POST", pattern, std::move(handler), pace); }
+void Router::put(const std::string& pattern, Handler handler, Pace pace) { add("PUT", pattern, std::move(handler), pace); }
+void Router::del(const std::string& pattern, Handler handler, Pace pace) { add("DELETE", pattern, std::move(handler), pace); }
 
-void Router::add(std::string method, const std::string& pattern, Handler handler) {
-  routes_.push_back(Route{std::move(method), std::regex(pattern), std::move(handler)});
+void Router::add(std::string method, const std::string& pattern, Handler handler, Pace pace) {
+  Route r{std::move(method), std::nullopt, std::regex(pattern), std::move(handler), pace};
+  if (pattern.find_first_of(".[]{}()*+?^$|\\") == std::string::npos) r.literal = pattern;
+  routes_.push_back(std::move(r));
 }
 
-bool Router::route(Request& request, Answer& answer) const {
+const Router::Route* Router::find(const Request& request, std::vector<std::string>* matches) const {
   const std::string& method = request.method == "HEAD" ? std::string("GET") : request.method;
   for (const auto& r : routes_) {
     if (r.method != method) continue;
+    if (r.literal) {
+      if (*r.literal != request.path) continue;
+      if (matches) matches->assign(1, request.path);
+      return &r;
+    }
     std::smatch found;
     if (!std::regex_match(request.path, found, r.pattern)) continue;
-    request.matches.assign(found.begin(), found.end());
-    r.handler(request, answer);
-    return true;
+    if (matches) matches->assign(found.begin(), found.end());
+    return &r;
   }
-  return false;
+  return nullptr;
+}
+
+bool Router::route(Request& request, Answer& answer) const {
+  const Route* r = find(request, &request.matches);
+  if (!r) return false;
+  r->handler(request, answer);
+  return true;
+}
+
+bool Router::is_quick(const Request& request) const {
+  if (pre_routing_ && pre_routing_pace_ == Pace::MayBlock) return false;
+  const Route* r = find(request, nullptr);
+  return !r || r->pace == Pace::Quick;
 }
 
 Answer Router::answer(Request& request) const {

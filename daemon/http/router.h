@@ -3,6 +3,7 @@
 // handler, a check that runs before routing, and the answers for unknown routes and failed handlers.
 #include <exception>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -10,6 +11,11 @@
 #include "http/http_types.h"
 
 namespace orvanta::daemon::http {
+
+// How long answering may take. A quick answer comes from memory under short locks and is given on
+// the connection's own thread, saving two hand-overs between threads; one that may block (a file
+// written, a switcher waited for, a password checked, a move played) runs on a worker.
+enum class Pace { Quick, MayBlock };
 
 class Router {
  public:
@@ -21,12 +27,15 @@ class Router {
   using ExceptionHandler = std::function<void(const Request&, Answer&, std::exception_ptr)>;
 
   // HEAD requests are served by the GET route, without the body.
-  void get(const std::string& pattern, Handler handler);
-  void post(const std::string& pattern, Handler handler);
-  void put(const std::string& pattern, Handler handler);
-  void del(const std::string& pattern, Handler handler);
+  void get(const std::string& pattern, Handler handler, Pace pace = Pace::MayBlock);
+  void post(const std::string& pattern, Handler handler, Pace pace = Pace::MayBlock);
+  void put(const std::string& pattern, Handler handler, Pace pace = Pace::MayBlock);
+  void del(const std::string& pattern, Handler handler, Pace pace = Pace::MayBlock);
 
-  void set_pre_routing(PreRouting check) { pre_routing_ = std::move(check); }
+  void set_pre_routing(PreRouting check, Pace pace = Pace::Quick) {
+    pre_routing_ = std::move(check);
+    pre_routing_pace_ = pace;
+  }
   void set_error_handler(ErrorHandler handler) { error_handler_ = std::move(handler); }
   void set_exception_handler(ExceptionHandler handler) { exception_handler_ = std::move(handler); }
   void set_refusal_headers(Handler add_headers) { refusal_headers_ = std::move(add_headers); }
@@ -37,17 +46,26 @@ class Router {
   // pre-routing check does not run; the refusal headers (CORS, say) are added.
   Answer refusal(const Request& request, int status, const std::string& message) const;
 
+  // Whether the whole answer to `request` (the check before routing and its route) is quick; an
+  // unknown route is.
+  bool is_quick(const Request& request) const;
+
  private:
   struct Route {
     std::string method;
+    std::optional<std::string> literal;  // a pattern without regular-expression syntax, compared as text
     std::regex pattern;
     Handler handler;
+    Pace pace = Pace::MayBlock;
   };
-  void add(std::string method, const std::string& pattern, Handler handler);
+  void add(std::string method, const std::string& pattern, Handler handler, Pace pace);
+  // The route for the request's method and path, with the pattern's captures; none when unknown.
+  const Route* find(const Request& request, std::vector<std::string>* matches) const;
   bool route(Request& request, Answer& answer) const;
 
   std::vector<Route> routes_;
   PreRouting pre_routing_;
+  Pace pre_routing_pace_ = Pace::Quick;
   ErrorHandler error_handler_;
   ExceptionHandler exception_handler_;
   Handler refusal_headers_;

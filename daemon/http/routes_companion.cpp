@@ -26,7 +26,7 @@ void install_companion_routes(Router& router, ApiContext& ctx) {
     Json answer = Json::object();
     answer["presetId"] = ctx.selection.get();
     reply_json(res, 200, answer);
-  });
+  }, Pace::Quick);
 
   router.get("/api/v1/companion/presets", [&ctx](const Request&, Answer& res) {
     Json list = Json::array();

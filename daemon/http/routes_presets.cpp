@@ -87,7 +87,7 @@ void install_preset_routes(Router& router, ApiContext& ctx) {
     auto record = ctx.presets.find(id);
     if (!record) return not_found(res, id);
     reply_json(res, 200, *record);
-  });
+  }, Pace::Quick);
 
   router.put(kPresetPath, [&ctx](const Request& req, Answer& res) {
     const std::string id = req.matches[1];

@@ -23,7 +23,7 @@ void install_recall_routes(Router& router, ApiContext& ctx) {
     Json answer = Json::object();
     answer["presetId"] = id;
     reply_json(res, 200, answer);
-  });
+  }, Pace::Quick);
 }
 
 }  // namespace orvanta::daemon::http

@@ -48,7 +48,7 @@ Json state_json(const Switcher& switcher) {
 void install_switcher_routes(Router& router, ApiContext& ctx) {
   router.get("/api/v1/status", [&ctx](const Request&, Answer& res) {
     reply_json(res, 200, atem_status_json(ctx.targets.current()->status()));
-  });
+  }, Pace::Quick);
 
   router.post("/api/v1/connection", [&ctx](const Request& req, Answer& res) {
     auto body = json_body_or_reply(req, res);
@@ -85,7 +85,7 @@ void install_switcher_routes(Router& router, ApiContext& ctx) {
 
   router.get("/api/v1/state", [&ctx](const Request&, Answer& res) {
     reply_json(res, 200, state_json(*ctx.targets.current()));
-  });
+  }, Pace::Quick);
 }
 
 }  // namespace orvanta::daemon::http

@@ -122,6 +122,43 @@ TEST(HttpRequestReading, PipelinedRequestsAnswerInOrder) {
             "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1\r\n\r\n2");
 }
 
+TEST(HttpRouter, TellsQuickRoutesAndMatchesLiteralPathsExactly) {
+  Router router;
+  router.get("/quick", [](const Request&, Answer& a) { a.set_content("q", "text/plain"); }, Pace::Quick);
+  router.get("/blocking", [](const Request&, Answer& a) { a.set_content("b", "text/plain"); });
+  router.get(R"(/items/([^/]+))", [](const Request& r, Answer& a) { a.set_content(r.matches[1], "text/plain"); },
+             Pace::Quick);
+  struct Case {
+    const char* method;
+    const char* path;
+    bool quick;
+  };
+  const Case cases[] = {
+      {"GET", "/quick", true},     {"HEAD", "/quick", true}, {"GET", "/blocking", false},
+      {"GET", "/items/7", true},   {"GET", "/nowhere", true}, {"POST", "/blocking", true},  // unknown: a 404
+      {"GET", "/quick/", true},
+  };
+  for (const auto& c : cases) {
+    Request r;
+    r.method = c.method;
+    r.path = c.path;
+    EXPECT_EQ(router.is_quick(r), c.quick) << c.method << " " << c.path;
+  }
+  Request longer;
+  longer.method = "GET";
+  longer.path = "/quickly";
+  EXPECT_EQ(router.answer(longer).status, 404) << "a literal pattern matches the whole path only";
+  Request exact;
+  exact.method = "GET";
+  exact.path = "/quick";
+  EXPECT_EQ(router.answer(exact).body, "q");
+  EXPECT_EQ(exact.matches, std::vector<std::string>{"/quick"});
+
+  // A check before routing that may block makes every answer wait for a worker.
+  router.set_pre_routing([](const Request&, Answer&) { return false; }, Pace::MayBlock);
+  EXPECT_FALSE(router.is_quick(exact));
+}
+
 class Listening : public ::testing::Test {
  protected:
   void listen(ListenerLimits limits) {
@@ -164,6 +201,38 @@ TEST_F(Listening, IdleAndSlowConnectionsHoldNoWorker) {
   ASSERT_TRUE(fresh.send(get("/hello")));
   EXPECT_EQ(answer_status(fresh.read_answer(2s)), 200);
   EXPECT_EQ(listener_->open_connections(), 101u);
+}
+
+TEST_F(Listening, QuickAnswersComeWhileEveryWorkerIsBusy) {
+  router_.get("/busy", [](const Request&, Answer& a) {
+    std::this_thread::sleep_for(2s);
+    a.set_content("done", "text/plain");
+  });
+  router_.get("/now", [](const Request&, Answer& a) { a.set_content("now", "text/plain"); }, Pace::Quick);
+  ListenerLimits limits;
+  limits.workers = 1;
+  listen(limits);
+  RawConnection busy(port());
+  ASSERT_TRUE(busy.send(get("/busy")));
+  std::this_thread::sleep_for(100ms);
+  RawConnection quick(port());
+  ASSERT_TRUE(quick.send(get("/now")));
+  EXPECT_EQ(answer_body(quick.read_answer(1500ms)), "now");
+  EXPECT_EQ(busy.read_answer(0ms), "") << "the busy handler had finished first";
+  EXPECT_EQ(answer_body(busy.read_answer(5s)), "done");
+}
+
+TEST_F(Listening, AHeadAfterALongIdleWaitStillHasItsOwnDeadline) {
+  ListenerLimits limits;
+  limits.head_deadline = 300ms;
+  limits.idle_timeout = 5s;
+  listen(limits);
+  RawConnection c(port());
+  ASSERT_TRUE(c.send(get("/hello")));
+  ASSERT_EQ(answer_status(c.read_answer(2s)), 200);
+  EXPECT_FALSE(c.closed_by_peer(500ms)) << "idle, within its 5 s";
+  ASSERT_TRUE(c.send("GET /hel"));
+  EXPECT_TRUE(c.closed_by_peer(2s)) << "the head trickling in after the idle wait was not cut at its deadline";
 }
 
 TEST_F(Listening, AHeadMustArriveWithinItsDeadline) {
