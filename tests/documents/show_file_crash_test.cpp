@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -34,15 +35,17 @@ TEST(ShowSaveCrash, KilledSavesNeverLeaveAHalfWrittenTarget) {
   std::mt19937 random(20261231);
   std::uniform_int_distribution<int> delay_us(0, 20'000);
   int replaced = 0;
-  constexpr int kRounds = 60;
-  for (int round = 0; round < kRounds; ++round) {
+  // A soak run (bench/crash_trials.sh) asks for more through ORVANTA_CRASH_TRIALS.
+  const char* asked = std::getenv("ORVANTA_CRASH_TRIALS");
+  const int rounds = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 60;
+  for (int round = 0; round < rounds; ++round) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::execl(tool.c_str(), tool.c_str(), target.c_str(), "0", std::to_string(kSize).c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    if (round + 1 < kRounds || replaced > 0) {
+    if (round + 1 < rounds || replaced > 0) {
       std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
     } else {
       // No random kill came after a finished save (a slow, loaded machine): let this one finish a save
