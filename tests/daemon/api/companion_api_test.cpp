@@ -170,6 +170,19 @@ TEST_F(CompanionApi, LanRecallNeedsTheRightPasswordToo) {
   EXPECT_EQ(api().get("/api/v1/state").json()["superSources"][0]["boxes"], full_screen_layout(5)["boxes"]);
 }
 
+TEST_F(CompanionApi, ADeeplyNestedLanRecallIsRefusedAndTheListenerKeepsAnswering) {
+  const OJson a = create_preset("Alpha", full_screen_layout(5), uniform_motion(0));
+  ASSERT_EQ(api().put("/api/v1/companion/lan", OJson{{"enabled", true}, {"password", "recall-pass"}}).status, 200);
+  const std::map<std::string, std::string> headers{{"Authorization", "Bearer recall-pass"},
+                                                   {"Content-Type", "application/json"}};
+  const std::string deep = "{\"superSourceId\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const auto refused = lan().send("POST", "/api/v1/companion/presets/" + a["id"].get<std::string>() + "/recall", deep, headers);
+  EXPECT_EQ(refused.status, 400) << refused.body.substr(0, 200);
+  EXPECT_EQ(refused.error(), "The request body nests deeper than 64 levels.");
+  EXPECT_EQ(lan().get("/api/v1/companion/status", {{"Authorization", "Bearer recall-pass"}}).status, 200);
+  EXPECT_TRUE(daemon().running());
+}
+
 TEST_F(CompanionApi, RepeatedFailuresAreRateLimited) {
   ASSERT_EQ(api().put("/api/v1/companion/lan", OJson{{"enabled", true}, {"password", "right password"}}).status, 200);
   int refused = 0;
