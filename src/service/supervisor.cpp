@@ -1,13 +1,13 @@
-// The supervisor thread: cuts off a service that never becomes ready and recovers one that stopped,
-// with growing delays and at most a few attempts a minute.
+// The supervisor thread: cuts off a service that never becomes ready and recovers one that stopped.
+// When to attempt a recovery is RecoveryPolicy's; this thread waits on the status and starts the restarts.
 #include <chrono>
-#include <deque>
 #include <exception>
 #include <string>
 #include <thread>
 
 #include "logging/log.h"
 #include "service/daemon_state.h"
+#include "service/recovery_policy.h"
 
 namespace orvanta::service {
 
@@ -21,7 +21,11 @@ constexpr const char* kNotStartedInTime = "Orvanta's background service did not 
 class Supervisor {
  public:
   explicit Supervisor(const AppHandle& app)
-      : app_(app), state_(daemon_state(app)), timings_(app.timings()), seen_manual_(state_.manual_restarts) {}
+      : app_(app),
+        state_(daemon_state(app)),
+        timings_(app.timings()),
+        seen_manual_(state_.manual_restarts),
+        policy_(timings_.recovery_delays, timings_.recovery_window) {}
 
   void run() {
     while (pass()) {
@@ -43,7 +47,7 @@ class Supervisor {
     if (state_.quitting) return false;
     const std::uint64_t snapshot = state_.manual_restarts;
     if (snapshot != seen_manual_) {
-      attempts_.clear();
+      policy_.start_afresh();
       seen_manual_ = snapshot;
     }
     if ((*guard)->is(DaemonStatus::Kind::Starting) && !state_.restarting) return watch_start_up(std::move(*guard));
@@ -79,18 +83,13 @@ class Supervisor {
     return true;
   }
 
-  void prune_attempts() {
-    const auto now = Clock::now();
-    while (!attempts_.empty() && now - attempts_.front() >= timings_.recovery_window) attempts_.pop_front();
-  }
-
   bool recover(StatusGuard guard, std::uint64_t snapshot) {
-    prune_attempts();
-    if (attempts_.size() >= static_cast<std::size_t>(timings_.recovery_attempts)) return wait_exhausted(std::move(guard));
+    const RecoveryPolicy::Decision next = policy_.on_stopped(Clock::now());
+    if (next.exhausted) return wait_exhausted(std::move(guard));
 
-    const Millis delay = timings_.recovery_delays[attempts_.size()];
+    const Millis delay = next.delay;
     logging::log(Level::Warn, "daemon",
-                 "Automatic recovery attempt " + std::to_string(attempts_.size() + 1) + " in " +
+                 "Automatic recovery attempt " + std::to_string(next.attempt) + " in " +
                      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(delay).count()) + " seconds.");
     {
       StatusGuard held = std::move(guard);
@@ -104,7 +103,7 @@ class Supervisor {
       if (!waited) return stopped_by(waited.error());
       if (interrupted || state_.quitting) return true;
     }
-    attempts_.push_back(Clock::now());
+    policy_.attempt_begun(Clock::now());
     auto restarted = restart_daemon(app_);
     if (restarted) return true;
 
@@ -136,7 +135,7 @@ class Supervisor {
              state_.manual_restarts != snapshot || state_.quitting;
     });
     if (state_.status.is_poisoned()) return stopped_by(kPoisonedLock);
-    attempts_.clear();
+    policy_.start_afresh();
     return true;
   }
 
@@ -149,7 +148,7 @@ class Supervisor {
   DaemonState& state_;
   const Timings timings_;
   std::uint64_t seen_manual_;
-  std::deque<Clock::time_point> attempts_;
+  RecoveryPolicy policy_;
 };
 
 }  // namespace

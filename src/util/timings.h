@@ -1,6 +1,7 @@
 #pragma once
 // Every fixed time of the Shell in one place, so tests can shrink them without touching behaviour.
 #include <chrono>
+#include <vector>
 
 namespace orvanta {
 
@@ -12,9 +13,9 @@ struct Timings {
   Millis after_kill_wait{5'000};     // kill sent, waiting for the end to be recorded
   Millis request_timeout{12'000};    // every Shell request to the service
   Millis status_poll{1'000};         // connection-status thread period
-  Millis recovery_delays[3]{Millis{1'000}, Millis{5'000}, Millis{15'000}};
-  Millis recovery_window{60'000};    // at most three automatic attempts inside this window
-  int recovery_attempts = 3;
+  // The wait before each automatic restart; as many attempts as delays fit in the window.
+  std::vector<Millis> recovery_delays{Millis{1'000}, Millis{5'000}, Millis{15'000}};
+  Millis recovery_window{60'000};
 
   static const Timings& standard() {
     static const Timings t{};
