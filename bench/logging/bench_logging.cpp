@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/own_executable.h"
 #include "host/host.h"
 #include "logging/log.h"
-#include "util/paths.h"
 
 extern char** environ;
 
@@ -138,12 +138,12 @@ int main(int argc, char** argv) {
     return run_c_writer(argv[2], std::stol(argv[3]), std::stoll(argv[4]));
 
   const long count = argc > 1 ? std::stol(argv[1]) : 20000;
-  auto dir = orvanta::executable_dir();
-  if (!dir) {
-    std::fprintf(stderr, "%s\n", dir.error().c_str());
+  auto self_path = orvanta::own_executable();
+  if (!self_path) {
+    std::fprintf(stderr, "%s\n", self_path.error().c_str());
     return 1;
   }
-  const std::string self = (*dir / "bench_logging").string();
+  const std::string self = self_path->string();
   std::string scratch = (fs::temp_directory_path() / "orvanta-bench-logging-XXXXXX").string();
   if (!::mkdtemp(scratch.data())) return 1;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::app {
 

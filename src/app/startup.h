@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::app {
 

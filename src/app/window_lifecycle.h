@@ -3,7 +3,7 @@
 // and passes only after `approve_close`; Quit becomes `native-quit-requested`, answered by
 // `approve_quit`. Everything here runs on the main thread.
 #include "host/host.h"
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::app {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/own_executable.h"
 #include "documents/hooks.h"
 #include "documents/launch_at_login.h"
 #include "documents/preferences.h"
@@ -111,7 +112,7 @@ CommandAnswer set_menu_bar_icon(const host::AppHandle& app, bool enabled) {
 CommandAnswer set_launch_at_login(const host::AppHandle& app, bool enabled) {
   const auto env = current_environment();
   const auto home = env.find("HOME");
-  const LaunchContext context{app.host().login_items(), [] { return host::running_executable(); },
+  const LaunchContext context{app.host().login_items(), [] { return own_executable(); },
                               kPlatformInstallRule, home == env.end() ? std::filesystem::path() : std::filesystem::path(home->second)};
   if (auto applied = documents::set_launch_at_login(context, enabled); !applied) return fail(applied.error());
   return json(nullptr);

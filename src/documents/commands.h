@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/host.h"
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::documents {
 

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <iterator>
 #include <optional>
 
@@ -159,16 +157,19 @@ fs::path preferences_temp_path(const fs::path& file, long pid) {
   return temp;
 }
 
+ReplaceOptions preferences_replace_options(const fs::path& temp) {
+  return {.temp = temp, .exclusive = false, .mode = 0666, .keep_permissions = false,
+          .cleanup_text = "Could not remove temporary preferences file", .cleanup_on_stderr = true};
+}
+
 Status save_preferences(const fs::path& file, bool menu_bar_icon) {
   const fs::path temp = preferences_temp_path(file, static_cast<long>(::getpid()));
   // The data sync keeps a power loss right after the rename from leaving an empty file, which
   // would stop the next start-up.
-  Status saved = write_whole_file(temp, preferences_text(menu_bar_icon), /*sync=*/true);
-  if (saved && ::rename(temp.c_str(), file.c_str()) != 0) saved = fail(os_error(errno));
-  if (saved) return success();
-  if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
-    std::fprintf(stderr, "Could not remove temporary preferences file: %s\n", os_error(errno).c_str());
-  return fail("Could not save preferences: " + saved.error());
+  if (auto saved = replace_file_atomically(file, preferences_text(menu_bar_icon), preferences_replace_options(temp));
+      !saved)
+    return fail("Could not save preferences: " + saved.error());
+  return success();
 }
 
 }  // namespace orvanta::documents

@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "util/result.h"
+#include "common/atomic_replace.h"
+#include "common/result.h"
 
 namespace orvanta::documents {
 
@@ -19,6 +20,10 @@ std::string preferences_text(bool menu_bar_icon);
 
 // Beside the file: "preferences.json.<pid>.tmp".
 std::filesystem::path preferences_temp_path(const std::filesystem::path& file, long pid);
+
+// The preferences' replacement: the temporary file is created or truncated (a leftover of this
+// process id is simply reused), and a failed clean-up goes to standard error.
+ReplaceOptions preferences_replace_options(const std::filesystem::path& temp);
 
 // Writes `menuBarIcon` alone through the temporary file and a rename. Fails with
 // "Could not save preferences: …"; a temporary file that cannot be removed is reported on stderr.

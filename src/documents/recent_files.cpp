@@ -37,7 +37,7 @@ std::string recent_files_text(const std::vector<std::string>& list) {
 }
 
 Status write_recent_files(const std::filesystem::path& file, const std::vector<std::string>& list) {
-  return write_whole_file(file, recent_files_text(list), /*sync=*/false);
+  return write_whole_file(file, recent_files_text(list));
 }
 
 std::optional<std::string> first_existing_file(const std::vector<std::string>& list) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::documents {
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "util/result.h"
+#include "common/atomic_replace.h"
+#include "common/result.h"
 
 namespace orvanta::documents {
 
@@ -27,8 +28,12 @@ TargetParts split_target(const std::string& path);
 std::filesystem::path show_temp_path(const std::filesystem::path& parent, const std::string& name,
                                      long pid, std::uint64_t sequence);
 
+// A show file's replacement: a fresh temporary file that keeps the target's permission bits, and a
+// failed clean-up told inside the failure.
+ReplaceOptions show_replace_options(const std::filesystem::path& temp);
+
 // Writes `contents` to a fresh temporary file beside `path`, keeps the target's permission bits, syncs
-// the data and renames it over the target. Failure texts: "Show file has no parent directory",
+// the data, renames it over the target and syncs the folder. Failure texts: "Show file has no parent directory",
 // "Show file has no name", "Could not save show: …" (with the clean-up failure when there was one).
 Status write_show_atomically(const std::string& path, std::string_view contents);
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "host/host.h"
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::documents {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/menu_model.h"
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::host {
 

@@ -10,7 +10,7 @@
 #include "host/facilities.h"
 #include "host/menu_model.h"
 #include "host/state_registry.h"
-#include "util/result.h"
+#include "common/result.h"
 #include "util/thread_pool.h"
 #include "util/timings.h"
 

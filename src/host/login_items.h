@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/facilities.h"
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::host {
 
@@ -19,9 +19,6 @@ struct LoginItemConfig {
   std::vector<std::string> args;   // extra launch arguments
   std::map<std::string, std::string> env;  // HOME, XDG_CONFIG_HOME
 };
-
-// The running executable, links resolved.
-Result<std::filesystem::path> running_executable();
 
 // "Orvanta", no extra arguments, the running executable, the process environment; the platform's kind.
 Result<std::unique_ptr<LoginItems>> make_platform_login_items();

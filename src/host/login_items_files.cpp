@@ -1,6 +1,5 @@
 #include "host/login_items_files.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,19 +19,24 @@ namespace {
 std::string shown(const fs::path& path) { return utf8_lossy(path.native()); }
 }  // namespace
 
+fs::path entry_temp_path(const fs::path& file, long pid) { return file.string() + "." + std::to_string(pid) + ".tmp"; }
+
+ReplaceOptions entry_replace_options(const fs::path& temp) {
+  // The failure names the write that failed; a temporary file left behind is harmless (the next write
+  // of this process reuses it), so it is only told on standard error.
+  return {.temp = temp, .exclusive = false, .mode = 0644, .keep_permissions = false,
+          .cleanup_text = "Could not remove temporary login item file", .cleanup_on_stderr = true};
+}
+
 Status write_entry(const fs::path& file, const std::string& text) {
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
   if (ec) return fail("Could not create " + shown(file.parent_path()) + ": " + ec.message());
-  const fs::path temp = file.string() + "." + std::to_string(::getpid()) + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("Could not write " + shown(temp) + ": " + os_error(errno));
-  Status written = write_and_close(fd, text, /*sync=*/true);
-  if (written && ::rename(temp.c_str(), file.c_str()) != 0) written = fail(os_error(errno));
-  if (!written) {
-    ::unlink(temp.c_str());
-    return fail("Could not write " + shown(file) + ": " + written.error());
-  }
+  const ReplaceOptions options = entry_replace_options(entry_temp_path(file, static_cast<long>(::getpid())));
+  ReplaceStep failed_at{};
+  if (auto written = replace_file_atomically(file, text, options, &failed_at); !written)
+    return fail("Could not write " + shown(failed_at == ReplaceStep::Create ? options.temp : file) + ": " +
+                written.error());
   return success();
 }
 

@@ -8,9 +8,15 @@
 #include <vector>
 
 #include "host/login_items.h"
-#include "util/result.h"
+#include "common/atomic_replace.h"
+#include "common/result.h"
 
 namespace orvanta::host::login_files {
+
+// Beside the entry: "<file>.<pid>.tmp".
+std::filesystem::path entry_temp_path(const std::filesystem::path& file, long pid);
+// An entry's replacement: the temporary file is created or truncated, owner-writable and readable by all.
+ReplaceOptions entry_replace_options(const std::filesystem::path& temp);
 
 // Creates the folder as needed, then replaces the file through a temporary beside it.
 Status write_entry(const std::filesystem::path& file, const std::string& text);

@@ -4,7 +4,7 @@
 // the same file twice.
 #include <filesystem>
 
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::logging {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "host/host.h"
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::logging {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::logging {
 

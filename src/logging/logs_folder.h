@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "host/facilities.h"
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::logging {
 

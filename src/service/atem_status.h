@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::service {
 

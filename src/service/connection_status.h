@@ -8,7 +8,7 @@
 #include "logging/log.h"
 #include "service/atem_status.h"
 #include "service/service_client.h"
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::service {
 

@@ -16,7 +16,7 @@
 #include "service/daemon_status.h"
 #include "service/service_client.h"
 #include "util/mutex.h"
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::service {
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "common/own_executable.h"
 #include "logging/log.h"
 #include "service/daemon_state.h"
 #include "service/event_task.h"
@@ -18,7 +19,9 @@ namespace {
 
 Result<std::filesystem::path> service_dir(const DaemonState& state) {
   if (state.executable_dir_override) return *state.executable_dir_override;
-  return executable_dir();
+  auto self = own_executable();
+  if (!self) return fail(self.error());
+  return self->parent_path();
 }
 
 host::Command service_command(host::Command command, const DaemonState& state, bool clear_host) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::service {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::service {
 

@@ -6,7 +6,7 @@
 #include "host/host.h"
 #include "service/atem_status.h"
 #include "service/daemon_status.h"
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::service {
 

@@ -8,7 +8,7 @@
 
 #include "host/host.h"
 #include "service/service_client.h"
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::update {
 

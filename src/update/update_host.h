@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::update {
 

@@ -4,13 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "util/utf8.h"
 
 namespace orvanta {
 
-std::string os_error(int code) { return std::strerror(code); }
+namespace {
 
 Status write_all(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -24,28 +23,14 @@ Status write_all(int fd, std::string_view data) {
   return success();
 }
 
-Status sync_data(int fd) {
-#ifdef __APPLE__
-  // fsync on macOS stops at the drive's cache; F_FULLFSYNC reaches the medium.
-  if (::fcntl(fd, F_FULLFSYNC) == 0) return success();
-  if (::fsync(fd) != 0) return fail(os_error(errno));
-#else
-  if (::fdatasync(fd) != 0) return fail(os_error(errno));
-#endif
-  return success();
-}
+}  // namespace
 
-Status write_and_close(int fd, std::string_view text, bool sync) {
+Status write_whole_file(const std::filesystem::path& file, std::string_view text) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(os_error(errno));
   Status written = write_all(fd, text);
-  if (written && sync) written = sync_data(fd);
   if (::close(fd) != 0 && written) written = fail(os_error(errno));
   return written;
-}
-
-Status write_whole_file(const std::filesystem::path& file, std::string_view text, bool sync, mode_t mode) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return fail(os_error(errno));
-  return write_and_close(fd, text, sync);
 }
 
 Result<std::string> read_whole_file(const std::filesystem::path& file, int* open_error) {

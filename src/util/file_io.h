@@ -6,22 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "util/result.h"
+#include "common/os_error.h"
+#include "common/result.h"
 
 namespace orvanta {
 
-std::string os_error(int code);
-
-Status write_all(int fd, std::string_view data);
-
-// Flushes the file's data (not necessarily its metadata) to the storage device.
-Status sync_data(int fd);
-
-// Writes `text` to the open `fd` and closes it, also on failure; with `sync`, the data reaches the disk first.
-Status write_and_close(int fd, std::string_view text, bool sync);
-
-// Creates or truncates `file` and writes `text`; with `sync`, its data reaches the disk before success.
-Status write_whole_file(const std::filesystem::path& file, std::string_view text, bool sync, mode_t mode = 0666);
+// Creates or truncates `file` and writes `text` in place, unsynced: for files whose loss costs nothing
+// (files that must survive a crash go through replace_file_atomically).
+Status write_whole_file(const std::filesystem::path& file, std::string_view text);
 
 // The whole file as bytes. `open_error` (when given) receives the error number of a failed open, 0 otherwise,
 // so callers can tell a file that is not there from one that cannot be read.

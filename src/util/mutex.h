@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta {
 

@@ -1,9 +1,6 @@
 #include "util/paths.h"
 
 #include <unistd.h>
-#ifdef __APPLE__
-#include <mach-o/dyld.h>
-#endif
 
 #include <cerrno>
 #include <cstring>
@@ -39,20 +36,6 @@ Status ensure_directory(const fs::path& dir) {
   if (ec) return fail(ec.message());
   if (!fs::is_directory(dir, ec)) return fail(std::strerror(ENOTDIR));
   return success();
-}
-
-Result<fs::path> executable_dir() {
-  std::error_code ec;
-#ifdef __APPLE__
-  char buffer[4096];
-  uint32_t size = sizeof buffer;
-  if (_NSGetExecutablePath(buffer, &size) != 0) return fail("Could not find the program's own folder");
-  fs::path self = fs::weakly_canonical(fs::path(buffer), ec);
-#else
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-#endif
-  if (ec) return fail("Could not find the program's own folder: " + ec.message());
-  return self.parent_path();
 }
 
 std::map<std::string, std::string> current_environment() {

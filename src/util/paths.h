@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta {
 
@@ -15,9 +15,6 @@ Result<std::filesystem::path> app_data_dir(const std::map<std::string, std::stri
 
 // Creates `dir` and its missing parents; fails with the operating system's message.
 Status ensure_directory(const std::filesystem::path& dir);
-
-// Folder of the running executable; the service executable ships beside it.
-Result<std::filesystem::path> executable_dir();
 
 std::map<std::string, std::string> current_environment();
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/own_executable.h"
 #include "file_text.h"
 #include "temp_dir.h"
 #include "util/paths.h"
@@ -39,7 +40,7 @@ class LoginItemsTest : public ::testing::Test {
 TEST_F(LoginItemsTest, PlatformBackendRegistersTheRunningProgramUnderHome) {
   auto items = make_platform_login_items();
   ASSERT_TRUE(items) << items.error();
-  auto program = running_executable();
+  auto program = own_executable();
   ASSERT_TRUE(program);
 #ifdef __APPLE__
   const fs::path entry = home_ / "Library/LaunchAgents/Orvanta.plist";

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/facilities.h"
-#include "util/result.h"
+#include "common/result.h"
 
 namespace orvanta::host::qt {
 
