@@ -1,11 +1,3 @@
-# Adds a module folder when it has a CMakeLists.txt, so a folder can be started (or left out of a
-# partial build) without touching its parent.
-function(orvanta_optional_subdirectory dir)
-  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
-    add_subdirectory(${dir})
-  endif()
-endfunction()
-
 # orvanta_gtest(NAME name SOURCES ... LIBS ... [LABELS ...] [RESOURCE_LOCK ...] [TIMEOUT s])
 # One test executable per folder; each GoogleTest case becomes its own CTest test.
 function(orvanta_gtest)

@@ -6,7 +6,7 @@
 #include "http/api_context.h"
 #include "http/http_listener.h"
 #include "http/router.h"
-#include "model/result.h"
+#include "common/result.h"
 
 namespace orvanta::daemon::http {
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/result.h"
 #include "model/json.h"
-#include "model/result.h"
 
 namespace orvanta::daemon::http {
 

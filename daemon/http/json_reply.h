@@ -5,7 +5,7 @@
 
 #include "http/http_types.h"
 #include "model/json.h"
-#include "model/result.h"
+#include "common/result.h"
 
 namespace orvanta::daemon::http {
 

@@ -7,7 +7,7 @@
 
 #include "model/box_state.h"
 #include "model/json.h"
-#include "model/result.h"
+#include "common/result.h"
 #include "motion/easing.h"
 #include "motion/pose.h"
 

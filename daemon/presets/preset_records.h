@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/json.h"
-#include "model/result.h"
+#include "common/result.h"
 
 namespace orvanta::daemon {
 

@@ -12,7 +12,7 @@
 #include "model/box_json.h"
 #include "model/json.h"
 #include "model/reporter.h"
-#include "model/result.h"
+#include "common/result.h"
 #include "motion/motion.h"
 #include "recall/scheduler.h"
 #include "switcher/switcher_targets.h"

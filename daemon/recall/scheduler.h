@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/result.h"
+#include "common/result.h"
 #include "recall/planner.h"
 #include "switcher/switcher.h"
 

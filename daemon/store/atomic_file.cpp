@@ -1,11 +1,8 @@
 #include "store/atomic_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -14,60 +11,45 @@
 namespace orvanta::daemon {
 namespace fs = std::filesystem;
 
-namespace {
+std::string temp_file_prefix(const fs::path& path) { return "." + path.filename().string() + ".tmp-"; }
 
-std::string sys_error() { return std::strerror(errno); }
-
-Status sync_folder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Error{"Could not open folder " + folder.string() + ": " + sys_error()};
-  const int rc = ::fsync(fd);
-  const std::string err = rc != 0 ? sys_error() : std::string();
-  ::close(fd);
-  if (rc != 0) return Error{"Could not sync folder " + folder.string() + ": " + err};
-  return {};
+fs::path service_temp_path(const fs::path& path, long pid, unsigned sequence) {
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  return folder / (temp_file_prefix(path) + std::to_string(pid) + "-" + std::to_string(sequence));
 }
 
-}  // namespace
-
-std::string temp_file_prefix(const fs::path& path) { return "." + path.filename().string() + ".tmp-"; }
+ReplaceOptions service_replace_options(const fs::path& temp) {
+  // Owner-only: the settings hold the Companion password's hash. A temporary file that cannot be
+  // removed is named in the failure, which reaches the service's one output channel.
+  return {.temp = temp, .exclusive = true, .mode = 0600, .keep_permissions = false,
+          .cleanup_text = "could not remove temporary file", .cleanup_on_stderr = false};
+}
 
 Status write_file_atomically(const fs::path& path, const std::string& content) {
   static std::atomic<unsigned> counter{0};
-  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  const fs::path temp = service_temp_path(path, static_cast<long>(::getpid()), counter.fetch_add(1));
+  const fs::path folder = temp.parent_path();
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return Error{"Could not create folder " + folder.string() + ": " + ec.message()};
 
-  const fs::path temp =
-      folder / (temp_file_prefix(path) + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)));
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return Error{"Could not create " + temp.string() + ": " + sys_error()};
-  size_t written = 0;
-  while (written < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const std::string err = sys_error();
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return Error{"Could not write " + path.string() + ": " + err};
-    }
-    written += static_cast<size_t>(n);
+  ReplaceStep failed_at{};
+  Status replaced = replace_file_atomically(path, content, service_replace_options(temp), &failed_at);
+  if (replaced) return replaced;
+  switch (failed_at) {
+    case ReplaceStep::Create:
+      return Error{"Could not create " + temp.string() + ": " + replaced.error()};
+    case ReplaceStep::Permissions:
+    case ReplaceStep::Write:
+      return Error{"Could not write " + path.string() + ": " + replaced.error()};
+    case ReplaceStep::Sync:
+      return Error{"Could not sync " + path.string() + ": " + replaced.error()};
+    case ReplaceStep::Rename:
+      return Error{"Could not replace " + path.string() + ": " + replaced.error()};
+    case ReplaceStep::SyncFolder:
+      return Error{"Could not sync folder " + folder.string() + ": " + replaced.error()};
   }
-  if (::fsync(fd) != 0) {
-    const std::string err = sys_error();
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return Error{"Could not sync " + path.string() + ": " + err};
-  }
-  ::close(fd);
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const std::string err = sys_error();
-    ::unlink(temp.c_str());
-    return Error{"Could not replace " + path.string() + ": " + err};
-  }
-  return sync_folder(folder);
+  return replaced;
 }
 
 LoadedJson load_json_or_set_aside(const fs::path& path, const std::function<std::string(const Json&)>& accept,

@@ -6,11 +6,18 @@
 #include <functional>
 #include <string>
 
+#include "common/atomic_replace.h"
+#include "common/result.h"
 #include "model/json.h"
-#include "model/result.h"
 
 namespace orvanta::daemon {
 
+// ".<name>.tmp-<pid>-<sequence>" beside the file.
+std::filesystem::path service_temp_path(const std::filesystem::path& path, long pid, unsigned sequence);
+// The service's replacement: an exclusive, owner-only temporary file.
+ReplaceOptions service_replace_options(const std::filesystem::path& temp);
+
+// Creates the folder as needed, then replaces the file; the failure names the step and the file.
 Status write_file_atomically(const std::filesystem::path& path, const std::string& content);
 
 // The start of every temporary file name of `path`'s writes: ".<name>.tmp-", then the writer's

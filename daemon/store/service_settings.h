@@ -8,7 +8,7 @@
 
 #include "model/json.h"
 #include "model/reporter.h"
-#include "model/result.h"
+#include "common/result.h"
 
 namespace orvanta::daemon {
 

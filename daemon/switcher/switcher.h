@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "model/box_state.h"
-#include "model/result.h"
+#include "common/result.h"
 
 namespace orvanta::daemon {
 

@@ -56,7 +56,7 @@ int main() {
     const recall::PlaybackReport report =
         coordinator.run(0, plan, hz, [&](std::size_t frame, int, const orvanta::daemon::FrameChanges&) {
           arrivals.emplace_back(frame, Clock::now());
-          return orvanta::daemon::Status::success();
+          return orvanta::success();
         });
     std::vector<double> late_ms;
     for (const auto& [frame, at] : arrivals) {

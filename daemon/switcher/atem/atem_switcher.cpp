@@ -184,7 +184,7 @@ Status AtemSwitcher::wait_frames_delivered(int engine, TimePoint deadline) {
   client_changed_.wait_until(lock, deadline, settled);
   switch (client_.frame_delivery(engine)) {
     case FrameDelivery::Delivered:
-      return Status::success();
+      return success();
     case FrameDelivery::Lost:
       return Error{"The connection to the ATEM switcher dropped before it confirmed the last frame."};
     case FrameDelivery::Waiting:

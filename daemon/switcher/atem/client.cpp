@@ -111,7 +111,7 @@ Status AtemClient::submit_frame(int engine, const FrameChanges& changes, TimePoi
   undelivered_engines_.erase(engine);
   for (const auto& change : changes) pending_[{engine, change.box_id}] = wire_from_box_state(change.state);
   flush_frames(now);
-  return Status::success();
+  return success();
 }
 
 void AtemClient::flush_frames(TimePoint now) {

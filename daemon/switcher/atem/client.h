@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/result.h"
+#include "common/result.h"
 #include "switcher/atem/frame_packet.h"
 #include "switcher/atem/session.h"
 #include "switcher/atem/state_model.h"

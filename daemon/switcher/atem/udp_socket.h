@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "model/result.h"
+#include "common/result.h"
 #include "switcher/atem/wire.h"
 
 namespace orvanta::daemon::atem {

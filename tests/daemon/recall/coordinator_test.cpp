@@ -39,7 +39,7 @@ class Switchboard {
         frames_[engine].push_back({Clock::now(), frame});
       }
       if (on_frame) on_frame(frame);
-      return Status::success();
+      return success();
     };
   }
   SuperSourceBoxes boxes(int engine) {

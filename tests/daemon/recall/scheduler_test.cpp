@@ -48,7 +48,7 @@ struct RecordingSink {
       frames.push_back({frame, engine, changes});
       for (const auto& change : changes) boxes[change.box_id] = change.state;
       if (on_frame) on_frame();
-      return Status::success();
+      return success();
     };
   }
   SuperSourceBoxes boxes;
@@ -244,7 +244,7 @@ TEST(PlayRecall, AFrameThatCannotBeSentCancelsTheRecallWithItsReason) {
   std::size_t calls = 0;
   const FrameSink failing = [&](std::size_t, int, const FrameChanges&) -> Status {
     if (++calls == 3) return Error{"The ATEM connection was lost."};
-    return Status::success();
+    return success();
   };
   const PlaybackReport report = play_recall(plan, 0, 30, failing, gate);
   EXPECT_EQ(report.outcome, RecallOutcome::Cancelled);

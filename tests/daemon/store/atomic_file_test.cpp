@@ -1,6 +1,12 @@
 #include "store/atomic_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "temp_folder.h"
 
@@ -26,6 +32,57 @@ TEST(AtomicFile, FailureIsAValueWithTheReason) {
   auto s = write_file_atomically(dir.path() / "file" / "below.json", "y");
   ASSERT_FALSE(s);
   EXPECT_NE(s.error().find("Could not"), std::string::npos) << s.error();
+}
+
+ssize_t failing_write(int, const void*, std::size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+int failing_sync(int) {
+  errno = EIO;
+  return -1;
+}
+int failing_rename(const char*, const char*) {
+  errno = EXDEV;
+  return -1;
+}
+
+TEST(AtomicFile, AFailedStepLeavesTheFileAsItWasAndNoTemporaryFile) {
+  struct Case {
+    const char* step;
+    void (*inject)(ReplaceCalls&);
+    ReplaceStep expected;
+  };
+  const Case cases[] = {
+      {"write", [](ReplaceCalls& c) { c.write = failing_write; }, ReplaceStep::Write},
+      {"sync", [](ReplaceCalls& c) { c.sync = failing_sync; }, ReplaceStep::Sync},
+      {"rename", [](ReplaceCalls& c) { c.rename = failing_rename; }, ReplaceStep::Rename},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    testing_support::TempFolder dir;
+    dir.write("presets.json", "{\"presets\": []}");
+    const auto path = dir.path() / "presets.json";
+    ReplaceOptions options = service_replace_options(service_temp_path(path, 4242, 0));
+    ASSERT_EQ(options.temp.parent_path(), dir.path());
+    c.inject(options.calls);
+    ReplaceStep failed_at = ReplaceStep::Create;
+    ASSERT_FALSE(replace_file_atomically(path, "{}", options, &failed_at));
+    EXPECT_EQ(failed_at, c.expected);
+    EXPECT_EQ(dir.read("presets.json"), "{\"presets\": []}");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 1u);
+  }
+}
+
+TEST(AtomicFile, ANewFileIsTheOwnersAlone) {
+  testing_support::TempFolder dir;
+  const auto path = dir.path() / "settings.json";
+  ASSERT_TRUE(write_file_atomically(path, "{}"));
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(AtomicFile, UnusableFilesAreMovedAsideNotOverwritten) {
