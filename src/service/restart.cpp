@@ -14,8 +14,6 @@ using logging::Level;
 
 namespace {
 
-constexpr const char* kWouldBlock = "try_lock failed because the operation would block";
-
 // The switcher status before the restart, or the reason not to restart at all.
 Result<std::optional<AtemStatus>> previous_switcher(DaemonState& state) {
   DaemonStatus status;

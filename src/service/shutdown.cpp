@@ -12,8 +12,6 @@ using logging::Level;
 
 namespace {
 
-constexpr const char* kWouldBlock = "try_lock failed because the operation would block";
-
 void shut_down(const AppHandle& app, int code) {
   DaemonState& state = daemon_state(app);
   logging::log(Level::Info, "host", "Orvanta stopping.");

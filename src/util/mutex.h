@@ -14,6 +14,8 @@
 namespace orvanta {
 
 inline constexpr const char* kPoisonedLock = "poisoned lock: another task failed inside";
+// What a caller of try_lock() tells the user when another thread holds the lock.
+inline constexpr const char* kWouldBlock = "try_lock failed because the operation would block";
 
 template <class T>
 class Mutex;
