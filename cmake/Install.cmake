@@ -7,7 +7,8 @@
 #
 # macOS: the Shell is the bundle Orvanta.app with the service in Contents/MacOS beside it, and the
 # install step runs macdeployqt so the bundle carries its Qt frameworks.
-if(NOT TARGET orvanta OR NOT TARGET orvanta-daemon)
+# An installation holds both programs; a build that leaves one out (the fuzz build) has none.
+if(NOT (ORVANTA_BUILD_SHELL AND ORVANTA_BUILD_DAEMON))
   return()
 endif()
 
