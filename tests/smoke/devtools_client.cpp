@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -51,6 +53,19 @@ bool read_more(int fd, std::string& buffer, std::chrono::steady_clock::time_poin
   return true;
 }
 
+// True once the head and as many body bytes as its Content-Length names are in `response`; an answer
+// without that header is complete only when the server closes.
+bool response_complete(const std::string& response) {
+  const auto head_end = response.find("\r\n\r\n");
+  if (head_end == std::string::npos) return false;
+  std::string head = response.substr(0, head_end);
+  for (auto& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto field = head.find("\r\ncontent-length:");
+  if (field == std::string::npos) return false;
+  const std::size_t length = std::strtoul(head.c_str() + field + std::strlen("\r\ncontent-length:"), nullptr, 10);
+  return response.size() - (head_end + 4) >= length;
+}
+
 }  // namespace
 
 std::optional<std::string> http_get(int port, const std::string& path) {
@@ -60,8 +75,10 @@ std::optional<std::string> http_get(int port, const std::string& path) {
                         "\r\nConnection: close\r\n\r\n";
   std::string response;
   if (send_all(fd, request)) {
+    // The DevTools server keeps the connection open despite "Connection: close": the answer is
+    // complete once its Content-Length has arrived, not when the server hangs up.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (read_more(fd, response, deadline)) {
+    while (!response_complete(response) && read_more(fd, response, deadline)) {
     }
   }
   ::close(fd);
@@ -74,7 +91,8 @@ DevToolsClient::~DevToolsClient() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool DevToolsClient::connect(int port, const std::string& url_prefix, std::chrono::milliseconds timeout) {
+bool DevToolsClient::connect(int port, const std::string& url_prefix, std::chrono::milliseconds timeout,
+                             std::chrono::milliseconds poll) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::string ws_path;
   while (ws_path.empty()) {
@@ -91,7 +109,7 @@ bool DevToolsClient::connect(int port, const std::string& url_prefix, std::chron
         }
       }
     }
-    if (ws_path.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (ws_path.empty()) std::this_thread::sleep_for(poll);
   }
   fd_ = connect_loopback(port);
   if (fd_ < 0) return false;

@@ -22,8 +22,10 @@ struct Evaluation {
 class DevToolsClient {
  public:
   ~DevToolsClient();
-  // Waits until a page whose URL starts with `url_prefix` is listed, then connects to it.
-  bool connect(int port, const std::string& url_prefix, std::chrono::milliseconds timeout);
+  // Waits until a page whose URL starts with `url_prefix` is listed, asking every `poll`, then connects
+  // to it.
+  bool connect(int port, const std::string& url_prefix, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds poll = std::chrono::milliseconds(100));
   // Sends one protocol command and answers its whole reply ("result" or "error"); empty when the
   // connection was lost or no reply came in time.
   std::optional<json> call(const std::string& method, const json& params = json::object(),

@@ -35,13 +35,15 @@ class SmokeHome : public ::testing::Test {
   std::string prefix_;
 };
 
-// Starts `shell` and connects `page` to its Editor once `loaded` holds there.
+// Starts `shell` and connects `page` to its Editor once `loaded` holds there. The page is listed under
+// its address as soon as its load starts, while the empty document before it is still the one shown,
+// so `loaded` is asked only of the Editor's own document.
 inline void open_shell_page(ShellProcess& shell, DevToolsClient& page,
                             const std::string& loaded = "document.readyState === 'complete'") {
   using namespace std::chrono_literals;
   ASSERT_TRUE(shell.start());
   ASSERT_TRUE(page.connect(shell.devtools_port, "orvanta://app/", 60s)) << shell.stderr_text();
-  ASSERT_TRUE(page.wait_for(loaded, 30s)) << shell.stderr_text();
+  ASSERT_TRUE(page.wait_for("location.protocol === 'orvanta:' && (" + loaded + ")", 30s)) << shell.stderr_text();
 }
 
 // The messages of the Shell's log, in order.
