@@ -6,8 +6,10 @@
 #include <QFile>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/shell_state.h"
@@ -40,6 +42,15 @@ std::string compiled_in_update_host() {
   return file.readAll().toStdString();
 }
 
+// The window icon's sizes, drawn from the compiled-in SVG; any thread.
+Result<std::vector<QImage>> render_window_icon() {
+  QFile file(QStringLiteral(":/resources/icons/") + kBundleId + QStringLiteral(".svg"));
+  if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString().toStdString());
+  auto images = host::qt::render_icon_sizes(file.readAll());
+  if (images.empty()) return fail(file.fileName().toStdString() + " is not a valid SVG");
+  return images;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -51,11 +62,8 @@ int run(int argc, char** argv) {
   QApplication qt_app(argc, argv);
   // The desktop entry, the icon theme's files and the Wayland app id all go by the bundle identifier.
   QGuiApplication::setDesktopFileName(kBundleId);
-  QFile icon(QStringLiteral(":/resources/icons/") + kBundleId + QStringLiteral(".svg"));
-  if (icon.open(QIODevice::ReadOnly))
-    QApplication::setWindowIcon(host::qt::icon_from_svg(icon.readAll()));
-  else
-    std::fprintf(stderr, "Could not load the window icon: %s\n", icon.errorString().toLocal8Bit().constData());
+  // Drawn on a worker while the window and its page come up; the icon is only needed once it shows.
+  auto icon = std::async(std::launch::async, render_window_icon);
 
   const auto env = current_environment();
   auto login_items = host::make_platform_login_items();
@@ -93,6 +101,9 @@ int run(int argc, char** argv) {
     return update::open_update_page(app.host().opener(), update_host);
   };
   host->create_main_window(profile_dir, std::move(services));
+  // The page loads in the engine's own processes while the set-up below runs on this thread. Its
+  // commands wait for the event loop, by which time every shared state is registered.
+  host->load_editor_page();
   host->set_app_event_handlers(make_app_event_handlers(app));
   host->route_termination_signals();
 
@@ -102,7 +113,11 @@ int run(int argc, char** argv) {
     std::fflush(stderr);
     std::_Exit(1);
   }
-  host->show_editor_page();
+  if (auto drawn = icon.get(); drawn)
+    QApplication::setWindowIcon(host::qt::icon_from_images(*drawn));
+  else
+    std::fprintf(stderr, "Could not load the window icon: %s\n", drawn.error().c_str());
+  host->show_main_window();
   const int code = QApplication::exec();
   host->shut_down_web_engine();
   // The shutdown has already stopped the service; skip the rest of the teardown: the pools' workers

@@ -18,13 +18,21 @@ QImage render_icon(const QByteArray& svg, int size) {
   return image;
 }
 
-QIcon icon_from_svg(const QByteArray& svg) {
-  QIcon icon;
+std::vector<QImage> render_icon_sizes(const QByteArray& svg) {
+  std::vector<QImage> images;
   for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
-    const QImage image = render_icon(svg, size);
-    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    QImage image = render_icon(svg, size);
+    if (!image.isNull()) images.push_back(std::move(image));
   }
+  return images;
+}
+
+QIcon icon_from_images(const std::vector<QImage>& images) {
+  QIcon icon;
+  for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
   return icon;
 }
+
+QIcon icon_from_svg(const QByteArray& svg) { return icon_from_images(render_icon_sizes(svg)); }
 
 }  // namespace orvanta::host::qt

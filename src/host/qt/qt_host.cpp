@@ -240,10 +240,12 @@ void QtHost::create_main_window(const std::filesystem::path& profile_dir, Bridge
   connect(window_, &MainWindow::closedForGood, this, &QtHost::window_closed, Qt::QueuedConnection);
 }
 
-void QtHost::show_editor_page() {
-  if (!window_) return;
-  window_->view()->setUrl(QUrl(QString(kAppOrigin) + "/index.html"));
-  window_->QMainWindow::show();
+void QtHost::load_editor_page() {
+  if (window_) window_->view()->setUrl(QUrl(QString(kAppOrigin) + "/index.html"));
+}
+
+void QtHost::show_main_window() {
+  if (window_) window_->QMainWindow::show();
 }
 
 void QtHost::shut_down_web_engine() {

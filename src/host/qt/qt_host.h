@@ -71,8 +71,10 @@ class QtHost : public QObject, public Host {
 
   // Creates the window (not yet shown) with a persistent web profile under `profile_dir`.
   void create_main_window(const std::filesystem::path& profile_dir, BridgeServices services);
-  // Shows the window and loads the Editor page from the compiled-in resources.
-  void show_editor_page();
+  // Starts loading the Editor page from the compiled-in resources into the window, shown or not. The
+  // page's commands reach the Shell only through the event loop.
+  void load_editor_page();
+  void show_main_window();
   void set_app_event_handlers(AppEventHandlers handlers) { handlers_ = std::move(handlers); }
   // Tears the page and its profile down; the engine writes their storage out on its own threads.
   void release_web_engine();

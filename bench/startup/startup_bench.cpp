@@ -1,0 +1,162 @@
+// From launch to the page showing "Box 1": the real `orvanta` against a minimal Qt WebEngine window
+// whose page holds nothing but that heading, served from its own URL scheme. Both are launched the
+// same way (offscreen, DevTools open), found the same way, and asked the same question in their page,
+// over interleaved pairs. Prints each side's min and median and their ratio.
+//
+// ORVANTA_BENCH_PAIRS sets the number of pairs (7 by default). The Shell launches its service on the
+// fixed port, so run it where that port is free (inside `unshare --net` beside other suites).
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devtools_client.h"
+#include "shell_process.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using orvanta::smoke::DevToolsClient;
+using orvanta::smoke::ShellProcess;
+
+namespace {
+
+// Answers once an h2 reading "Box 1" is in the document and a frame has been asked for after it, with
+// the wall-clock times, in milliseconds, of the start of the page's navigation, the end of its
+// parsing (0 when that has not ended yet) and this answer: where the time went.
+constexpr char kBoxOneShown[] = R"JS(new Promise((resolve) => {
+  const shown = () => [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 1');
+  const done = () => requestAnimationFrame(() => {
+    const parsed = performance.getEntriesByType('navigation')[0]?.domContentLoadedEventEnd ?? 0;
+    resolve({
+      navigation: performance.timeOrigin,
+      parsed: parsed > 0 ? performance.timeOrigin + parsed : 0,
+      shown: performance.timeOrigin + performance.now(),
+    });
+  });
+  if (shown()) return done();
+  const observer = new MutationObserver(() => {
+    if (!shown()) return;
+    observer.disconnect();
+    done();
+  });
+  observer.observe(document, { subtree: true, childList: true, characterData: true });
+}))JS";
+
+struct Program {
+  const char* name;
+  fs::path executable;
+  std::string page_prefix;
+  fs::path home;
+};
+
+// One launch: milliseconds from it to the answer that "Box 1" is shown, and, by the page's clock, to
+// the start of the page's navigation, the end of its parsing (negative: not yet) and "Box 1".
+struct Launch {
+  double total = 0;
+  double navigation = 0, parsed = 0, shown = 0;
+};
+
+double wall_ms() {
+  return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Nothing when the program failed to show "Box 1".
+std::optional<Launch> launch(const Program& program) {
+  ShellProcess process(program.executable, program.home);
+  // The Shell turns the engine's sandbox off itself when it runs as root; the minimal window gets the
+  // same flags from here, so both engines start alike.
+  if (::geteuid() == 0) process.env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu --no-sandbox";
+  const double started_wall = wall_ms();
+  const auto start = Clock::now();
+  if (!process.start()) return std::nullopt;
+  DevToolsClient page;
+  std::optional<Launch> result;
+  if (page.connect(process.devtools_port, program.page_prefix, 60s, 2ms)) {
+    // A navigation under way replaces the document the question was asked in; ask again.
+    for (int attempt = 0; attempt < 20 && !result; ++attempt) {
+      const auto answer = page.evaluate(kBoxOneShown, 60s);
+      if (!answer.ok || !answer.value.is_object()) continue;
+      Launch l;
+      l.total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      l.navigation = answer.value.value("navigation", 0.0) - started_wall;
+      l.parsed = answer.value.value("parsed", 0.0) - started_wall;
+      l.shown = answer.value.value("shown", 0.0) - started_wall;
+      result = l;
+    }
+  }
+  if (!result)
+    std::fprintf(stderr, "%s did not show Box 1:\n%s\n", program.name, process.stderr_text().c_str());
+  process.signal(SIGTERM);
+  if (!process.wait(30s)) std::fprintf(stderr, "%s did not end within 30 s of SIGTERM; killed\n", program.name);
+  return result;
+}
+
+std::pair<double, double> min_and_median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  return {values.front(), median};
+}
+
+}  // namespace
+
+int main() {
+  int pairs = 7;
+  if (const char* given = std::getenv("ORVANTA_BENCH_PAIRS")) pairs = std::max(1, std::atoi(given));
+  const fs::path bin = ORVANTA_BIN_DIR;
+  const fs::path root = orvanta::smoke::make_temp_dir("orvanta-bench-startup");
+  if (root.empty()) {
+    std::perror("Could not make a temporary folder");
+    return 1;
+  }
+  // Each side keeps its home across runs, as a user's launch finds its profile from the last one.
+  Program orvanta{"orvanta", bin / "orvanta", "orvanta://app/", root / "orvanta"};
+  Program minimal{"minimal window", bin / "minimal-web-window", "minimal://app/", root / "minimal"};
+  fs::create_directories(orvanta.home);
+  fs::create_directories(minimal.home);
+
+  // One untimed launch each fills the profile and the file cache.
+  if (!launch(orvanta) || !launch(minimal)) return 1;
+  std::vector<Launch> ours, theirs;
+  for (int pair = 0; pair < pairs; ++pair) {
+    // Alternate which side goes first, so neither always inherits the other's leftovers.
+    const bool minimal_first = pair % 2 == 1;
+    const auto a = launch(minimal_first ? minimal : orvanta);
+    const auto b = launch(minimal_first ? orvanta : minimal);
+    if (!a || !b) return 1;
+    ours.push_back(minimal_first ? *b : *a);
+    theirs.push_back(minimal_first ? *a : *b);
+    std::printf("pair %d: orvanta %.0f ms, minimal window %.0f ms\n", pair + 1, ours.back().total, theirs.back().total);
+  }
+  fs::remove_all(root);
+
+  const auto column = [](const std::vector<Launch>& runs, double Launch::*field) {
+    std::vector<double> values;
+    for (const auto& r : runs) values.push_back(r.*field);
+    return min_and_median(values);
+  };
+  std::printf("\n| median ms from launch, page's clock | navigation starts | parsed | Box 1 |\n");
+  std::printf("|-------------------------------------|------------------:|-------:|------:|\n");
+  for (const auto& [name, runs] : {std::pair{"Orvanta", &ours}, std::pair{"minimal window", &theirs}}) {
+    const double parsed = column(*runs, &Launch::parsed).second;
+    std::printf("| %-35s | %17.0f | %6s | %5.0f |\n", name, column(*runs, &Launch::navigation).second,
+                parsed < 0 ? "-" : std::to_string(static_cast<int>(parsed)).c_str(), column(*runs, &Launch::shown).second);
+  }
+
+  const auto [ours_min, ours_median] = column(ours, &Launch::total);
+  const auto [base_min, base_median] = column(theirs, &Launch::total);
+  std::printf("\n| launch to \"Box 1\", %d pairs | min ms | median ms |\n", pairs);
+  std::printf("|-----------------------------|-------:|----------:|\n");
+  std::printf("| Orvanta                     | %6.0f | %9.0f |\n", ours_min, ours_median);
+  std::printf("| minimal Qt WebEngine window | %6.0f | %9.0f |\n", base_min, base_median);
+  std::printf("| ratio (Orvanta/minimal)     | %6.2f | %9.2f |\n", ours_min / base_min, ours_median / base_median);
+  return 0;
+}
