@@ -1,24 +1,61 @@
-// Frame time of a stage drag in Chromium: the built page, a few hundred pointer moves dragging box 1,
-// and for each move the time from the pointer event to the end of the frame that draws it.
-// Run with `npm run bench`; prints p50 and p95 in milliseconds.
-import { MOVES, reportFrames, timeFrames, withEditorPage } from './support.mjs';
+// Frame time of a stage drag in Chromium: box 1 of the built Editor dragged round in a few hundred
+// pointer moves, against the bare page's first rectangle dragged by fabric itself, over interleaved
+// pairs, each in a fresh page. For each move, the time from the pointer event to the end of the frame
+// that draws it; prints p50 and p95 of each run and their min and median over the pairs.
+// Run with `npm run bench`. ORVANTA_BENCH_PAIRS sets the pairs, ORVANTA_BENCH_MOVES the moves.
+import { MOVES, freshPage, percentile, printPairTable, timeFrames, withBothPages } from './support.mjs';
 
-await withEditorPage(async (page) => {
-  const surface = page.getByTestId('stage').locator('canvas.upper-canvas');
-  const box = await surface.boundingBox();
-  const scale = box.width / 960;
-  await timeFrames(page);
-  const cx = box.x + 480 * scale;
-  const cy = box.y + 270 * scale;
-  await page.mouse.move(cx, cy);
-  await page.mouse.down();
-  for (let i = 0; i < MOVES; i += 1) {
-    const angle = (i / MOVES) * Math.PI * 4;
-    await page.mouse.move(cx + Math.cos(angle) * 200 * scale, cy + Math.sin(angle) * 120 * scale);
+const PAIRS = Number(process.env.ORVANTA_BENCH_PAIRS ?? 5);
+
+/** Both pages put a 960 × 540 stage in [data-testid=stage], box 1 centred on 480, 270. */
+async function drag(browser, url) {
+  const { context, page } = await freshPage(browser);
+  try {
+    await page.goto(url);
+    await page.getByRole('heading', { name: 'Box 1' }).waitFor();
+    const surface = page.getByTestId('stage').locator('canvas.upper-canvas');
+    await surface.waitFor();
+    const box = await surface.boundingBox();
+    const scale = box.width / 960;
+    await timeFrames(page);
+    const cx = box.x + 480 * scale;
+    const cy = box.y + 270 * scale;
+    await page.mouse.move(cx, cy);
+    await page.mouse.down();
+    for (let i = 0; i < MOVES; i += 1) {
+      const angle = (i / MOVES) * Math.PI * 4;
+      await page.mouse.move(cx + Math.cos(angle) * 200 * scale, cy + Math.sin(angle) * 120 * scale);
+    }
+    await page.mouse.up();
+    await page.waitForTimeout(100);
+    const times = (await page.evaluate(() => window.__frameTimes)).sort((a, b) => a - b);
+    return { p50: percentile(times, 50), p95: percentile(times, 95) };
+  } finally {
+    await context.close();
   }
-  await page.mouse.up();
-  await reportFrames(page, async () => {
-    const x = await page.getByRole('spinbutton', { name: 'X value', exact: true }).inputValue();
-    return `stage drag (box ended at x ${x})`;
-  });
+}
+
+await withBothPages(async ({ browser, editorUrl, bareUrl }) => {
+  await drag(browser, editorUrl);
+  await drag(browser, bareUrl);
+  const editor = [];
+  const bare = [];
+  for (let pair = 0; pair < PAIRS; pair += 1) {
+    const first = pair % 2 ? bareUrl : editorUrl;
+    const second = pair % 2 ? editorUrl : bareUrl;
+    const a = await drag(browser, first);
+    const b = await drag(browser, second);
+    editor.push(pair % 2 ? b : a);
+    bare.push(pair % 2 ? a : b);
+    console.log(
+      `pair ${pair + 1}: Editor p50 ${editor.at(-1).p50.toFixed(2)} p95 ${editor.at(-1).p95.toFixed(2)} ms, ` +
+        `bare fabric p50 ${bare.at(-1).p50.toFixed(2)} p95 ${bare.at(-1).p95.toFixed(2)} ms`,
+    );
+  }
+  for (const which of ['p50', 'p95']) {
+    printPairTable(`stage drag, ${which} ms per pointer move (${MOVES} moves a run)`, [
+      { name: 'Orvanta stage', values: editor.map((run) => run[which]) },
+      { name: 'four bare fabric rectangles', values: bare.map((run) => run[which]) },
+    ]);
+  }
 });

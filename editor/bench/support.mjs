@@ -9,9 +9,26 @@ import { build } from 'vite';
 import { chromium } from 'playwright-core';
 
 export const MOVES = Number(process.env.ORVANTA_BENCH_MOVES ?? 400);
-const editorRoot = join(dirname(fileURLToPath(import.meta.url)), '..');
+export const editorRoot = join(dirname(fileURLToPath(import.meta.url)), '..');
+/** The baseline page: the Editor's dependencies and nothing else (see bare-page/main.js). */
+export const barePageRoot = join(editorRoot, 'bench', 'bare-page');
 
-function chromiumOnPath() {
+/** Builds the page under `root` (the Editor's by default) into `outDir` with the Editor's own settings. */
+export function buildPage(outDir, root = editorRoot) {
+  return build({
+    root,
+    configFile: join(editorRoot, 'vite.config.ts'),
+    logLevel: 'warn',
+    build: { outDir, emptyOutDir: true },
+  });
+}
+
+/** Debian's Chromium, sandboxed unless the benchmark runs as root. */
+export function launchChromium() {
+  return chromium.launch({ executablePath: chromiumOnPath(), headless: true, chromiumSandbox: process.getuid?.() !== 0 });
+}
+
+export function chromiumOnPath() {
   for (const dir of (process.env.PATH ?? '').split(delimiter).filter(Boolean)) {
     for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
       try {
@@ -25,12 +42,12 @@ function chromiumOnPath() {
   throw new Error('No Chromium on PATH');
 }
 
-function serve(root) {
+export function serve(root) {
   const base = normalize(root + sep);
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
   const server = createServer((request, response) => {
     const path = new URL(request.url ?? '/', 'http://localhost').pathname;
-    const file = normalize(join(base, path === '/' ? 'index.html' : path));
+    const file = normalize(join(base, path.endsWith('/') ? `${path}index.html` : path));
     if (!file.startsWith(base)) return void response.writeHead(403).end();
     let body;
     try {
@@ -54,16 +71,15 @@ export function percentile(sorted, p) {
  */
 export async function withEditorPage(run, { beforeOpen } = {}) {
   const outDir = mkdtempSync(join(tmpdir(), 'orvanta-bench-dist-'));
-  const root = process.getuid?.() === 0;
   let browser;
   let server;
   let afterClose;
   try {
-    await build({ root: editorRoot, logLevel: 'warn', build: { outDir, emptyOutDir: true } });
+    await buildPage(outDir);
     server = await serve(outDir);
     const url = `http://127.0.0.1:${server.address().port}/`;
     afterClose = await beforeOpen?.(url);
-    browser = await chromium.launch({ executablePath: chromiumOnPath(), headless: true, chromiumSandbox: !root });
+    browser = await launchChromium();
     const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
     await page.goto(url);
     await page.getByRole('heading', { name: 'Box 1' }).waitFor();
@@ -105,4 +121,56 @@ export async function reportFrames(page, describe) {
   const times = (await page.evaluate(() => window.__frameTimes)).sort((a, b) => a - b);
   console.log(`${heading}: ${times.length} pointer moves`);
   console.log(`frame time p50 ${percentile(times, 50).toFixed(2)} ms, p95 ${percentile(times, 95).toFixed(2)} ms`);
+}
+
+/**
+ * Builds the Editor and the bare page side by side, serves both from one origin and hands `run` the
+ * browser and both addresses. `beforeOpen` is as for `withEditorPage`.
+ */
+export async function withBothPages(run, { beforeOpen } = {}) {
+  const outDir = mkdtempSync(join(tmpdir(), 'orvanta-bench-pages-'));
+  let browser;
+  let server;
+  let afterClose;
+  try {
+    await buildPage(join(outDir, 'editor'));
+    await buildPage(join(outDir, 'bare'), barePageRoot);
+    server = await serve(outDir);
+    const origin = `http://127.0.0.1:${server.address().port}`;
+    afterClose = await beforeOpen?.(`${origin}/`);
+    browser = await launchChromium();
+    await run({ browser, editorUrl: `${origin}/editor/`, bareUrl: `${origin}/bare/`, editorDist: join(outDir, 'editor') });
+  } finally {
+    await browser?.close();
+    await afterClose?.();
+    server?.close();
+    rmSync(outDir, { recursive: true, force: true });
+  }
+}
+
+/** A fresh context (no cache, no storage) with the benchmarks' window size. */
+export async function freshPage(browser) {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  return { context, page: await context.newPage() };
+}
+
+export function minAndMedian(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const n = sorted.length;
+  return { min: sorted[0], median: n % 2 ? sorted[n >> 1] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2 };
+}
+
+/** One table: each row's min and median over the pairs, and the first row's over the second's. */
+export function printPairTable(title, [ours, theirs]) {
+  const a = minAndMedian(ours.values);
+  const b = minAndMedian(theirs.values);
+  const width = Math.max(ours.name.length, theirs.name.length, 'ratio'.length);
+  const row = (name, min, median, digits) =>
+    console.log(`| ${name.padEnd(width)} | ${min.toFixed(digits).padStart(8)} | ${median.toFixed(digits).padStart(8)} |`);
+  console.log(`\n${title}, ${ours.values.length} pairs`);
+  console.log(`| ${''.padEnd(width)} |      min |   median |`);
+  console.log(`|${'-'.repeat(width + 2)}|---------:|---------:|`);
+  row(ours.name, a.min, a.median, 2);
+  row(theirs.name, b.min, b.median, 2);
+  row('ratio', a.min / b.min, a.median / b.median, 2);
 }

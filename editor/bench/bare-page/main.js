@@ -1,0 +1,49 @@
+// The benchmarks' baseline: the Editor's own dependencies (React and fabric) and nothing else. React
+// renders the heading "Box 1" and a stage holder; fabric draws four bare rectangles on a canvas of the
+// stage's size, shown as wide as the holder, with the first one selected and dragged by fabric itself.
+import { StrictMode, createElement as h, useEffect, useRef } from 'react';
+import { createRoot } from 'react-dom/client';
+import { Canvas, Rect } from 'fabric';
+
+const WIDTH = 960;
+const HEIGHT = 540;
+const BOXES = [
+  { left: 288, top: 162, width: 384, height: 216, fill: 'rgba(139, 94, 60, 0.18)', stroke: 'rgb(139, 94, 60)' },
+  { left: 600, top: 300, width: 288, height: 162, fill: 'rgba(201, 90, 90, 0.18)', stroke: 'rgb(201, 90, 90)' },
+  { left: 72, top: 60, width: 288, height: 162, fill: 'rgba(217, 143, 61, 0.18)', stroke: 'rgb(217, 143, 61)' },
+  { left: 400, top: 40, width: 240, height: 135, fill: 'rgba(215, 185, 75, 0.18)', stroke: 'rgb(215, 185, 75)' },
+];
+
+function Stage() {
+  const holder = useRef(null);
+  useEffect(() => {
+    const host = holder.current;
+    const wrapper = document.createElement('div');
+    const element = document.createElement('canvas');
+    wrapper.appendChild(element);
+    host.appendChild(wrapper);
+    const canvas = new Canvas(element, { width: WIDTH, height: HEIGHT, backgroundColor: '#0c151d', selection: false });
+    const rects = BOXES.map((box) => new Rect({ ...box, strokeWidth: 3, strokeUniform: true }));
+    canvas.add(...rects);
+    canvas.setActiveObject(rects[0]);
+    const fit = () => {
+      const width = host.clientWidth;
+      canvas.setDimensions({ width: `${width}px`, height: `${(width * HEIGHT) / WIDTH}px` }, { cssOnly: true });
+      canvas.calcOffset();
+    };
+    const observer = new ResizeObserver(fit);
+    observer.observe(host);
+    fit();
+    canvas.requestRenderAll();
+    return () => {
+      observer.disconnect();
+      wrapper.remove();
+      void canvas.dispose();
+    };
+  }, []);
+  return h('div', { 'data-testid': 'stage', ref: holder, style: { width: 'min(100%, 1000px)' } });
+}
+
+createRoot(document.getElementById('root')).render(
+  h(StrictMode, null, h('main', null, h('h2', null, 'Box 1'), h(Stage))),
+);
