@@ -75,6 +75,7 @@ struct HttpListener::Impl : std::enable_shared_from_this<Impl> {
 
   asio::io_context io{1};
   tcp::acceptor acceptor{io};
+  tcp::endpoint peer_endpoint;  // of the connection being accepted
   asio::steady_timer accept_retry{io};
   // Keeps the loop running while a handler may still post its answer to it.
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> keep_running;
@@ -83,7 +84,7 @@ struct HttpListener::Impl : std::enable_shared_from_this<Impl> {
   bool stopped = false;
 
   void accept();
-  void admit(tcp::socket socket);
+  void admit(tcp::socket socket, const tcp::endpoint& remote);
   bool stopping() {
     std::lock_guard lock(mutex);
     return stopped;
@@ -273,7 +274,8 @@ class Session : public std::enable_shared_from_this<Session> {
 };
 
 void HttpListener::Impl::accept() {
-  acceptor.async_accept([self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+  // The peer's address comes with the accept itself, saving a system call per connection.
+  acceptor.async_accept(peer_endpoint, [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
     if (!self->acceptor.is_open() || ec == asio::error::operation_aborted) return;
     if (ec) {
       // Out of descriptors or a connection gone before it was taken: try again shortly, not in a loop.
@@ -283,15 +285,13 @@ void HttpListener::Impl::accept() {
       });
       return;
     }
-    self->admit(std::move(socket));
+    self->admit(std::move(socket), self->peer_endpoint);
     self->accept();
   });
 }
 
-void HttpListener::Impl::admit(tcp::socket socket) {
+void HttpListener::Impl::admit(tcp::socket socket, const tcp::endpoint& remote) {
   beast::error_code ec;
-  const auto remote = socket.remote_endpoint(ec);
-  if (ec) return;
   std::string peer = remote.address().to_string();
   {
     std::lock_guard lock(mutex);
