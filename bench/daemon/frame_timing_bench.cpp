@@ -59,7 +59,7 @@ int main() {
     std::vector<std::pair<std::size_t, Clock::time_point>> times;
     times.reserve(schedule.final_frame + 1);
     const auto start = Clock::now();
-    const auto report = coordinator.run(0, plan, kRate, [&](std::size_t frame, int engine, const FrameChanges& changes) {
+    const auto report = coordinator.run(0, plan, kRate, [&](std::size_t frame, bool, int engine, const FrameChanges& changes) {
       times.emplace_back(frame, Clock::now());
       return mock.apply_frame(engine, changes);
     });

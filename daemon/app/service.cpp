@@ -25,9 +25,9 @@ Service::Service(Config config, Reporter report)
 
 Service::~Service() { stop(); }
 
-ApiAnswer Service::connect(const std::string& host) {
+Outcome<SwitcherStatus> Service::connect(const std::string& host) {
   if (auto s = targets_.connect(host); !s) {
-    return refusal(host.empty() || !is_ipv4_address(host) ? 400 : 503, s.error());
+    return Refusal{host.empty() || !is_ipv4_address(host) ? RefusalKind::Invalid : RefusalKind::Unreachable, s.error()};
   }
   // After the switch, so that no recall can slip in between and keep driving the old target.
   recalls_.cancel_all("The switcher was changed while the recall was under way.");
@@ -37,7 +37,7 @@ ApiAnswer Service::connect(const std::string& host) {
     return next;
   });
   if (!stored) report_("Could not remember the ATEM address: " + stored.error());
-  return {200, http::atem_status_json(targets_.current()->status())};
+  return targets_.current()->status();
 }
 
 Status Service::start() {

@@ -30,7 +30,7 @@ class Service {
   void stop();
 
  private:
-  ApiAnswer connect(const std::string& host);
+  Outcome<SwitcherStatus> connect(const std::string& host);
 
   Config config_;
   Reporter report_;

@@ -6,7 +6,8 @@
 #include "companion/editor_selection.h"
 #include "http/lan_listener.h"
 #include "http/router.h"
-#include "model/api_answer.h"
+#include "model/refusal.h"
+#include "model/reporter.h"
 #include "recall/recall_service.h"
 #include "store/preset_library.h"
 #include "store/service_settings.h"
@@ -23,7 +24,7 @@ struct ApiContext {
   LanListener& lan;
   Reporter report;
   // POST connection: changes the target (cancelling recalls) and remembers the host.
-  std::function<ApiAnswer(const std::string& host)> connect;
+  std::function<Outcome<SwitcherStatus>(const std::string& host)> connect;
 };
 
 Json atem_status_json(const SwitcherStatus& status);
@@ -31,6 +32,8 @@ Json atem_status_json(const SwitcherStatus& status);
 void install_switcher_routes(Router& router, ApiContext& ctx);
 void install_preset_routes(Router& router, ApiContext& ctx);
 void install_recall_routes(Router& router, ApiContext& ctx);
+// Plays a checked recall request and answers with its RecallResult, for every route that recalls.
+void run_recall(Answer& res, ApiContext& ctx, const RecallRequest& request);
 // The Companion routes served on both listeners.
 void install_companion_routes(Router& router, ApiContext& ctx);
 // GET, PUT companion/lan: only on the loopback listener.

@@ -16,6 +16,20 @@ void reply_error(Answer& res, int status, const std::string& message) {
   reply_json(res, status, body);
 }
 
+int status_of(RefusalKind kind) {
+  switch (kind) {
+    case RefusalKind::Invalid: return 400;
+    case RefusalKind::NotReady: return 409;
+    case RefusalKind::Unreachable: return 503;
+    case RefusalKind::Failed: return 500;
+  }
+  return 500;
+}
+
+void reply_refusal(Answer& res, const Refusal& refusal) {
+  reply_error(res, status_of(refusal.kind), refusal.message);
+}
+
 Result<Json> read_json_body(const Request& req) {
   if (req.body.empty()) return Error{"The request has no body; send a JSON object."};
   return parse_client_json(req.body);

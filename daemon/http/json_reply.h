@@ -3,14 +3,19 @@
 #include <optional>
 #include <string>
 
+#include "common/result.h"
 #include "http/http_types.h"
 #include "model/json.h"
-#include "common/result.h"
+#include "model/refusal.h"
 
 namespace orvanta::daemon::http {
 
 void reply_json(Answer& res, int status, const Json& body);
 void reply_error(Answer& res, int status, const std::string& message);
+
+// 400 for an invalid request, 409 for a switcher not ready, 503 for one out of reach, 500 otherwise.
+int status_of(RefusalKind kind);
+void reply_refusal(Answer& res, const Refusal& refusal);
 
 // The body as a JSON value; a sentence for the user when it is empty, not JSON or nests too deep.
 Result<Json> read_json_body(const Request& req);

@@ -49,18 +49,18 @@ Json LanListener::settings_json() const {
   return j;
 }
 
-ApiAnswer LanListener::put(const Json& body) {
+Outcome<Json> LanListener::put(const Json& body) {
   if (!body.contains("enabled") || !body["enabled"].is_boolean()) {
-    return refusal(400, "Say whether LAN access is on (enabled: true or false).");
+    return Refusal{RefusalKind::Invalid, "Say whether LAN access is on (enabled: true or false)."};
   }
   const bool enable = body["enabled"].get<bool>();
   std::optional<std::string> new_hash;
   if (body.contains("password") && !body["password"].is_null()) {
-    if (!body["password"].is_string()) return refusal(400, "The LAN password must be text.");
+    if (!body["password"].is_string()) return Refusal{RefusalKind::Invalid, "The LAN password must be text."};
     const auto password = body["password"].get<std::string>();
-    if (auto form = companion::check_password_form(password); !form) return refusal(400, form.error());
+    if (auto form = companion::check_password_form(password); !form) return Refusal{RefusalKind::Invalid, form.error()};
     auto hashed = companion::hash_password(password);
-    if (!hashed) return refusal(500, hashed.error());
+    if (!hashed) return Refusal{RefusalKind::Failed, hashed.error()};
     new_hash = *hashed;
   }
   auto stored = settings_.change([&](const ServiceSettings& current) -> Result<ServiceSettings> {
@@ -74,14 +74,14 @@ ApiAnswer LanListener::put(const Json& body) {
   });
   if (!stored) {
     const bool refused = !new_hash && enable;
-    return refusal(refused ? 400 : 500, stored.error());
+    return Refusal{refused ? RefusalKind::Invalid : RefusalKind::Failed, stored.error()};
   }
   {
     std::lock_guard lock(mutex_);
     close_locked();
     if (enable) open_locked();
   }
-  return {200, settings_json()};
+  return settings_json();
 }
 
 void LanListener::close_locked() {

@@ -11,7 +11,8 @@
 #include "companion/rate_limiter.h"
 #include "http/http_listener.h"
 #include "http/router.h"
-#include "model/api_answer.h"
+#include "model/json.h"
+#include "model/refusal.h"
 #include "model/reporter.h"
 #include "store/service_settings.h"
 
@@ -38,7 +39,7 @@ class LanListener {
   void stop();
 
   Json settings_json() const;          // CompanionLanSettings
-  ApiAnswer put(const Json& body);     // PUT companion/lan
+  Outcome<Json> put(const Json& body);  // PUT companion/lan: the new CompanionLanSettings
 
  private:
   int port() const;

@@ -80,18 +80,18 @@ bool origin_allowed(const std::optional<std::string>& origin, const std::vector<
   return origin && std::find(allowed_origins.begin(), allowed_origins.end(), *origin) != allowed_origins.end();
 }
 
-std::optional<Refusal> refuse_request(const RequestFacts& facts, const std::vector<std::string>& allowed_origins,
+std::optional<RequestRefusal> refuse_request(const RequestFacts& facts, const std::vector<std::string>& allowed_origins,
                                       bool check_host) {
   if (check_host && !is_loopback_host(facts.host)) {
-    return Refusal{403, "This service only answers requests addressed to 127.0.0.1 or localhost."};
+    return RequestRefusal{403, "This service only answers requests addressed to 127.0.0.1 or localhost."};
   }
   if (facts.origin && !origin_allowed(facts.origin, allowed_origins)) {
-    return Refusal{403, "Requests from the web page at " + *facts.origin + " are not allowed."};
+    return RequestRefusal{403, "Requests from the web page at " + *facts.origin + " are not allowed."};
   }
   const bool writes = facts.method == "POST" || facts.method == "PUT" || facts.method == "PATCH";
   if (writes && !is_json_content_type(facts.content_type)) {
     if (facts.method == "POST" || facts.has_body) {
-      return Refusal{415, "Send the request body as JSON with the header content-type: application/json."};
+      return RequestRefusal{415, "Send the request body as JSON with the header content-type: application/json."};
     }
   }
   return std::nullopt;

@@ -25,7 +25,8 @@ bool is_loopback_host(std::string_view host_header);
 
 bool is_json_content_type(std::string_view content_type);
 
-struct Refusal {
+// A request turned away before any route sees it, with the HTTP status it is answered with.
+struct RequestRefusal {
   int status = 403;
   std::string message;
 };
@@ -43,7 +44,7 @@ struct RequestFacts {
 bool announces_body(std::string_view content_length, bool has_transfer_encoding);
 
 // What the loopback listener refuses before routing; none means the request may go on.
-std::optional<Refusal> refuse_request(const RequestFacts& facts, const std::vector<std::string>& allowed_origins,
+std::optional<RequestRefusal> refuse_request(const RequestFacts& facts, const std::vector<std::string>& allowed_origins,
                                       bool check_host);
 
 bool origin_allowed(const std::optional<std::string>& origin, const std::vector<std::string>& allowed_origins);

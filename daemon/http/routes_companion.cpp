@@ -58,8 +58,7 @@ void install_companion_routes(Router& router, ApiContext& ctx) {
     recall["superSourceId"] = options.contains("superSourceId") ? options["superSourceId"] : Json(0);
     auto request = parse_recall_request(recall);
     if (!request) return reply_error(res, 400, request.error());
-    const auto answer = ctx.recalls.recall(*request);
-    reply_json(res, answer.status, answer.body);
+    run_recall(res, ctx, *request);
   });
 }
 
@@ -70,8 +69,9 @@ void install_companion_lan_routes(Router& router, ApiContext& ctx) {
   router.put("/api/v1/companion/lan", [&ctx](const Request& req, Answer& res) {
     auto body = json_body_or_reply(req, res);
     if (!body) return;
-    const auto answer = ctx.lan.put(*body);
-    reply_json(res, answer.status, answer.body);
+    const auto settings = ctx.lan.put(*body);
+    if (!settings) return reply_refusal(res, settings.refusal());
+    reply_json(res, 200, *settings);
   });
 }
 

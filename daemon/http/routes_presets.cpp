@@ -1,19 +1,13 @@
 // The preset library: list, read, create, update, delete, replace all, capture.
 #include "http/api_context.h"
 #include "http/json_reply.h"
-#include "model/box_json.h"
 #include "presets/preset_records.h"
-#include "switcher/engine_check.h"
+#include "switcher/capture.h"
 
 namespace orvanta::daemon::http {
 namespace {
 
 constexpr const char* kPresetPath = R"(/api/v1/presets/([^/]+))";
-
-Json source_of(const Switcher& switcher) {
-  const auto status = switcher.status();
-  return preset_source(status.mode, status.product_identifier ? Json(*status.product_identifier) : Json(nullptr));
-}
 
 void not_found(Answer& res, const std::string& id) {
   reply_error(res, 404, "There is no preset with the id " + id + ".");
@@ -31,28 +25,10 @@ void install_preset_routes(Router& router, ApiContext& ctx) {
   router.post("/api/v1/presets/capture", [&ctx](const Request& req, Answer& res) {
     auto body = json_body_or_reply(req, res);
     if (!body) return;
-    if (auto s = validate_name_and_grid(*body); !s) return reply_error(res, 400, s.error());
-    if (auto s = check_new_preset_name(*body); !s) return reply_error(res, 400, s.error());
-    int engine = 0;
-    if (body->contains("superSourceId") && !(*body)["superSourceId"].is_null()) {
-      const auto id = whole_number((*body)["superSourceId"]);
-      if (!id || *id < 0) return reply_error(res, 400, "The SuperSource engine (superSourceId) must be a whole number such as 0 or 1.");
-      engine = static_cast<int>(*id);
-    }
-    const auto switcher = ctx.targets.current();
-    if (auto refused = engine_refusal(*switcher, engine)) return reply_error(res, refused->status, refused->message);
-    const auto boxes = switcher->boxes(engine);
-    if (!boxes) return reply_error(res, 409, "SuperSource " + std::to_string(engine + 1) + " state is unavailable");
-    Json layout_body = std::move(*body);
-    layout_body.erase("superSourceId");
-    Json super_source = Json::object();
-    super_source["id"] = 0;
-    super_source["boxes"] = boxes_json(*boxes);
-    layout_body["superSource"] = std::move(super_source);
-    layout_body.erase("motion");
-    const Json record = new_preset_record(layout_body, source_of(*switcher));
-    if (auto s = ctx.presets.add_front(record); !s) return reply_error(res, 500, s.error());
-    reply_json(res, 201, record);
+    const auto record = capture_preset_record(std::move(*body), *ctx.targets.current());
+    if (!record) return reply_refusal(res, record.refusal());
+    if (auto s = ctx.presets.add_front(*record); !s) return reply_error(res, 500, s.error());
+    reply_json(res, 201, *record);
   });
 
   router.post("/api/v1/presets", [&ctx](const Request& req, Answer& res) {
@@ -61,7 +37,7 @@ void install_preset_routes(Router& router, ApiContext& ctx) {
     if (auto s = validate_preset_body(*body); !s) return reply_error(res, 400, s.error());
     if (auto s = check_new_preset_name(*body); !s) return reply_error(res, 400, s.error());
     if (auto s = validate_preset_motion(*body); !s) return reply_error(res, 400, s.error());
-    const Json record = new_preset_record(*body, source_of(*ctx.targets.current()));
+    const Json record = new_preset_record(*body, preset_source_of(*ctx.targets.current()));
     if (auto s = ctx.presets.add_front(record); !s) return reply_error(res, 500, s.error());
     reply_json(res, 201, record);
   });

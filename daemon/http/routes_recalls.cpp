@@ -1,8 +1,22 @@
 // POST recalls and PUT editor/selection.
 #include "http/api_context.h"
 #include "http/json_reply.h"
+#include "recall/plan_json.h"
 
 namespace orvanta::daemon::http {
+
+void run_recall(Answer& res, ApiContext& ctx, const RecallRequest& request) {
+  const auto result = ctx.recalls.recall(request);
+  if (!result) return reply_refusal(res, result.refusal());
+  Json answer = Json::object();
+  answer["result"] = std::string(recall::outcome_name(result->outcome));
+  answer["plan"] = recall::plan_json(result->plan);
+  answer["presetId"] = request.preset_id;
+  answer["superSourceId"] = request.super_source_id;
+  answer["live"] = request.live;
+  if (!result->reason.empty()) answer["reason"] = result->reason;
+  reply_json(res, 200, answer);
+}
 
 void install_recall_routes(Router& router, ApiContext& ctx) {
   router.post("/api/v1/recalls", [&ctx](const Request& req, Answer& res) {
@@ -10,8 +24,7 @@ void install_recall_routes(Router& router, ApiContext& ctx) {
     if (!body) return;
     auto request = parse_recall_request(*body);
     if (!request) return reply_error(res, 400, request.error());
-    const auto answer = ctx.recalls.recall(*request);
-    reply_json(res, answer.status, answer.body);
+    run_recall(res, ctx, *request);
   });
 
   router.put("/api/v1/editor/selection", [&ctx](const Request& req, Answer& res) {

@@ -57,8 +57,9 @@ void install_switcher_routes(Router& router, ApiContext& ctx) {
       return reply_error(res, 400, "Give the ATEM's address as text (host); an empty text means no switcher.");
     }
     const std::string host = (*body)["host"].is_null() ? "" : (*body)["host"].get<std::string>();
-    const auto answer = ctx.connect(host);
-    reply_json(res, answer.status, answer.body);
+    const auto status = ctx.connect(host);
+    if (!status) return reply_refusal(res, status.refusal());
+    reply_json(res, 200, atem_status_json(*status));
   });
 
   router.get("/api/v1/settings", [&ctx](const Request&, Answer& res) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "model/api_answer.h"
 #include "model/box_json.h"
 #include "model/json.h"
+#include "model/refusal.h"
 #include "model/reporter.h"
 #include "common/result.h"
 #include "motion/motion.h"
@@ -30,6 +30,13 @@ struct RecallRequest {
 // Pure: the members of a POST recalls body, each checked.
 Result<RecallRequest> parse_recall_request(const Json& body);
 
+// How a recall the service took on ended, and what it played (or would have, had it not given way).
+struct RecallResult {
+  recall::RecallOutcome outcome = recall::RecallOutcome::Completed;
+  recall::RecallPlan plan;
+  std::string reason;  // why it stopped short: a frame that could not be sent, or the cancel's own reason
+};
+
 // How long a recall waits for the switcher to confirm its last frame before answering "cancelled".
 // Room for a round trip and several resends, yet short enough that the Editor hears about a dead
 // link long before the 5 s of silence after which the switcher counts as gone.
@@ -39,8 +46,8 @@ class RecallService {
  public:
   RecallService(SwitcherTargets& targets, std::function<int()> frame_rate_hz, Reporter report);
 
-  // Blocks for the length of the move.
-  ApiAnswer recall(const RecallRequest& request);
+  // Blocks for the length of the move. Refused, with nothing played, when the engine cannot be used.
+  Outcome<RecallResult> recall(const RecallRequest& request);
 
   // Every recall under way answers "cancelled", with `reason` as the answer's reason.
   void cancel_all(const std::string& reason);

@@ -53,6 +53,7 @@ PlaybackReport play_recall(const RecallPlan& plan, int engine, int frame_rate_hz
   const Clock::time_point start = gate.now();
   SuperSourceBoxes sent = plan.start();
   PlaybackReport report;
+  report.plan = plan;
 
   for (std::size_t frame = 0; frame <= schedule.final_frame; ++frame) {
     if (auto stop = gate.wait_until(start + schedule.offset(frame))) {
@@ -67,7 +68,7 @@ PlaybackReport play_recall(const RecallPlan& plan, int engine, int frame_rate_hz
     const SuperSourceBoxes boxes = plan.sample(schedule.elapsed_ms(frame));
     const FrameChanges changes = changes_between(sent, boxes);
     if (changes.empty() && !final) continue;
-    if (Status status = sink(frame, engine, changes); !status) {
+    if (Status status = sink(frame, final, engine, changes); !status) {
       report.outcome = RecallOutcome::Cancelled;
       report.error = status.error();
       return report;
@@ -118,9 +119,8 @@ std::string RecallCoordinator::cancel_reason_locked(int engine, std::uint64_t gl
   return slot.cancel_epoch != engine_epoch ? slot.cancel_reason : std::string();
 }
 
-Result<PlaybackReport> RecallCoordinator::run_planned(int engine,
-                                                      const std::function<Result<RecallPlan>()>& make_plan,
-                                                      int frame_rate_hz, const FrameSink& sink) {
+Result<PlaybackReport> RecallCoordinator::run_planned(int engine, const PlanMaker& make_plan, int frame_rate_hz,
+                                                      const FrameSink& sink) {
   std::unique_lock lock(mutex_);
   EngineSlot& slot = engines_[engine];  // std::map keeps the reference valid while others are added
   const std::uint64_t ticket = ++slot.latest_ticket;
@@ -133,9 +133,15 @@ Result<PlaybackReport> RecallCoordinator::run_planned(int engine,
   changed_.wait(lock, [&] { return !slot.playing || stop().has_value(); });
   --slot.waiting;
   if (auto reason = stop()) {
+    const std::string cancel_reason =
+        *reason == RecallOutcome::Cancelled ? cancel_reason_locked(engine, global_epoch, engine_epoch) : std::string();
+    lock.unlock();
+    Result<RecallPlan> plan = make_plan(PlanUse::Report);
+    if (!plan) return Error{plan.error()};
     PlaybackReport report;
     report.outcome = *reason;
-    if (*reason == RecallOutcome::Cancelled) report.cancel_reason = cancel_reason_locked(engine, global_epoch, engine_epoch);
+    report.cancel_reason = cancel_reason;
+    report.plan = std::move(*plan);
     return report;
   }
   slot.playing = true;
@@ -154,7 +160,7 @@ Result<PlaybackReport> RecallCoordinator::run_planned(int engine,
     }
   } release{*this, slot};
 
-  Result<RecallPlan> plan = make_plan();
+  Result<RecallPlan> plan = make_plan(PlanUse::Play);
   if (!plan) return Error{plan.error()};
   Gate gate(*this, engine, ticket, global_epoch, engine_epoch);
   PlaybackReport report = play_recall(*plan, engine, frame_rate_hz, sink, gate);
@@ -167,7 +173,7 @@ Result<PlaybackReport> RecallCoordinator::run_planned(int engine,
 
 PlaybackReport RecallCoordinator::run(int engine, const RecallPlan& plan, int frame_rate_hz, const FrameSink& sink) {
   Result<PlaybackReport> report =
-      run_planned(engine, [&plan]() -> Result<RecallPlan> { return plan; }, frame_rate_hz, sink);
+      run_planned(engine, [&plan](PlanUse) -> Result<RecallPlan> { return plan; }, frame_rate_hz, sink);
   return *report;  // a ready plan cannot fail to be made
 }
 

@@ -40,9 +40,10 @@ std::string_view outcome_name(RecallOutcome outcome);
 inline constexpr int kMinFrameRateHz = 1;
 inline constexpr int kMaxFrameRateHz = 60;
 
-// Receives one frame: its index, the engine, and the boxes that changed. A failure stops the
-// recall as cancelled, with the failure's sentence in the report.
-using FrameSink = std::function<Status(std::size_t frame_index, int engine, const FrameChanges& changes)>;
+// Receives one frame: its index, whether it is the last of the move, the engine, and the boxes that
+// changed. A failure stops the recall as cancelled, with the failure's sentence in the report.
+using FrameSink =
+    std::function<Status(std::size_t frame_index, bool final, int engine, const FrameChanges& changes)>;
 
 // The timetable of a plan at a frame rate (clamped to 1..60).
 struct FrameSchedule {
@@ -58,6 +59,7 @@ FrameSchedule make_schedule(double total_ms, int frame_rate_hz);
 
 struct PlaybackReport {
   RecallOutcome outcome = RecallOutcome::Completed;
+  RecallPlan plan;  // the plan played, or the one a recall that gave way before starting would have played
   std::size_t frames_delivered = 0;
   std::size_t frames_skipped = 0;
   std::string error;  // the sink's sentence when a frame could not be sent
@@ -90,10 +92,16 @@ class RecallCoordinator {
   // Blocks until the recall ends.
   PlaybackReport run(int engine, const RecallPlan& plan, int frame_rate_hz, const FrameSink& sink);
 
-  // As run, but the plan is made only once the engine is free, so it starts from the boxes the
-  // superseded recall left behind. A planning failure is returned as it is, and nothing is played.
-  Result<PlaybackReport> run_planned(int engine, const std::function<Result<RecallPlan>()>& make_plan,
-                                     int frame_rate_hz, const FrameSink& sink);
+  // What a plan is made for: to be played, or only to be reported by a recall that gave way while
+  // it waited for the engine.
+  enum class PlanUse { Play, Report };
+  using PlanMaker = std::function<Result<RecallPlan>(PlanUse use)>;
+
+  // As run, but the plan is made once, when the recall's wait ends: once the engine is free, so it
+  // starts from the boxes the superseded recall left behind, or as it gives way. A planning failure
+  // is returned as it is, and nothing is played.
+  Result<PlaybackReport> run_planned(int engine, const PlanMaker& make_plan, int frame_rate_hz,
+                                     const FrameSink& sink);
 
   // Stops every recall playing or waiting on the engine / on all engines, which answer "cancelled"
   // with `reason` as their report's cancel_reason.

@@ -1,25 +1,45 @@
 #pragma once
-// Why a recall or capture cannot use a SuperSource engine of the target switcher, in the user's words.
+// Which SuperSource engine a request names, and why a recall or capture cannot use it on the
+// target switcher, in the user's words.
 #include <optional>
 #include <string>
 
+#include "common/result.h"
+#include "model/box_json.h"
+#include "model/json.h"
+#include "model/refusal.h"
 #include "switcher/switcher.h"
 
 namespace orvanta::daemon {
 
-struct EngineRefusal {
-  int status;  // HTTP status: 409 while the switcher is not connected, 400 for an engine it lacks
-  std::string message;
-};
+// Engine ids a request may name: far more than any switcher has, and small enough that the
+// engine's number in a sentence (id + 1) cannot overflow.
+inline constexpr int kMaxSuperSourceId = 15;
 
-inline std::optional<EngineRefusal> engine_refusal(const Switcher& switcher, int engine) {
+// The `superSourceId` member of a recall or capture body: 0 when absent or null.
+inline Result<int> super_source_id_of(const Json& body) {
+  if (!body.contains("superSourceId") || body["superSourceId"].is_null()) return 0;
+  const auto id = whole_number(body["superSourceId"]);
+  if (!id || *id < 0 || *id > kMaxSuperSourceId) {
+    return Error{"The SuperSource engine (superSourceId) must be a whole number such as 0 or 1."};
+  }
+  return static_cast<int>(*id);
+}
+
+inline std::optional<Refusal> engine_refusal(const Switcher& switcher, int engine) {
   const int count = switcher.super_source_count();
   if (engine < count) return std::nullopt;
   const SwitcherStatus status = switcher.status();
   // A switcher still connecting has reported no SuperSources yet; saying it has none would mislead.
-  if (status.connection != "connected") return EngineRefusal{409, "The switcher is not connected yet."};
-  return EngineRefusal{400, "SuperSource " + std::to_string(engine + 1) + " is not available on this switcher" +
-                                (count > 0 ? " (it has " + std::to_string(count) + ")." : ".")};
+  if (status.connection != "connected") return Refusal{RefusalKind::NotReady, "The switcher is not connected yet."};
+  return Refusal{RefusalKind::Invalid, "SuperSource " + std::to_string(engine + 1) +
+                                           " is not available on this switcher" +
+                                           (count > 0 ? " (it has " + std::to_string(count) + ")." : ".")};
+}
+
+// The boxes of an engine the switcher has but has not reported yet.
+inline Refusal state_unavailable(int engine) {
+  return Refusal{RefusalKind::NotReady, "SuperSource " + std::to_string(engine + 1) + " state is unavailable"};
 }
 
 }  // namespace orvanta::daemon

@@ -54,7 +54,7 @@ int main() {
     recall::RecallCoordinator coordinator;
     const Clock::time_point start = Clock::now();
     const recall::PlaybackReport report =
-        coordinator.run(0, plan, hz, [&](std::size_t frame, int, const orvanta::daemon::FrameChanges&) {
+        coordinator.run(0, plan, hz, [&](std::size_t frame, bool, int, const orvanta::daemon::FrameChanges&) {
           arrivals.emplace_back(frame, Clock::now());
           return orvanta::success();
         });

@@ -42,9 +42,10 @@ struct FuzzService {
         recalls(targets, [this] { return settings.get().frame_rate_hz; }, quiet),
         lan(settings, [this](Router& router) { install_companion_routes(router, *ctx); }, quiet, 0, "127.0.0.1") {
     ctx = std::make_unique<ApiContext>(ApiContext{settings, presets, targets, recalls, selection, lan, quiet,
-                                                  [this](const std::string& host) -> ApiAnswer {
-                                                    if (auto s = targets.connect(host); !s) return refusal(400, s.error());
-                                                    return {200, atem_status_json(targets.current()->status())};
+                                                  [this](const std::string& host) -> Outcome<SwitcherStatus> {
+                                                    if (auto s = targets.connect(host); !s)
+                                                      return Refusal{RefusalKind::Invalid, s.error()};
+                                                    return targets.current()->status();
                                                   }});
     api = std::make_unique<ApiServer>(*ctx, default_allowed_origins());
     outer.set_pre_routing([this](const Request& request, Answer& answer) {

@@ -32,7 +32,7 @@ RecallPlan slide(double duration_ms, int to_x) {
 class Switchboard {
  public:
   FrameSink sink(std::function<void(std::size_t)> on_frame = {}) {
-    return [this, on_frame](std::size_t frame, int engine, const FrameChanges& changes) -> Status {
+    return [this, on_frame](std::size_t frame, bool, int engine, const FrameChanges& changes) -> Status {
       {
         std::lock_guard guard(mutex_);
         for (const auto& change : changes) boxes_[engine][change.box_id] = change.state;
@@ -96,7 +96,8 @@ TEST(RecallCoordinator, ANewerRecallOnTheSameEngineSupersedesTheOlder) {
   auto newer = std::async(std::launch::async, [&] {
     return coordinator.run_planned(
         0,
-        [&]() -> Result<RecallPlan> {
+        [&](RecallCoordinator::PlanUse use) -> Result<RecallPlan> {
+          EXPECT_EQ(use, RecallCoordinator::PlanUse::Play);
           older_frames_when_planned = older_frames.load();
           planned_from = board.boxes(0);
           SuperSourceBoxes target = planned_from;
@@ -137,12 +138,14 @@ TEST(RecallCoordinator, ARecallWaitingForTheEngineCanBeSupersededWithoutPlaying)
   });
   inside_sink.get_future().wait();
 
-  std::atomic<bool> middle_planned{false};
+  std::atomic<bool> middle_planned_to_play{false};
+  std::atomic<int> middle_plans{0};
   auto middle = std::async(std::launch::async, [&] {
     return coordinator.run_planned(
         0,
-        [&]() -> Result<RecallPlan> {
-          middle_planned = true;
+        [&](RecallCoordinator::PlanUse use) -> Result<RecallPlan> {
+          ++middle_plans;
+          if (use == RecallCoordinator::PlanUse::Play) middle_planned_to_play = true;
           return slide(10, 10);
         },
         30, board.sink());
@@ -153,7 +156,10 @@ TEST(RecallCoordinator, ARecallWaitingForTheEngineCanBeSupersededWithoutPlaying)
   const Result<PlaybackReport> middle_report = middle.get();
   ASSERT_TRUE(middle_report.ok());
   EXPECT_EQ(middle_report->outcome, RecallOutcome::Superseded);
-  EXPECT_FALSE(middle_planned);
+  // Planned once, only for its answer.
+  EXPECT_FALSE(middle_planned_to_play);
+  EXPECT_EQ(middle_plans, 1);
+  EXPECT_EQ(middle_report->plan.target()[0].x, 10);
 
   release_sink.set_value();
   EXPECT_EQ(oldest.get().outcome, RecallOutcome::Superseded);
@@ -232,11 +238,12 @@ TEST(RecallCoordinator, FailuresFreeTheEngine) {
   RecallCoordinator coordinator;
   Switchboard board;
   const Result<PlaybackReport> unplanned = coordinator.run_planned(
-      0, []() -> Result<RecallPlan> { return Error{"SuperSource 1 state is unavailable"}; }, 30, board.sink());
+      0, [](RecallCoordinator::PlanUse) -> Result<RecallPlan> { return Error{"SuperSource 1 state is unavailable"}; }, 30,
+      board.sink());
   ASSERT_FALSE(unplanned.ok());
   EXPECT_EQ(unplanned.error(), "SuperSource 1 state is unavailable");
 
-  const FrameSink throwing = [](std::size_t, int, const FrameChanges&) -> Status { throw std::runtime_error("boom"); };
+  const FrameSink throwing = [](std::size_t, bool, int, const FrameChanges&) -> Status { throw std::runtime_error("boom"); };
   EXPECT_THROW(coordinator.run(0, slide(100, 50), 30, throwing), std::runtime_error);
 
   EXPECT_EQ(coordinator.run(0, slide(30, 77), 60, board.sink()).outcome, RecallOutcome::Completed);

@@ -36,6 +36,7 @@ class VirtualGate final : public FrameGate {
 
 struct Delivered {
   std::size_t frame;
+  bool final;
   int engine;
   FrameChanges changes;
 };
@@ -44,8 +45,8 @@ struct Delivered {
 struct RecordingSink {
   explicit RecordingSink(SuperSourceBoxes initial) : boxes(initial) {}
   FrameSink sink() {
-    return [this](std::size_t frame, int engine, const FrameChanges& changes) -> Status {
-      frames.push_back({frame, engine, changes});
+    return [this](std::size_t frame, bool final, int engine, const FrameChanges& changes) -> Status {
+      frames.push_back({frame, final, engine, changes});
       for (const auto& change : changes) boxes[change.box_id] = change.state;
       if (on_frame) on_frame();
       return success();
@@ -120,6 +121,7 @@ TEST(PlayRecall, DeliversEveryFrameOnScheduleAndEndsOnTheTarget) {
   EXPECT_EQ(report.frames_delivered, 60u);
   for (std::size_t i = 0; i < sink.frames.size(); ++i) {
     EXPECT_EQ(sink.frames[i].frame, i + 1);
+    EXPECT_EQ(sink.frames[i].final, i + 1 == schedule.final_frame);
     EXPECT_EQ(sink.frames[i].engine, 1);
     ASSERT_EQ(sink.frames[i].changes.size(), 1u);
     EXPECT_EQ(sink.frames[i].changes[0].box_id, 0);
@@ -242,7 +244,7 @@ TEST(PlayRecall, AFrameThatCannotBeSentCancelsTheRecallWithItsReason) {
   const RecallPlan plan = box_1_slide().plan;
   VirtualGate gate;
   std::size_t calls = 0;
-  const FrameSink failing = [&](std::size_t, int, const FrameChanges&) -> Status {
+  const FrameSink failing = [&](std::size_t, bool, int, const FrameChanges&) -> Status {
     if (++calls == 3) return Error{"The ATEM connection was lost."};
     return success();
   };
