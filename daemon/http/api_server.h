@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "http/api_context.h"
 #include "http/http_listener.h"
 #include "http/router.h"
-#include "common/result.h"
 
 namespace orvanta::daemon::http {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/box_state.h"
 #include "common/result.h"
+#include "model/box_state.h"
 
 namespace orvanta::daemon {
 

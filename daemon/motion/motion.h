@@ -5,9 +5,9 @@
 #include <array>
 #include <string_view>
 
+#include "common/result.h"
 #include "model/box_state.h"
 #include "model/json.h"
-#include "common/result.h"
 #include "motion/easing.h"
 #include "motion/pose.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "model/json.h"
 #include "common/result.h"
+#include "model/json.h"
 
 namespace orvanta::daemon {
 

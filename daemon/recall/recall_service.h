@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "model/box_json.h"
 #include "model/json.h"
 #include "model/refusal.h"
 #include "model/reporter.h"
-#include "common/result.h"
 #include "motion/motion.h"
 #include "recall/scheduler.h"
 #include "switcher/switcher_targets.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "model/json.h"
 #include "model/reporter.h"
-#include "common/result.h"
 
 namespace orvanta::daemon {
 

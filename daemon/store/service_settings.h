@@ -6,9 +6,9 @@
 #include <mutex>
 #include <string>
 
+#include "common/result.h"
 #include "model/json.h"
 #include "model/reporter.h"
-#include "common/result.h"
 
 namespace orvanta::daemon {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "model/box_state.h"
 #include "common/result.h"
+#include "model/box_state.h"
 
 namespace orvanta::daemon {
 
