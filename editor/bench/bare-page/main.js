@@ -1,6 +1,6 @@
 // The benchmarks' baseline: the Editor's own dependencies (React and fabric) and nothing else. React
-// renders the heading "Box 1" and a stage holder; fabric draws four bare rectangles on a canvas of the
-// stage's size, shown as wide as the holder, with the first one selected and dragged by fabric itself.
+// renders the heading "Box 1" and a stage holder; fabric draws four bare rectangles on a 960 x 540
+// stage zoomed to the holder's width, with the first one selected and dragged by fabric itself.
 import { StrictMode, createElement as h, useEffect, useRef } from 'react';
 import { createRoot } from 'react-dom/client';
 import { Canvas, Rect } from 'fabric';
@@ -26,9 +26,11 @@ function Stage() {
     const rects = BOXES.map((box) => new Rect({ ...box, strokeWidth: 3, strokeUniform: true }));
     canvas.add(...rects);
     canvas.setActiveObject(rects[0]);
+    // Drawn at the size shown, as the Editor's stage is, with the zoom mapping the stage onto it.
     const fit = () => {
       const width = host.clientWidth;
-      canvas.setDimensions({ width: `${width}px`, height: `${(width * HEIGHT) / WIDTH}px` }, { cssOnly: true });
+      canvas.setDimensions({ width, height: Math.round((width * HEIGHT) / WIDTH) });
+      canvas.setZoom(width / WIDTH);
       canvas.calcOffset();
     };
     const observer = new ResizeObserver(fit);

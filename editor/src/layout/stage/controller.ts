@@ -1,4 +1,4 @@
-import { Canvas, config, type FabricText, type Line, type Rect, type TPointerEventInfo, type Transform } from 'fabric';
+import { Canvas, config, type FabricText, type Rect, type TPointerEventInfo, type Transform } from 'fabric';
 import type { Edge, GridSettings, StageRect } from '../types';
 import { boxFromVisibleRect, visibleStageRect } from '../geometry';
 import { gridColumns, gridRows, gridSubdivisionsInUse, handleEdges, snapMove, snapResize } from '../grid';
@@ -26,6 +26,7 @@ import {
   objectRect,
   placeGuide,
   placeLabels,
+  setLabelText,
   setObjectRect,
   verticalLine,
 } from './fabricObjects';
@@ -34,6 +35,7 @@ import { clickSelection, dragHasBegun, hitIdsAt, nearAHandle, type DrawnBox } fr
 import { decideKey, nudgedRect, type KeyPress } from './keyboard';
 import { boxLabel } from './labels';
 import { objectRectForVisible, visibleRectForObject } from './outline';
+import { installStaticLayer } from './staticLayer';
 import { HANDLE_SIZE, HANDLE_TOUCH_SIZE, STAGE_BACKGROUND } from './style';
 import type { PreviewBox, PreviewStop, PreviewSurface } from './previewSurface';
 
@@ -102,14 +104,14 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
   const canvas = new Canvas(element, {
     width: W,
     height: H,
-    backgroundColor: STAGE_BACKGROUND,
     selection: false,
     preserveObjectStacking: true,
     renderOnAddRemove: false,
     uniformScaling: true,
   });
 
-  let gridLines: Line[] = [];
+  // The background and the grid change only with the size and the grid settings, not with a move.
+  const staticLayer = installStaticLayer(canvas, STAGE_BACKGROUND);
   let drawnGrid = '';
   const guides = {
     vertical: [guideLine('vertical'), guideLine('vertical')],
@@ -159,8 +161,10 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
       place(index, visibleStageRect(pose, W, H));
       const selected = state.selectedBox === index && pose.enabled;
       box.rect.set({ visible: pose.enabled, evented: selected, selectable: selected });
-      box.boxText.set({ text: boxLabel(index), visible: pose.enabled });
-      box.sourceText.set({ text: sources.labelFor(pose.source), visible: pose.enabled });
+      box.boxText.set({ visible: pose.enabled });
+      box.sourceText.set({ visible: pose.enabled });
+      setLabelText(box.boxText, boxLabel(index));
+      setLabelText(box.sourceText, sources.labelFor(pose.source));
       if (selected) active = box.rect;
     });
     if (active) {
@@ -189,11 +193,8 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
       box.rect.set({ visible, opacity: 1 });
       box.boxText.set({ visible });
       box.sourceText.set({ visible });
-      // A new text is measured again: only when the drawn input changes, not on every frame.
-      const label = boxLabel(index);
-      if (box.boxText.text !== label) box.boxText.set({ text: label });
-      const source = sources.labelFor(pose.source);
-      if (box.sourceText.text !== source) box.sourceText.set({ text: source });
+      setLabelText(box.boxText, boxLabel(index));
+      setLabelText(box.sourceText, sources.labelFor(pose.source));
     }
     // Drawn now, inside the frame callback, rather than one frame later.
     canvas.renderAll();
@@ -212,11 +213,9 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
 
   function drawGrid(): void {
     const { columns, rows } = grid();
-    for (const line of gridLines) canvas.remove(line);
     const positions = gridLinePositions(columns, rows);
     const scale = pixelScale();
-    gridLines = [...positions.xs.map((x) => verticalLine(x, scale)), ...positions.ys.map((y) => horizontalLine(y, scale))];
-    canvas.insertAt(0, ...gridLines);
+    staticLayer.setObjects([...positions.xs.map((x) => verticalLine(x, scale)), ...positions.ys.map((y) => horizontalLine(y, scale))]);
     drawnGrid = `${columns}x${rows}`;
     canvas.requestRenderAll();
   }
@@ -472,6 +471,7 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
       playing?.stop('gone');
       unsubscribeStore();
       unsubscribeSources();
+      staticLayer.dispose();
       await canvas.dispose();
     },
   };

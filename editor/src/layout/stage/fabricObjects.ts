@@ -79,8 +79,23 @@ export function createBoxRect(index: number, onCrop: CropCallback): Rect {
   return rect;
 }
 
+/** Printable ASCII: one character is one grapheme. */
+const PLAIN_TEXT = /^[\x20-\x7e]*$/;
+
+/**
+ * A label splits plain text into characters itself: fabric's own splitting builds an Intl.Segmenter
+ * the first time it measures, which costs the stage's first frame more than all its drawing. Any
+ * other text still goes through fabric's.
+ */
+class StageLabel extends FabricText {
+  override graphemeSplit(value: string): string[] {
+    return PLAIN_TEXT.test(value) ? value.split('') : super.graphemeSplit(value);
+  }
+}
+
 function label(style: typeof BOX_LABEL | typeof SOURCE_LABEL): FabricText {
-  return new FabricText('', {
+  // Drawn from a cache of its own, so a box moving carries its labels without drawing their glyphs.
+  return new StageLabel('', {
     originX: 'center',
     originY: 'center',
     fill: style.colour,
@@ -89,8 +104,13 @@ function label(style: typeof BOX_LABEL | typeof SOURCE_LABEL): FabricText {
     fontWeight: style.weight,
     selectable: false,
     evented: false,
-    objectCaching: false,
+    objectCaching: true,
   });
+}
+
+/** A new text is measured and its cache drawn again, so only a text that changed is set. */
+export function setLabelText(label: FabricText, text: string): void {
+  if (label.text !== text) label.set({ text });
 }
 
 export const createBoxLabel = () => label(BOX_LABEL);

@@ -1,0 +1,63 @@
+import type { Canvas, FabricObject } from 'fabric';
+
+/**
+ * What a canvas draws under everything else and that changes only with its size or settings (the
+ * stage's background and grid), drawn once into a layer of the canvas's own backing size and copied,
+ * pixel for pixel, at the start of every render. The layer is drawn by the same operations the canvas
+ * would use, so the stage looks exactly as if the lines were objects of the canvas.
+ */
+export interface StaticLayer {
+  /** Draws `objects` over the background from the next render on. */
+  setObjects(objects: FabricObject[]): void;
+  dispose(): void;
+}
+
+export function installStaticLayer(canvas: Canvas, background: string): StaticLayer {
+  let objects: FabricObject[] = [];
+  let layer: HTMLCanvasElement | null = null;
+  /** What the layer was drawn for: none when it must be drawn again. */
+  let drawnFor: string | null = null;
+
+  function paint(ctx: CanvasRenderingContext2D): void {
+    ctx.fillStyle = background;
+    ctx.fillRect(0, 0, canvas.width, canvas.height);
+    ctx.save();
+    ctx.transform(...canvas.viewportTransform);
+    for (const object of objects) object.render(ctx);
+    ctx.restore();
+  }
+
+  const onRender = ({ ctx }: { ctx: CanvasRenderingContext2D }) => {
+    const element = canvas.getElement();
+    // An export renders into a context of its own: it gets the layer drawn afresh.
+    if (ctx !== canvas.getContext()) return paint(ctx);
+    const base = ctx.getTransform();
+    const key = [element.width, element.height, ...canvas.viewportTransform, base.a, base.d, base.e, base.f].join(',');
+    if (!layer || key !== drawnFor) {
+      layer ??= document.createElement('canvas');
+      layer.width = element.width;
+      layer.height = element.height;
+      const layerContext = layer.getContext('2d')!;
+      layerContext.setTransform(base);
+      layerContext.imageSmoothingEnabled = ctx.imageSmoothingEnabled;
+      paint(layerContext);
+      drawnFor = key;
+    }
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.drawImage(layer, 0, 0);
+    ctx.restore();
+  };
+  canvas.on('before:render', onRender);
+
+  return {
+    setObjects(next) {
+      objects = next;
+      drawnFor = null;
+    },
+    dispose() {
+      canvas.off('before:render', onRender);
+      layer = null;
+    },
+  };
+}
