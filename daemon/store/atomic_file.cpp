@@ -53,7 +53,7 @@ Status write_file_atomically(const fs::path& path, const std::string& content) {
 }
 
 LoadedJson load_json_or_set_aside(const fs::path& path, const std::function<std::string(const Json&)>& accept,
-                                  const std::function<void(const std::string&)>& report) {
+                                  const Reporter& report) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return {};
   std::string problem;

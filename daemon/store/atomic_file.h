@@ -9,6 +9,7 @@
 #include "common/atomic_replace.h"
 #include "common/result.h"
 #include "model/json.h"
+#include "model/reporter.h"
 
 namespace orvanta::daemon {
 
@@ -36,6 +37,6 @@ struct LoadedJson {
 // starts empty for it.
 LoadedJson load_json_or_set_aside(const std::filesystem::path& path,
                                   const std::function<std::string(const Json&)>& accept,
-                                  const std::function<void(const std::string&)>& report);
+                                  const Reporter& report);
 
 }  // namespace orvanta::daemon
