@@ -152,7 +152,8 @@ test.describe('opening', () => {
     await openInShell(page, { ...setup, recent: [SAVED, OTHER], files: { ...setup.files, [OTHER]: otherShow() } });
     await fire(page, 'native-menu-open-recent', OTHER);
     await expect(presetNames(page)).toHaveText(['Opening', 'Finale']);
-    expect((await readShell(page)).recent).toEqual([OTHER, SAVED]);
+    // The recent list is written after the presets are shown, so wait for it rather than read it once.
+    await expect.poll(async () => (await readShell(page)).recent).toEqual([OTHER, SAVED]);
     await fire(page, 'native-menu-open-recent', '/shows/Elsewhere.orvanta');
     await expect(page.getByRole('alert')).toHaveText(/The show is not in the recent files list/);
   });

@@ -140,7 +140,8 @@ TEST(FeedRequest, AServerThatNeverAnswersEndsAtTheTimeOut) {
   ::close(fd);
   ASSERT_FALSE(result);
   EXPECT_NE(result.error().find("Timeout was reached"), std::string::npos) << result.error();
-  EXPECT_GE(took, 300ms);
+  // The transfer's own millisecond clock may end it a fraction of a millisecond before ours reads 300.
+  EXPECT_GE(took, 299ms);
   EXPECT_LT(took, 5s);
 }
 
