@@ -37,7 +37,27 @@ export interface RunningFrame {
   stop(): void;
 }
 
-/** The view's opening: everything starts at once, and each read reports only where it is meant to. */
+/**
+ * Settles once the page has drawn its first frame: right after that frame's callbacks, or after
+ * 100 ms for a page that draws none (hidden), or at once where there are no frames at all.
+ */
+function afterFirstFrame(): Promise<void> {
+  return new Promise((resolve) => {
+    if (typeof requestAnimationFrame !== 'function') return resolve();
+    const fallback = setTimeout(resolve, 100);
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        clearTimeout(fallback);
+        resolve();
+      }, 0),
+    );
+  });
+}
+
+/**
+ * The view's opening: the subscriptions start at once, the service reads just after the first frame,
+ * which therefore never waits for their answers; each read reports only where it is meant to.
+ */
 export function startFrame(deps: FrameDeps): RunningFrame {
   const { client, editor, frame, bridge } = deps;
   const selection = createSelectionReporter({ client, editor, frame });
@@ -65,13 +85,15 @@ export function startFrame(deps: FrameDeps): RunningFrame {
     ? subscribeShellEvents(bridge, handlers, (message) => setError(editor, 'connectionError', message))
     : null;
 
-  void updates?.check('automatic');
-
   const present = () => frame.getState().viewPresent;
+  const frameShown = afterFirstFrame();
+  void frameShown.then(() => {
+    if (present()) void updates?.check('automatic');
+  });
 
-  const status = monitor.readInitialStatus();
+  const status = frameShown.then(() => monitor.readInitialStatus());
 
-  const settings = client.getServiceSettings().then((answer) => {
+  const settings = frameShown.then(() => client.getServiceSettings()).then((answer) => {
     if (!present()) return;
     if (!answer.ok) {
       setError(editor, 'serviceError', answer.error);
@@ -83,7 +105,7 @@ export function startFrame(deps: FrameDeps): RunningFrame {
     });
   });
 
-  const lan = client.getCompanionLan().then((answer) => {
+  const lan = frameShown.then(() => client.getCompanionLan()).then((answer) => {
     if (!present()) return;
     const failure = takeCompanionLanAnswer(frame, answer);
     if (failure) setError(editor, 'serviceError', failure);
@@ -91,10 +113,10 @@ export function startFrame(deps: FrameDeps): RunningFrame {
   monitor.startCompanionLanRefresh();
 
   // A switcher that cannot be read yet leaves the stand-in source choices in place.
-  const switcher = monitor.loadSwitcherState().then(() => undefined);
+  const switcher = frameShown.then(() => monitor.loadSwitcherState()).then(() => undefined);
 
   // The library as the service keeps it, in its order; a service that cannot be read leaves it empty.
-  const presets = client.listPresets().then((answer) => {
+  const presets = frameShown.then(() => client.listPresets()).then((answer) => {
     if (present() && answer.ok) setPresetLibrary(editor, answer.value);
   });
 
