@@ -164,8 +164,10 @@ TEST(PageCannotAnswer, ACloseOrAQuitPassesWithoutAsking) {
   q.host->page_alive = false;
   handle_menu_event(q.app, "app_quit");
   EXPECT_TRUE(q.host->events_named("native-quit-requested").empty());
-  EXPECT_EQ(q.host->journal(), (std::vector<std::string>{"show", "unminimize", "set_focus", "exit 0"}));
+  // The quit's request, held back, then the shutdown thread's repeat once the service has stopped; the
+  // journal is read after that thread has finished, since it writes the second entry.
   ASSERT_TRUE(q.exit_passes_within(10s));
+  EXPECT_EQ(q.host->journal(), (std::vector<std::string>{"show", "unminimize", "set_focus", "exit 0", "exit 0"}));
 }
 
 }  // namespace
