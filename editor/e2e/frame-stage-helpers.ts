@@ -20,8 +20,20 @@ export async function openEditor(page: Page, site: StaticSite): Promise<void> {
  * opened Editor before each test.
  */
 export function openEditorBeforeEachTest(): void {
-  let site: StaticSite;
-  let daemon: RunningDaemon;
+  const served = servePageAndServiceForFile();
+
+  test.beforeEach(async ({ page }) => {
+    await openEditor(page, served.site);
+  });
+}
+
+/**
+ * For the calling test file: the built page and one real service for all its tests, started before
+ * the first and stopped after the last. The site is there once the file's tests run.
+ */
+export function servePageAndServiceForFile(): { readonly site: StaticSite } {
+  let site: StaticSite | undefined;
+  let daemon: RunningDaemon | undefined;
 
   test.beforeAll(async () => {
     site = await serveFolder(builtPageFolder());
@@ -33,9 +45,12 @@ export function openEditorBeforeEachTest(): void {
     await site?.close();
   });
 
-  test.beforeEach(async ({ page }) => {
-    await openEditor(page, site);
-  });
+  return {
+    get site(): StaticSite {
+      if (!site) throw new Error('the test site is served only while the file\'s tests run');
+      return site;
+    },
+  };
 }
 
 /** Fabric's upper canvas takes the pointer; the lower one only draws. */

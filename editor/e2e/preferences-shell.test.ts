@@ -1,23 +1,10 @@
 import { test, expect, type Page } from '@playwright/test';
-import type { RunningDaemon } from '../tests/support/daemon';
-import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
-import { openEditor, startServiceFor } from './frame-stage-helpers';
+import { openEditor, servePageAndServiceForFile } from './frame-stage-helpers';
 
 // The Preferences dialog inside the Shell. The real Shell cannot be made to fail its preference
 // commands here, so a stand-in bridge answers them as each test says; the service is the real one.
 
-let site: StaticSite;
-let daemon: RunningDaemon;
-
-test.beforeAll(async () => {
-  site = await serveFolder(builtPageFolder());
-  daemon = await startServiceFor(site);
-});
-
-test.afterAll(async () => {
-  await daemon?.stop();
-  await site?.close();
-});
+const served = servePageAndServiceForFile();
 
 interface ShellScript {
   /** Each get_preferences answers the next entry: a record, or a text to reject with; the last repeats. */
@@ -77,7 +64,7 @@ const stored = { menuBarIcon: true, launchAtLogin: false };
 
 test('the menu opens the dialog, which loads the Shell preferences once however often the menu asks', async ({ page }) => {
   await standInShell(page, { reads: [stored] });
-  await openEditor(page, site);
+  await openEditor(page, served.site);
   await expect(page.getByRole('button', { name: 'Settings' })).toHaveCount(0);
   const address = page.getByRole('textbox', { name: 'ATEM IP address' });
   await address.focus();
@@ -101,7 +88,7 @@ test('the menu opens the dialog, which loads the Shell preferences once however 
 
 test('a failed read shows the Shell\u2019s text and a Retry that repeats the opening', async ({ page }) => {
   await standInShell(page, { reads: ['poisoned lock: another task failed inside', stored] });
-  await openEditor(page, site);
+  await openEditor(page, served.site);
   await fire(page, 'native-menu-preferences');
   const shown = dialog(page);
   await expect(shown.getByRole('alert')).toHaveText('poisoned lock: another task failed inside');
@@ -119,7 +106,7 @@ test('a refused box is set back, with the refresh failure appended when the reco
     reads: [stored, 'the preferences file is unreadable'],
     refusals: { set_launch_at_login: 'Launch at login requires an app bundle; it is unavailable in the development server.' },
   });
-  await openEditor(page, site);
+  await openEditor(page, served.site);
   await fire(page, 'native-menu-preferences');
   const login = dialog(page).getByRole('checkbox', { name: 'Launch at login' });
   await login.click();
@@ -134,7 +121,7 @@ test('a refused box is set back, with the refresh failure appended when the reco
 
 test('the menu bar icon box and Open Logs Folder reach the Shell', async ({ page }) => {
   await standInShell(page, { reads: [stored], refusals: { open_logs_folder: 'No application opens folders here' } });
-  await openEditor(page, site);
+  await openEditor(page, served.site);
   await fire(page, 'native-menu-preferences');
   const icon = dialog(page).getByRole('checkbox', { name: 'Show menu bar icon' });
   await icon.uncheck();
@@ -186,7 +173,7 @@ test.describe('a connection setting marks the show changed, so a close asks firs
   for (const [name, change, asks] of cases) {
     test(name, async ({ page }) => {
       await standInShell(page, { reads: [stored] });
-      await openEditor(page, site);
+      await openEditor(page, served.site);
       await page.waitForTimeout(300);
       if (change) await change(page);
       await fire(page, 'native-close-requested');

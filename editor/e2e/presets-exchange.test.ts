@@ -1,8 +1,6 @@
 import { test, expect, type Page } from '@playwright/test';
 import { readFile } from 'node:fs/promises';
-import type { RunningDaemon } from '../tests/support/daemon';
-import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
-import { field, openEditor, startServiceFor } from './frame-stage-helpers';
+import { field, openEditor, servePageAndServiceForFile } from './frame-stage-helpers';
 import {
   activeBar,
   boxRecord,
@@ -19,24 +17,13 @@ import {
 // The library's exchanges with the service and the user's files: export, import, capture, the
 // motion a preset carries, and the live marks that the service's Companion status gives.
 
-let site: StaticSite;
-let daemon: RunningDaemon | undefined;
-
-test.beforeAll(async () => {
-  site = await serveFolder(builtPageFolder());
-  daemon = await startServiceFor(site);
-});
-
-test.afterAll(async () => {
-  await daemon?.stop();
-  await site?.close();
-});
+const served = servePageAndServiceForFile();
 
 test.beforeEach(async ({ page, request }) => {
   const settings = await request.put(`${SERVICE}/settings`, { data: { mockSuperSourceCount: 1 } });
   expect(settings.status()).toBe(200);
   await seedPresets(request, [presetRecord('p-wide', 'Wide shot, left', -800), presetRecord('p-tight', 'Tight', 400)]);
-  await openEditor(page, site);
+  await openEditor(page, served.site);
 });
 
 async function importFile(page: Page, name: string, text: string): Promise<void> {

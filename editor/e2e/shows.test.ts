@@ -1,8 +1,6 @@
 import { test, expect, type APIRequestContext, type Page } from '@playwright/test';
 import { readFile } from 'node:fs/promises';
-import type { RunningDaemon } from '../tests/support/daemon';
-import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
-import { blurControls, field, openEditor, startServiceFor } from './frame-stage-helpers';
+import { blurControls, field, openEditor, servePageAndServiceForFile } from './frame-stage-helpers';
 import { activeBar, presetNames, presetRecord, seedPresets } from './presets-helpers';
 import {
   changeShell,
@@ -26,18 +24,7 @@ const SAVED = '/shows/Gala.orvanta';
 const OTHER = '/shows/Other.orvanta';
 const SETTINGS = { frameRateHz: 30, atemHost: '' };
 
-let site: StaticSite;
-let daemon: RunningDaemon | undefined;
-
-test.beforeAll(async () => {
-  site = await serveFolder(builtPageFolder());
-  daemon = await startServiceFor(site);
-});
-
-test.afterAll(async () => {
-  await daemon?.stop();
-  await site?.close();
-});
+const served = servePageAndServiceForFile();
 
 const working = () => [presetRecord('w-b', 'Bravo', 800), presetRecord('w-a', 'Alpha', -800)];
 const otherPresets = () => [presetRecord('o-1', 'Opening', 100), presetRecord('o-2', 'Finale', -100, { updatedAt: '2026-04-05T06:07:08.000Z' })];
@@ -51,7 +38,7 @@ test.beforeEach(async ({ request }) => {
 /** The Editor inside the stand-in Shell, once the start-up restore has asked for the recent show. */
 async function openInShell(page: Page, setup: ShellSetup = {}): Promise<void> {
   await installStandInShell(page, setup);
-  await openEditor(page, site);
+  await openEditor(page, served.site);
   await expect.poll(() => commandsAsked(page)).toContain('get_most_recent_file');
 }
 
@@ -280,7 +267,7 @@ test.describe('closing and quitting', () => {
 });
 
 test('outside the Shell, "Save" in the debug prompt downloads the show', async ({ page, request }) => {
-  await page.goto(`${site.url}?debug-dirty-prompt`);
+  await page.goto(`${served.site.url}?debug-dirty-prompt`);
   await expect(closePrompt(page)).toBeVisible();
   await expect(presetNames(page)).toHaveText(['Bravo', 'Alpha']);
   const download = page.waitForEvent('download');

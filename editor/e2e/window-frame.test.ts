@@ -1,30 +1,17 @@
 import { test, expect, type Browser, type Page } from '@playwright/test';
-import type { RunningDaemon } from '../tests/support/daemon';
-import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
-import { clickStage, dragOnStage, field, numberIn, openEditor, stageSurface, startServiceFor } from './frame-stage-helpers';
+import { clickStage, dragOnStage, field, numberIn, openEditor, stageSurface, servePageAndServiceForFile } from './frame-stage-helpers';
 
 // The window around the features, in the real Chromium with the built page and the real service:
 // the page never scrolls, the stage stays in view and sharp, the keys come back to the stage after
 // a click, and messages and refused values read well.
 
-let site: StaticSite;
-let daemon: RunningDaemon;
-
-test.beforeAll(async () => {
-  site = await serveFolder(builtPageFolder());
-  daemon = await startServiceFor(site);
-});
-
-test.afterAll(async () => {
-  await daemon?.stop();
-  await site?.close();
-});
+const served = servePageAndServiceForFile();
 
 const STAGE_BACKGROUND = 'rgb(12, 21, 29)';
 
 async function openAt(page: Page, width: number, height: number): Promise<void> {
   await page.setViewportSize({ width, height });
-  await openEditor(page, site);
+  await openEditor(page, served.site);
 }
 
 async function stageBox(page: Page) {
@@ -178,7 +165,7 @@ async function dragAtScale(browser: Browser, deviceScaleFactor: number) {
   const context = await browser.newContext({ viewport: { width: 800, height: 600 }, deviceScaleFactor });
   const page = await context.newPage();
   try {
-    await openEditor(page, site);
+    await openEditor(page, served.site);
     await settledStageWidth(page);
     const widths = await canvasWidths(page);
     // Without snapping the box lands where the pointer takes it, stage pixel by stage pixel.
@@ -209,7 +196,7 @@ test.describe('a crisp canvas', () => {
       const context = await browser.newContext({ viewport: { width: 1000, height: 700 }, deviceScaleFactor });
       const page = await context.newPage();
       try {
-        await openEditor(page, site);
+        await openEditor(page, served.site);
         await settledStageWidth(page);
         // Along row 20, above every box: the 16:9 grid's vertical lines at 60, 120 ... stage pixels.
         const colours = await page.evaluate(() => {
