@@ -5,7 +5,7 @@
 // library against the same drags with none, taken in turns, as ratios: a list that redraws on every
 // change of the store shows there.
 // Run with `npm run --silent bench:presets`; the service's port 8090 must be free.
-import { MOVES, percentile, timeFrames, withEditorPage } from './support.mjs';
+import { MOVES, dragBoxRoundTheStage, frameTimes, percentile, timeFrames, withEditorPage } from './support.mjs';
 import { askService, boxRecord, startService } from './service.mjs';
 
 const COUNT = Number(process.env.ORVANTA_BENCH_PRESETS ?? 500);
@@ -21,12 +21,6 @@ function report(label, times) {
   const figures = { p50: percentile(sorted, 50), p95: percentile(sorted, 95) };
   console.log(`${label}: p50 ${figures.p50.toFixed(2)} ms, p95 ${figures.p95.toFixed(2)} ms (${sorted.length} samples)`);
   return figures;
-}
-
-/** The frame times gathered since `timeFrames`, once the last frame has been drawn. */
-async function frameTimes(page) {
-  await page.waitForTimeout(100);
-  return page.evaluate(() => window.__frameTimes);
 }
 
 /** Preset i: four boxes, box 1 at an x of its own so that a load can be seen in the box editor. */
@@ -60,20 +54,7 @@ async function seed(presets) {
 
 /** Box 1 dragged round in circles on the stage: the time from each pointer move to its frame. */
 async function dragOnStage(page) {
-  const surface = page.getByTestId('stage').locator('canvas.upper-canvas');
-  await surface.scrollIntoViewIfNeeded();
-  const box = await surface.boundingBox();
-  const scale = box.width / 960;
-  await timeFrames(page);
-  const cx = box.x + 480 * scale;
-  const cy = box.y + 270 * scale;
-  await page.mouse.move(cx, cy);
-  await page.mouse.down();
-  for (let i = 0; i < MOVES; i += 1) {
-    const angle = (i / MOVES) * Math.PI * 4;
-    await page.mouse.move(cx + Math.cos(angle) * 200 * scale, cy + Math.sin(angle) * 120 * scale);
-  }
-  await page.mouse.up();
+  await dragBoxRoundTheStage(page);
   return frameTimes(page);
 }
 

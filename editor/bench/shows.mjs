@@ -3,83 +3,17 @@
 // library shown in the list. Both gather or replace every record at once, so the figures show what
 // that costs the browser and the service. The Shell's dialogs come from a stand-in bridge.
 // Run with `npm run --silent bench:shows`; prints p50 and p95 in milliseconds over 10 runs of each.
-import { spawn } from 'node:child_process';
-import { createServer } from 'node:http';
-import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, dirname, extname, join, normalize, resolve, sep } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { build } from 'vite';
-import { chromium } from 'playwright-core';
+import { join } from 'node:path';
+import { buildPage, launchChromium, percentile, serve } from './support.mjs';
+import { askService, boxRecord, startService } from './service.mjs';
 
 const PRESETS = Number(process.env.ORVANTA_BENCH_PRESETS ?? 500);
 const RUNS = Number(process.env.ORVANTA_BENCH_RUNS ?? 10);
 const TARGET_MS = 1000;
-const SERVICE = 'http://127.0.0.1:8090/api/v1';
-const editorRoot = join(dirname(fileURLToPath(import.meta.url)), '..');
-const binDir = process.env.ORVANTA_BIN_DIR ?? resolve(editorRoot, '..', 'build', 'default', 'bin');
 
-function chromiumOnPath() {
-  for (const dir of (process.env.PATH ?? '').split(delimiter).filter(Boolean)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-      try {
-        accessSync(join(dir, name), constants.X_OK);
-        return join(dir, name);
-      } catch {
-        // keep looking
-      }
-    }
-  }
-  throw new Error('No Chromium on PATH');
-}
-
-function serve(root) {
-  const base = normalize(root + sep);
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
-  const server = createServer((request, response) => {
-    const path = new URL(request.url ?? '/', 'http://localhost').pathname;
-    const file = normalize(join(base, path === '/' ? 'index.html' : path));
-    if (!file.startsWith(base)) return void response.writeHead(403).end();
-    let body;
-    try {
-      body = readFileSync(file);
-    } catch {
-      return void response.writeHead(404).end();
-    }
-    response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' }).end(body);
-  });
-  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
-}
-
-/** The real service with its own data folder, no switcher address, answering the page's origin. */
-async function startService(dataDir, origin) {
-  const child = spawn(join(binDir, 'orvanta-daemon'), [], {
-    env: {
-      ...process.env,
-      ORVANTA_DATA_DIR: join(dataDir, 'presets'),
-      ORVANTA_SETTINGS_PATH: join(dataDir, 'settings.json'),
-      ORVANTA_PORT: '8090',
-      ORVANTA_EXIT_ON_STDIN_CLOSE: '1',
-      ORVANTA_HOST: '',
-      ORVANTA_ALLOWED_ORIGINS: origin,
-    },
-    stdio: ['pipe', 'pipe', 'pipe'],
-  });
-  let output = '';
-  await new Promise((ready, failed) => {
-    child.stdout.on('data', (chunk) => {
-      output += chunk;
-      if (output.includes('ORVANTA_DAEMON_READY')) ready();
-    });
-    child.stderr.on('data', (chunk) => (output += chunk));
-    child.once('exit', (code) => failed(new Error(`orvanta-daemon ended (${code}):\n${output}`)));
-  });
-  return child;
-}
-
-function box(id, x) {
-  return { id, enabled: id === 0, source: id + 1, x, y: 0, size: 400, cropTop: 0, cropRight: 0, cropBottom: 0, cropLeft: 0 };
-}
+const box = (id, x) => boxRecord(id, id === 0, x, 0, 400);
 
 function library(prefix) {
   return Array.from({ length: PRESETS }, (_, i) => ({
@@ -124,10 +58,6 @@ function standInShell(files) {
   };
 }
 
-function percentile(sorted, p) {
-  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
-}
-
 function report(label, times) {
   const sorted = [...times].sort((a, b) => a - b);
   const p50 = percentile(sorted, 50);
@@ -137,24 +67,17 @@ function report(label, times) {
 }
 
 const outDir = mkdtempSync(join(tmpdir(), 'orvanta-bench-dist-'));
-const dataDir = mkdtempSync(join(tmpdir(), 'orvanta-bench-data-'));
-const root = process.getuid?.() === 0;
 let browser;
 let server;
-let service;
+let stopService;
 try {
-  await build({ root: editorRoot, logLevel: 'warn', build: { outDir, emptyOutDir: true } });
+  await buildPage(outDir);
   server = await serve(outDir);
   const url = `http://127.0.0.1:${server.address().port}/`;
-  service = await startService(dataDir, url.replace(/\/$/, ''));
-  const seeded = await fetch(`${SERVICE}/presets`, {
-    method: 'PUT',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ presets: library('Start') }),
-  });
-  if (!seeded.ok) throw new Error(`seeding failed: ${seeded.status} ${await seeded.text()}`);
+  stopService = await startService(url);
+  await askService('PUT', '/presets', { presets: library('Start') });
 
-  browser = await chromium.launch({ executablePath: chromiumOnPath(), headless: true, chromiumSandbox: !root });
+  browser = await launchChromium();
   const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
   await page.addInitScript(standInShell, { '/shows/A.orvanta': showText('A'), '/shows/B.orvanta': showText('B') });
   await page.goto(url);
@@ -194,7 +117,6 @@ try {
 } finally {
   await browser?.close();
   server?.close();
-  service?.stdin.end('shutdown\n');
+  await stopService?.();
   rmSync(outDir, { recursive: true, force: true });
-  rmSync(dataDir, { recursive: true, force: true });
 }

@@ -3,7 +3,7 @@
 // pairs, each in a fresh page. For each move, the time from the pointer event to the end of the frame
 // that draws it; prints p50 and p95 of each run and their min and median over the pairs.
 // Run with `npm run bench`. ORVANTA_BENCH_PAIRS sets the pairs, ORVANTA_BENCH_MOVES the moves.
-import { MOVES, freshPage, percentile, printPairTable, timeFrames, withBothPages } from './support.mjs';
+import { MOVES, dragBoxRoundTheStage, frameTimes, freshPage, percentile, printPairTable, withBothPages } from './support.mjs';
 
 const PAIRS = Number(process.env.ORVANTA_BENCH_PAIRS ?? 5);
 
@@ -13,22 +13,8 @@ async function drag(browser, url) {
   try {
     await page.goto(url);
     await page.getByRole('heading', { name: 'Box 1' }).waitFor();
-    const surface = page.getByTestId('stage').locator('canvas.upper-canvas');
-    await surface.waitFor();
-    const box = await surface.boundingBox();
-    const scale = box.width / 960;
-    await timeFrames(page);
-    const cx = box.x + 480 * scale;
-    const cy = box.y + 270 * scale;
-    await page.mouse.move(cx, cy);
-    await page.mouse.down();
-    for (let i = 0; i < MOVES; i += 1) {
-      const angle = (i / MOVES) * Math.PI * 4;
-      await page.mouse.move(cx + Math.cos(angle) * 200 * scale, cy + Math.sin(angle) * 120 * scale);
-    }
-    await page.mouse.up();
-    await page.waitForTimeout(100);
-    const times = (await page.evaluate(() => window.__frameTimes)).sort((a, b) => a - b);
+    await dragBoxRoundTheStage(page);
+    const times = (await frameTimes(page)).sort((a, b) => a - b);
     return { p50: percentile(times, 50), p95: percentile(times, 95) };
   } finally {
     await context.close();

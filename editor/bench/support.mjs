@@ -112,6 +112,34 @@ export async function timeFrames(page) {
 }
 
 /**
+ * Box 1, centred on 480, 270 of the 960 × 540 stage, dragged round in circles in MOVES pointer moves,
+ * each move's frame timed as `timeFrames` does.
+ */
+export async function dragBoxRoundTheStage(page) {
+  const surface = page.getByTestId('stage').locator('canvas.upper-canvas');
+  await surface.waitFor();
+  await surface.scrollIntoViewIfNeeded();
+  const box = await surface.boundingBox();
+  const scale = box.width / 960;
+  await timeFrames(page);
+  const cx = box.x + 480 * scale;
+  const cy = box.y + 270 * scale;
+  await page.mouse.move(cx, cy);
+  await page.mouse.down();
+  for (let i = 0; i < MOVES; i += 1) {
+    const angle = (i / MOVES) * Math.PI * 4;
+    await page.mouse.move(cx + Math.cos(angle) * 200 * scale, cy + Math.sin(angle) * 120 * scale);
+  }
+  await page.mouse.up();
+}
+
+/** The frame times gathered since `timeFrames`, once the last frame has been drawn. */
+export async function frameTimes(page) {
+  await page.waitForTimeout(100);
+  return page.evaluate(() => window.__frameTimes);
+}
+
+/**
  * Prints the frame times gathered since `timeFrames`, after the last frame has been drawn; `describe`
  * reads the page only then, once the release has reached the fields.
  */
