@@ -9,8 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,7 +17,7 @@
 #include "devtools_client.h"
 #include "shell_process.h"
 #include "smoke_fixture.h"
-#include "x_server.h"
+#include "x_display_fixture.h"
 
 namespace orvanta::smoke {
 namespace {
@@ -34,52 +32,14 @@ const std::string kStageReady =
 const std::string kXValue = "document.querySelector('input[aria-label=\"X value\"]').value";
 
 // Every test gets its own X server, and Shells that show their window on it.
-class DesktopSmoke : public SmokeHome {
+class DesktopSmoke : public XDisplaySmoke {
  protected:
-  DesktopSmoke() : SmokeHome("orvanta-desktop-smoke") {}
-
-  void SetUp() override {
-    SmokeHome::SetUp();
-    display = x.start(home / "xvfb.log");
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-  }
-
-  CommandResult on_display(std::vector<std::string> argv) { return run_command(argv, {{"DISPLAY", display}}); }
+  DesktopSmoke() : XDisplaySmoke("orvanta-desktop-smoke") {}
 
   void start(ShellProcess& shell, DevToolsClient& page) {
-    shell.env["QT_QPA_PLATFORM"] = "xcb";
-    shell.env["DISPLAY"] = display;
+    show_on_display(shell);
     ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page, kStageReady));
   }
-
-  // The window takes the keyboard as if the user had clicked it; there is no window manager to ask.
-  void focus_window(DevToolsClient& page) {
-    std::string window;
-    ASSERT_TRUE(eventually(
-        [&] {
-          const auto found = on_display({"xdotool", "search", "--onlyvisible", "--name", "^Orvanta$"});
-          std::istringstream(found.output) >> window;
-          return found.code == 0 && !window.empty();
-        },
-        30s))
-        << "no visible Orvanta window";
-    ASSERT_TRUE(eventually(
-        [&] {
-          (void)on_display({"xdotool", "windowfocus", window});
-          return page.evaluate("document.hasFocus()").value == true;
-        },
-        30s))
-        << "the page never had the keyboard focus";
-  }
-
-  // A real key press, from the X server's input devices.
-  void press(const std::string& keys) {
-    const auto pressed = on_display({"xdotool", "key", "--clearmodifiers", keys});
-    ASSERT_EQ(pressed.code, 0) << pressed.output;
-  }
-
-  XServer x;
-  std::string display;
 };
 
 // Counts each named event of the Shell in window.__seen, through a listener of the page's own bridge.

@@ -3,9 +3,9 @@
 #include <signal.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "devtools_client.h"
+#include "file_text.h"
 #include "shell_process.h"
 #include "smoke_fixture.h"
 
@@ -14,17 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using orvanta::testing::slurp;
 
 const fs::path kShell = fs::path(ORVANTA_BIN_DIR) / "orvanta";
 
 std::string js_string(const std::string& text) { return json(text).dump(); }
-
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 TEST(DocumentsSmoke, RecentFilesAndTheFileGatesThroughThePage) {
   const fs::path home = make_temp_dir("orvanta-documents-smoke");

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,15 +12,17 @@
 
 #include "command.h"
 #include "devtools_client.h"
+#include "file_text.h"
 #include "shell_process.h"
 #include "smoke_fixture.h"
-#include "x_server.h"
+#include "x_display_fixture.h"
 
 namespace orvanta::smoke {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using orvanta::testing::slurp;
 
 const fs::path kShell = fs::path(ORVANTA_BIN_DIR) / "orvanta";
 const std::string kStageReady =
@@ -36,47 +37,9 @@ std::string check_box(const std::string& label) {
 
 const std::string kDialogAlert = "(document.querySelector('dialog[open] .preferences-error')?.textContent ?? '')";
 
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-class PreferencesDesktopSmoke : public SmokeHome {
+class PreferencesDesktopSmoke : public XDisplaySmoke {
  protected:
-  PreferencesDesktopSmoke() : SmokeHome("orvanta-preferences-smoke") {}
-
-  void SetUp() override {
-    SmokeHome::SetUp();
-    display = x.start(home / "xvfb.log");
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-  }
-
-  CommandResult on_display(std::vector<std::string> argv) { return run_command(argv, {{"DISPLAY", display}}); }
-
-  // The window takes the keyboard as if the user had clicked it; there is no window manager to ask.
-  void focus_window(DevToolsClient& page) {
-    std::string window;
-    ASSERT_TRUE(eventually(
-        [&] {
-          const auto found = on_display({"xdotool", "search", "--onlyvisible", "--name", "^Orvanta$"});
-          std::istringstream(found.output) >> window;
-          return found.code == 0 && !window.empty();
-        },
-        30s))
-        << "no visible Orvanta window";
-    ASSERT_TRUE(eventually(
-        [&] {
-          (void)on_display({"xdotool", "windowfocus", window});
-          return page.evaluate("document.hasFocus()").value == true;
-        },
-        30s))
-        << "the page never had the keyboard focus";
-  }
-
-  XServer x;
-  std::string display;
+  PreferencesDesktopSmoke() : XDisplaySmoke("orvanta-preferences-smoke") {}
 };
 
 TEST_F(PreferencesDesktopSmoke, ControlCommaOpensTheShellsPreferencesAndTheirControlsReachTheShell) {
@@ -88,16 +51,14 @@ TEST_F(PreferencesDesktopSmoke, ControlCommaOpensTheShellsPreferencesAndTheirCon
   fs::permissions(stand_in / "xdg-open", fs::perms::owner_all);
 
   ShellProcess shell(kShell, home);
-  shell.env["QT_QPA_PLATFORM"] = "xcb";
-  shell.env["DISPLAY"] = display;
+  show_on_display(shell);
   const char* path = std::getenv("PATH");
   shell.env["PATH"] = stand_in.string() + ":" + (path ? path : "/usr/bin:/bin");
   DevToolsClient page;
   ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page, kStageReady));
   ASSERT_NO_FATAL_FAILURE(focus_window(page));
 
-  const auto pressed = on_display({"xdotool", "key", "--clearmodifiers", "ctrl+comma"});
-  ASSERT_EQ(pressed.code, 0) << pressed.output;
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+comma"));
   ASSERT_TRUE(page.wait_for("!!" + check_box("Show menu bar icon"), 20s))
       << page.evaluate("document.querySelector('dialog')?.textContent ?? 'no dialog'").value;
   // The boxes show the Shell's record: a fresh home has neither.

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "devtools_client.h"
+#include "file_text.h"
 #include "shell_process.h"
 #include "smoke_fixture.h"
 
@@ -17,16 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using orvanta::testing::slurp;
 using nlohmann::json;
 
 const fs::path kShell = fs::path(ORVANTA_BIN_DIR) / "orvanta";
-
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // "Layout 14:03:27" is saved as "Layout-14-03-27.json": every run of characters other than ASCII
 // letters and digits becomes one "-", with none at either end.
@@ -60,8 +54,7 @@ TEST_F(PresetsSmoke, ExportSavesThePresetInTheDownloadFolderAndNeverOverwrites) 
   ShellProcess shell(kShell, home);
   DevToolsClient page;
   ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page));
-  Evaluation ready = page.evaluate("window.__ORVANTA__.invoke('check_daemon')", 40s);
-  ASSERT_TRUE(ready.ok) << ready.value;
+  ASSERT_NO_FATAL_FAILURE(wait_for_service(page));
   ASSERT_TRUE(page.wait_for("document.querySelector('#preset-library-heading') !== null", 20s));
 
   Evaluation made = page.evaluate(click("New"));

@@ -43,7 +43,7 @@ TEST_F(RecallSmoke, ApplyCompletesOnTheMockAndARecoveredServiceHearsTheSelection
   ShellProcess shell(kShell, home);
   DevToolsClient page;
   ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page, "Boolean(" + button("Apply") + ")"));
-  ASSERT_TRUE(page.evaluate("window.__ORVANTA__.invoke('check_daemon')", 40s).ok);
+  ASSERT_NO_FATAL_FAILURE(wait_for_service(page));
 
   // "New" stores the stage as a preset and makes it the active one, which "Apply" needs.
   ASSERT_TRUE(page.wait_for(button("New") + " && !" + button("New") + ".disabled", 20s));

@@ -62,8 +62,7 @@ TEST_F(ServiceSmoke, AKilledServiceIsRecoveredAndTheEditorIsTold) {
   ShellProcess shell(kShell, home);
   DevToolsClient page;
   ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page));
-  Evaluation ready = page.evaluate("window.__ORVANTA__.invoke('check_daemon')", 40s);
-  ASSERT_TRUE(ready.ok) << ready.value;
+  ASSERT_NO_FATAL_FAILURE(wait_for_service(page));
   page.evaluate(
       "window.__serviceEvents = []; Promise.all(['daemon-error', 'daemon-restarted'].map(name =>"
       " window.__ORVANTA__.listen(name, payload => window.__serviceEvents.push([name, payload]))))");

@@ -69,7 +69,7 @@ TEST_F(ShellSmoke, EventsReachEveryListenerAndUnlistenedHandlersNoLonger) {
   ShellProcess shell(kShell, home);
   DevToolsClient page;
   ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page));
-  ASSERT_TRUE(page.evaluate("window.__ORVANTA__.invoke('check_daemon')", 40s).ok);
+  ASSERT_NO_FATAL_FAILURE(wait_for_service(page));
   Evaluation listening = page.evaluate(R"JS(
     (async () => {
       window.__got = { first: [], second: [], dropped: [] };

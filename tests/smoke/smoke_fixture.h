@@ -46,6 +46,13 @@ inline void open_shell_page(ShellProcess& shell, DevToolsClient& page,
   ASSERT_TRUE(page.wait_for("location.protocol === 'orvanta:' && (" + loaded + ")", 30s)) << shell.stderr_text();
 }
 
+// Waits for the Shell's check_daemon to answer, that is for its service to be ready.
+inline void wait_for_service(DevToolsClient& page) {
+  using namespace std::chrono_literals;
+  const Evaluation ready = page.evaluate("window.__ORVANTA__.invoke('check_daemon')", 40s);
+  ASSERT_TRUE(ready.ok) << ready.value;
+}
+
 // The messages of the Shell's log, in order.
 inline std::vector<std::string> log_messages(const ShellProcess& shell) {
   std::vector<std::string> out;

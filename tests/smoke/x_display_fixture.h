@@ -1,0 +1,69 @@
+#pragma once
+// A smoke test on its own X display: a private Xvfb per test, commands run against it, and real key
+// events from xdotool into the Shell's window.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "command.h"
+#include "devtools_client.h"
+#include "shell_process.h"
+#include "smoke_fixture.h"
+#include "x_server.h"
+
+namespace orvanta::smoke {
+
+class XDisplaySmoke : public SmokeHome {
+ protected:
+  explicit XDisplaySmoke(std::string prefix) : SmokeHome(std::move(prefix)) {}
+
+  void SetUp() override {
+    SmokeHome::SetUp();
+    display = x.start(home / "xvfb.log");
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+  }
+
+  CommandResult on_display(std::vector<std::string> argv) { return run_command(argv, {{"DISPLAY", display}}); }
+
+  // The Shell shows its window on this display.
+  void show_on_display(ShellProcess& shell) {
+    shell.env["QT_QPA_PLATFORM"] = "xcb";
+    shell.env["DISPLAY"] = display;
+  }
+
+  // The window takes the keyboard as if the user had clicked it; there is no window manager to ask.
+  void focus_window(DevToolsClient& page) {
+    using namespace std::chrono_literals;
+    std::string window;
+    ASSERT_TRUE(eventually(
+        [&] {
+          const auto found = on_display({"xdotool", "search", "--onlyvisible", "--name", "^Orvanta$"});
+          std::istringstream(found.output) >> window;
+          return found.code == 0 && !window.empty();
+        },
+        30s))
+        << "no visible Orvanta window";
+    ASSERT_TRUE(eventually(
+        [&] {
+          (void)on_display({"xdotool", "windowfocus", window});
+          return page.evaluate("document.hasFocus()").value == true;
+        },
+        30s))
+        << "the page never had the keyboard focus";
+  }
+
+  // A real key press, from the X server's input devices.
+  void press(const std::string& keys) {
+    const auto pressed = on_display({"xdotool", "key", "--clearmodifiers", keys});
+    ASSERT_EQ(pressed.code, 0) << pressed.output;
+  }
+
+  XServer x;
+  std::string display;
+};
+
+}  // namespace orvanta::smoke
