@@ -1,13 +1,11 @@
-import { useEffect, useRef, type KeyboardEvent } from 'react';
+import { Suspense, useEffect } from 'react';
 import type { EditorStore } from '../state';
 import { useStoreSelection } from '../state/useStore';
-import { promptCancel, promptDontSave, promptSave } from './leaving';
+import { lazyComponent } from '../frame/lazyComponent';
 import type { ClosePromptState } from './closePromptState';
 import type { ShowContext } from './showContext';
+// In the first stylesheet, so the page's styles keep their order.
 import './ClosePrompt.css';
-
-export const PROMPT_TITLE = 'Save changes to this show?';
-export const PROMPT_TEXT = 'Your presets or connection settings have changed.';
 
 function selectPrompt(s: ClosePromptState) {
   return { shown: s.shown, saving: s.saving };
@@ -17,82 +15,17 @@ function selectCloseError(s: ReturnType<EditorStore['getState']>) {
   return s.errors.closeError;
 }
 
+const promptDialog = lazyComponent(() => import('./ClosePromptDialog').then((m) => m.PromptDialog));
+
 /** The modal question before unsaved changes would be left behind by a close, a quit or an open. */
 export function ClosePrompt({ context }: { context: ShowContext }) {
   const { shown, saving } = useStoreSelection(context.prompt, selectPrompt);
   const closeError = useStoreSelection(context.editor, selectCloseError, Object.is);
+  useEffect(promptDialog.fetchAfterFirstFrame, []);
   if (!shown) return null;
-  return <PromptDialog context={context} saving={saving} closeError={closeError} />;
-}
-
-function PromptDialog({ context, saving, closeError }: { context: ShowContext; saving: boolean; closeError: string | null }) {
-  const dialog = useRef<HTMLDialogElement>(null);
-  const save = useRef<HTMLButtonElement>(null);
-
-  useEffect(() => {
-    const element = dialog.current;
-    if (!element) return;
-    // A modal dialog: the rest of the page is inert, for the pointer and for assistive technology.
-    if (!element.open) element.showModal();
-    save.current?.focus();
-    return () => {
-      if (element.open) element.close();
-    };
-  }, []);
-
-  useEffect(() => {
-    // Buttons that were disabled while saving lost the focus; it goes back to "Save".
-    if (!saving && dialog.current && !dialog.current.contains(document.activeElement)) save.current?.focus();
-  }, [saving]);
-
-  // Tab and Shift+Tab go round the three buttons and never leave the dialog.
-  const keepFocusInside = (event: KeyboardEvent<HTMLDialogElement>) => {
-    if (event.key !== 'Tab' || !dialog.current) return;
-    const buttons = [...dialog.current.querySelectorAll<HTMLButtonElement>('button:not(:disabled)')];
-    if (buttons.length === 0) {
-      event.preventDefault();
-      return;
-    }
-    const first = buttons[0]!;
-    const last = buttons[buttons.length - 1]!;
-    const active = document.activeElement;
-    if (event.shiftKey && (active === first || !dialog.current.contains(active))) {
-      event.preventDefault();
-      last.focus();
-    } else if (!event.shiftKey && (active === last || !dialog.current.contains(active))) {
-      event.preventDefault();
-      first.focus();
-    }
-  };
-
   return (
-    <dialog
-      ref={dialog}
-      className="close-prompt"
-      aria-labelledby="close-prompt-title"
-      aria-describedby="close-prompt-text"
-      aria-busy={saving}
-      onKeyDown={keepFocusInside}
-      onCancel={(event) => {
-        // Escape means "Cancel"; the dialog is closed by the state, not by the browser.
-        event.preventDefault();
-        promptCancel(context);
-      }}
-    >
-      <h2 id="close-prompt-title">{PROMPT_TITLE}</h2>
-      <p id="close-prompt-text">{PROMPT_TEXT}</p>
-      {closeError ? <p className="close-prompt-error">{closeError}</p> : null}
-      <div className="close-prompt-buttons">
-        <button ref={save} type="button" className="primary" disabled={saving} onClick={() => void promptSave(context)}>
-          Save
-        </button>
-        <button type="button" disabled={saving} onClick={() => void promptDontSave(context)}>
-          Don&apos;t Save
-        </button>
-        <button type="button" disabled={saving} onClick={() => promptCancel(context)}>
-          Cancel
-        </button>
-      </div>
-    </dialog>
+    <Suspense fallback={null}>
+      <promptDialog.Component context={context} saving={saving} closeError={closeError} />
+    </Suspense>
   );
 }

@@ -6,6 +6,7 @@ import { subscribeShellEvents, type ShellEventHandlers } from './shellEvents';
 import { createStatusMonitor, type FrameClient, type StatusMonitor } from './statusMonitor';
 import { takeCompanionLanAnswer, type FrameStore } from './frameState';
 import { createUpdateChecker, type UpdateNoticeStore } from './updateCheck';
+import { afterFirstFrame } from '../util/afterFirstFrame';
 import { followDualEngine } from '../presets/engineChoice';
 import {
   createSelectionReporter,
@@ -35,23 +36,6 @@ export interface RunningFrame {
   /** Settles when the first settings read and the first library read have both finished. */
   settingsAndLibraryRead: Promise<void>;
   stop(): void;
-}
-
-/**
- * Settles once the page has drawn its first frame: right after that frame's callbacks, or after
- * 100 ms for a page that draws none (hidden), or at once where there are no frames at all.
- */
-function afterFirstFrame(): Promise<void> {
-  return new Promise((resolve) => {
-    if (typeof requestAnimationFrame !== 'function') return resolve();
-    const fallback = setTimeout(resolve, 100);
-    requestAnimationFrame(() =>
-      setTimeout(() => {
-        clearTimeout(fallback);
-        resolve();
-      }, 0),
-    );
-  });
 }
 
 /**
