@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef } from 'react';
+import { useCallback, useLayoutEffect, useRef } from 'react';
 import { selectBox, type EditorStore } from '../../state';
 import type { FrameStore } from '../../frame/frameState';
 import { createStage, type StageController } from './controller';
@@ -24,7 +24,9 @@ export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
   const built = useRef<StageController | null>(null);
   const currentStage = useCallback(() => built.current, []);
 
-  useEffect(() => {
+  // Built before the page is first painted, and box 1 selected there too: the first frame shows the
+  // stage and box 1's panel at once, instead of a frame without them and a second render after it.
+  useLayoutEffect(() => {
     const host = holder.current;
     if (!host) return;
     // A wrapper of this run's own, so that a quick rebuild never removes the next run's canvas.
