@@ -1,4 +1,4 @@
-import { Suspense, useEffect } from 'react';
+import { useEffect } from 'react';
 import type { EditorStore } from '../state';
 import { useStoreSelection } from '../state/useStore';
 import { lazyComponent } from '../frame/lazyComponent';
@@ -23,9 +23,5 @@ export function ClosePrompt({ context }: { context: ShowContext }) {
   const closeError = useStoreSelection(context.editor, selectCloseError, Object.is);
   useEffect(promptDialog.fetchAfterFirstFrame, []);
   if (!shown) return null;
-  return (
-    <Suspense fallback={null}>
-      <promptDialog.Component context={context} saving={saving} closeError={closeError} />
-    </Suspense>
-  );
+  return promptDialog.render({ context, saving, closeError });
 }

@@ -1,4 +1,4 @@
-import { Suspense, useEffect } from 'react';
+import { useEffect } from 'react';
 import { useStoreSelection } from '../state/useStore';
 import { lazyComponent } from './lazyComponent';
 import type { PreferencesDialogState, SettingsContext } from './settingsContext';
@@ -14,9 +14,5 @@ export function PreferencesDialog({ settings }: { settings: SettingsContext }) {
   const open = useStoreSelection(settings.prefs, selectOpen, Object.is);
   useEffect(openDialog.fetchAfterFirstFrame, []);
   if (!open) return null;
-  return (
-    <Suspense fallback={null}>
-      <openDialog.Component settings={settings} />
-    </Suspense>
-  );
+  return openDialog.render({ settings });
 }
