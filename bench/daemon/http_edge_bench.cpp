@@ -389,21 +389,44 @@ int main() {
   std::printf("nginx: %s\n\n", have_nginx ? "found, serving a static file of the status answer's size" : "not on this machine, no ratios");
 
   // Requests per second and latency with 1, 16 and 64 connections, with and without keep-alive.
-  std::printf("GET /api/v1/status, loopback\n%-10s %5s %12s %9s %9s %12s %9s\n", "keep-alive", "conns", "requests/s",
-              "p50 ms", "p99 ms", "x nginx r/s", "x p99");
+  // Both servers share the machine with whatever else runs, so each row is several rounds taken in
+  // turn (the order swapped each round) and the ratios are those of the rounds' medians, with the
+  // least favourable round beside them.
+  constexpr int kRounds = 9;
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("GET /api/v1/status, loopback, median of %d rounds\n%-10s %5s %12s %9s %9s %12s %9s %18s\n", kRounds,
+              "keep-alive", "conns", "requests/s", "p50 ms", "p99 ms", "x nginx r/s", "x p99", "worst round r/s, p99");
   for (bool keep_alive : {true, false}) {
     for (int conns : {1, 16, 64}) {
       const int per = keep_alive ? 4000 / conns + 200 : 1000 / conns + 50;
-      const LoadResult ours = load(port, "/api/v1/status", conns, keep_alive, per);
-      std::printf("%-10s %5d %12.0f %9.3f %9.3f", keep_alive ? "yes" : "no", conns, ours.requests_per_second,
-                  ours.latency.p50, ours.latency.p99);
-      if (have_nginx) {
-        const LoadResult theirs = load(nginx_port, "/api/v1/status", conns, keep_alive, per);
-        const double rate = ours.requests_per_second / theirs.requests_per_second;
-        const double p99 = ours.latency.p99 / theirs.latency.p99;
-        std::printf(" %12.2f %9.2f%s", rate, p99, rate >= 0.9 && p99 <= 1.5 ? "" : "   (under the nginx targets)");
+      std::vector<double> rate, p50, p99, rate_ratio, p99_ratio;
+      std::size_t failures = 0;
+      for (int round = 0; round < kRounds; ++round) {
+        LoadResult ours, theirs;
+        if (have_nginx && round % 2 == 1) theirs = load(nginx_port, "/api/v1/status", conns, keep_alive, per);
+        ours = load(port, "/api/v1/status", conns, keep_alive, per);
+        if (have_nginx && round % 2 == 0) theirs = load(nginx_port, "/api/v1/status", conns, keep_alive, per);
+        failures += ours.failures;
+        rate.push_back(ours.requests_per_second);
+        p50.push_back(ours.latency.p50);
+        p99.push_back(ours.latency.p99);
+        if (have_nginx) {
+          rate_ratio.push_back(ours.requests_per_second / theirs.requests_per_second);
+          p99_ratio.push_back(ours.latency.p99 / theirs.latency.p99);
+        }
       }
-      if (ours.failures) std::printf("   %zu failed", ours.failures);
+      std::printf("%-10s %5d %12.0f %9.3f %9.3f", keep_alive ? "yes" : "no", conns, median(rate), median(p50),
+                  median(p99));
+      if (have_nginx) {
+        const double r = median(rate_ratio), q = median(p99_ratio);
+        std::printf(" %12.2f %9.2f %10.2f, %5.2f%s", r, q, *std::min_element(rate_ratio.begin(), rate_ratio.end()),
+                    *std::max_element(p99_ratio.begin(), p99_ratio.end()),
+                    r >= 0.9 && q <= 1.5 ? "" : "   (under the nginx targets)");
+      }
+      if (failures) std::printf("   %zu failed", failures);
       std::printf("\n");
     }
   }

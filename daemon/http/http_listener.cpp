@@ -100,14 +100,20 @@ class Session : public std::enable_shared_from_this<Session> {
       : owner_(std::move(owner)), socket_(std::move(socket)), timer_(owner_->io), peer_(std::move(peer)) {}
   ~Session() { owner_->release(this, peer_); }
 
-  void start() { wait_for_request(); }
+  // A client usually sends its request with the connection itself, so the bytes are taken at once
+  // instead of after a wait for readiness that would only report them.
+  void start() {
+    if (take_waiting_bytes()) return read_head();
+    wait_for_request();
+  }
 
   void close() {
     if (closed_) return;
     closed_ = true;
     timer_.cancel();
+    // Closing the only descriptor of the connection ends it; a shutdown first would add a system
+    // call per connection and change nothing.
     beast::error_code ignored;
-    socket_.shutdown(tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
   }
 
@@ -152,13 +158,31 @@ class Session : public std::enable_shared_from_this<Session> {
   void wait_for_first_byte() {
     socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
       if (ec || self->closed_) return self->close();
-      const auto space = self->buffer_.prepare(kFirstRead);
-      const auto n = ::recv(self->socket_.native_handle(), space.data(), space.size(), MSG_DONTWAIT);
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return self->wait_for_first_byte();
-      if (n <= 0) return self->close();  // the peer closed, or the connection failed
-      self->buffer_.commit(static_cast<std::size_t>(n));
-      self->read_head();
+      if (self->take_waiting_bytes()) return self->read_head();
+      if (!self->closed_) self->wait_for_first_byte();
     });
+  }
+
+  // Reads what has already arrived without waiting. False when nothing had, with the buffer given
+  // back so that an idle connection holds none; a peer that closed or failed is closed here.
+  bool take_waiting_bytes() {
+    const auto space = buffer_.prepare(kFirstRead);
+    const auto n = ::recv(socket_.native_handle(), space.data(), space.size(), MSG_DONTWAIT);
+    if (n > 0) {
+      buffer_.commit(static_cast<std::size_t>(n));
+      return true;
+    }
+    buffer_.shrink_to_fit();
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) close();
+    return false;
+  }
+
+  // Whether the peer has sent anything not yet read.
+  bool has_unread_bytes() {
+    if (buffer_.size() > 0) return true;
+    char probe = 0;
+    const auto n = ::recv(socket_.native_handle(), &probe, 1, MSG_DONTWAIT | MSG_PEEK);
+    return n != -1 || (errno != EAGAIN && errno != EWOULDBLOCK);
   }
 
   void read_head() {
@@ -210,35 +234,43 @@ class Session : public std::enable_shared_from_this<Session> {
     if (!request) {
       return refuse(owner_->router.refusal(Request{}, 400, "The request could not be read as HTTP."));
     }
+    const After after = keep_alive ? After::next_request : After::close;
     if (owner_->router.is_quick(*request)) {
-      return write(answer_bytes(owner_->router.answer(*request), head_request, !keep_alive), !keep_alive);
+      return write(answer_bytes(owner_->router.answer(*request), head_request, !keep_alive), after);
     }
     asio::post(*owner_->workers, [self = shared_from_this(), request = std::move(*request), keep_alive,
-                                  head_request]() mutable {
+                                  head_request, after]() mutable {
       std::string bytes = answer_bytes(self->owner_->router.answer(request), head_request, !keep_alive);
-      asio::post(self->owner_->io, [self, bytes = std::move(bytes), keep_alive]() mutable {
-        self->write(std::move(bytes), !keep_alive);
+      asio::post(self->owner_->io, [self, bytes = std::move(bytes), after]() mutable {
+        self->write(std::move(bytes), after);
       });
     });
   }
 
-  void write(std::string bytes, bool close_after) {
+  // What follows an answer: the next request, the end of a connection whose request was read
+  // whole, or the end of one whose request may still be arriving.
+  enum class After { next_request, close, drain };
+
+  void write(std::string bytes, After after) {
     if (closed_) return;
     out_ = std::move(bytes);
     arm(limits().write_deadline);
-    asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this(), close_after](beast::error_code ec, std::size_t) {
+    asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this(), after](beast::error_code ec, std::size_t) {
       self->out_.clear();
       self->out_.shrink_to_fit();
       if (ec) return self->close();
-      if (close_after) return self->drain_and_close();
-      self->wait_for_request();
+      if (after == After::next_request) return self->wait_for_request();
+      // Closing with unread bytes would reset the connection and could destroy the answer before
+      // the client reads it; with none, the answer is followed by an orderly end at once.
+      if (after == After::close && !self->has_unread_bytes()) return self->close();
+      self->drain_and_close();
     });
   }
 
   // An answer after which the connection ends, whatever is still arriving.
   void refuse(const Answer& answer) {
     parser_.reset();
-    write(answer_bytes(answer, false, true), true);
+    write(answer_bytes(answer, false, true), After::drain);
   }
 
   void drain_and_close() {
@@ -293,10 +325,12 @@ void HttpListener::Impl::accept() {
 void HttpListener::Impl::admit(tcp::socket socket, const tcp::endpoint& remote) {
   beast::error_code ec;
   std::string peer = remote.address().to_string();
+  const bool per_peer_cap = limits.max_connections_per_peer > 0;
+  std::shared_ptr<Session> session;
   {
     std::lock_guard lock(mutex);
-    const std::size_t from_peer = per_peer.count(peer) ? per_peer[peer] : 0;
-    const bool over = open >= cap || (limits.max_connections_per_peer > 0 && from_peer >= limits.max_connections_per_peer);
+    const auto from_peer = per_peer_cap ? per_peer.find(peer) : per_peer.end();
+    const bool over = open >= cap || (from_peer != per_peer.end() && from_peer->second >= limits.max_connections_per_peer);
     if (over || stopped) {
       // Reset at once: a refused client learns it now instead of waiting in a queue.
       socket.set_option(asio::socket_base::linger(true, 0), ec);
@@ -304,12 +338,9 @@ void HttpListener::Impl::admit(tcp::socket socket, const tcp::endpoint& remote) 
       return;
     }
     ++open;
-    ++per_peer[peer];
-  }
-  socket.set_option(tcp::no_delay(true), ec);
-  auto session = std::make_shared<Session>(shared_from_this(), std::move(socket), std::move(peer));
-  {
-    std::lock_guard lock(mutex);
+    if (per_peer_cap) ++per_peer[peer];
+    socket.set_option(tcp::no_delay(true), ec);
+    session = std::make_shared<Session>(shared_from_this(), std::move(socket), std::move(peer));
     sessions.emplace(session.get(), session);
   }
   session->start();
@@ -319,6 +350,7 @@ void HttpListener::Impl::release(Session* session, const std::string& peer) {
   std::lock_guard lock(mutex);
   sessions.erase(session);
   --open;
+  if (limits.max_connections_per_peer == 0) return;
   if (auto it = per_peer.find(peer); it != per_peer.end() && --it->second == 0) per_peer.erase(it);
 }
 
