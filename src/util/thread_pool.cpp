@@ -5,19 +5,20 @@
 
 namespace orvanta {
 
-ThreadPool::ThreadPool(std::string name, unsigned workers) : shared_(std::make_shared<Shared>()) {
+ThreadPool::ThreadPool(std::string name, unsigned workers)
+    : shared_(std::make_shared<Shared>()), max_workers_(workers == 0 ? 1 : workers) {
   shared_->name = std::move(name);
-  if (workers == 0) workers = 1;
-  for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([shared = shared_] { work(shared); });
 }
 
 ThreadPool::~ThreadPool() {
+  std::vector<std::thread> threads;
   {
     std::lock_guard<std::mutex> lock(shared_->mutex);
     shared_->stopping = true;
+    threads.swap(threads_);
   }
   shared_->wake.notify_all();
-  for (auto& t : threads_) {
+  for (auto& t : threads) {
     if (t.get_id() == std::this_thread::get_id())
       t.detach();
     else
@@ -29,6 +30,8 @@ void ThreadPool::post(std::function<void()> job) {
   {
     std::lock_guard<std::mutex> lock(shared_->mutex);
     shared_->jobs.push_back(std::move(job));
+    if (!shared_->stopping && shared_->jobs.size() > shared_->idle && threads_.size() < max_workers_)
+      threads_.emplace_back([shared = shared_] { work(shared); });
   }
   shared_->wake.notify_one();
 }
@@ -38,7 +41,9 @@ void ThreadPool::work(const std::shared_ptr<Shared>& shared) {
     std::function<void()> job;
     {
       std::unique_lock<std::mutex> lock(shared->mutex);
+      ++shared->idle;
       shared->wake.wait(lock, [&] { return shared->stopping || !shared->jobs.empty(); });
+      --shared->idle;
       if (shared->jobs.empty()) return;
       job = std::move(shared->jobs.front());
       shared->jobs.pop_front();

@@ -1,6 +1,8 @@
 #pragma once
-// A fixed set of worker threads running queued jobs in order of arrival. The Shell keeps two: one for
-// asynchronous commands and process event tasks, one for blocking file and service work.
+// Up to a fixed number of worker threads running queued jobs in order of arrival. The Shell keeps two:
+// one for asynchronous commands and process event tasks, one for blocking file and service work. A
+// worker starts when a job finds none idle, not with the pool: the pools are built before the window,
+// and dozens of thread starts there would hold back the Editor page's load.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -30,12 +32,14 @@ class ThreadPool {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::function<void()>> jobs;
+    unsigned idle = 0;  // workers waiting for a job
     bool stopping = false;
   };
   static void work(const std::shared_ptr<Shared>& shared);
 
   std::shared_ptr<Shared> shared_;
-  std::vector<std::thread> threads_;
+  unsigned max_workers_;
+  std::vector<std::thread> threads_;  // guarded by shared_->mutex
 };
 
 }  // namespace orvanta
