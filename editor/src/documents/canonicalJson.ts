@@ -2,9 +2,12 @@
 // one; it is pinned to "en-US" so the result never depends on the user's language settings.
 export const COMPARISON_LOCALE = 'en-US';
 
-const collator = new Intl.Collator(COMPARISON_LOCALE);
+// Made at the first comparison rather than when the page loads: the first Intl object the page
+// builds sets up the locale data, which would hold up the page's first frame by several milliseconds.
+let collator: Intl.Collator | null = null;
 
 export function compareText(a: string, b: string): number {
+  collator ??= new Intl.Collator(COMPARISON_LOCALE);
   return collator.compare(a, b);
 }
 

@@ -25,12 +25,16 @@ export function renamedName(text: string): string | null {
   return name === '' ? null : name;
 }
 
-const createdAtFormat = new Intl.DateTimeFormat(undefined, { dateStyle: 'medium', timeStyle: 'medium' });
+// Made when first needed: building a date format costs the page's first frame several milliseconds,
+// and that frame lists no preset yet.
+let createdAtFormat: Intl.DateTimeFormat | null = null;
 
 /** A medium date and time in the user's locale; a time that cannot be read is shown as it came. */
 export function createdAtText(createdAt: string): string {
   const at = new Date(createdAt);
-  return Number.isNaN(at.getTime()) ? createdAt : createdAtFormat.format(at);
+  if (Number.isNaN(at.getTime())) return createdAt;
+  createdAtFormat ??= new Intl.DateTimeFormat(undefined, { dateStyle: 'medium', timeStyle: 'medium' });
+  return createdAtFormat.format(at);
 }
 
 /** The filter keeps names that contain its text, in any case; an empty filter keeps every name. */
