@@ -16,6 +16,17 @@ function edited(state: EditorState) {
   return { poses: state.poses, motion: state.motion };
 }
 
+/** Box `index` is selected, its tab highlighted, and the working copy is its own geometry. */
+export function isSelected(state: EditorState, index: number): boolean {
+  const pose = state.poses[index];
+  return (
+    pose !== undefined &&
+    state.selectedBox === index &&
+    state.highlightedTab === index &&
+    JSON.stringify(state.workingPose) === JSON.stringify(geometryOf(pose))
+  );
+}
+
 export function selectBox(store: EditorStore, index: number): void {
   store.update((s) => {
     const pose = s.poses[index];

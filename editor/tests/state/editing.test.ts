@@ -9,6 +9,7 @@ import {
   createEditorStore,
   gestureEnded,
   hasUnsavedChanges,
+  isSelected,
   noteEdit,
   pointerGestureReleased,
   pointerGestureStarted,
@@ -43,6 +44,21 @@ describe('the Editor store', () => {
     expect(hasUnsavedChanges(state)).toBe(false);
     expect(bannerError(state)).toBeNull();
     expect([canUndo(state.history), canRedo(state.history)]).toEqual([false, false]);
+  });
+
+  it('knows a box as selected only with its tab and its own geometry in the working copy', () => {
+    const store = createEditorStore();
+    expect(isSelected(store.getState(), 0)).toBe(true);
+    expect(isSelected(store.getState(), 1)).toBe(false);
+    store.update((s) => (s.workingPose.x = 100));
+    expect(isSelected(store.getState(), 0)).toBe(false);
+    selectBox(store, 0);
+    expect(isSelected(store.getState(), 0)).toBe(true);
+    store.update((s) => (s.highlightedTab = 2));
+    expect(isSelected(store.getState(), 0)).toBe(false);
+    clearSelection(store);
+    expect(isSelected(store.getState(), 0)).toBe(false);
+    expect(isSelected(store.getState(), 7)).toBe(false);
   });
 });
 

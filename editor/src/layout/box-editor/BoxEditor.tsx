@@ -11,8 +11,8 @@ import {
   type EditorState,
   type EditorStore,
 } from '../../state';
-import { useStoreSelection, useStoreState } from '../../state/useStore';
-import type { FrameStore } from '../../frame/frameState';
+import { useStoreSelection } from '../../state/useStore';
+import type { FrameState, FrameStore } from '../../frame/frameState';
 import { SIZE_RANGE, CROP_HORIZONTAL_FULL, CROP_VERTICAL_FULL, X_RANGE, Y_RANGE } from '../units';
 import { aspectButtonActive, ASPECT_PRESETS, visibleResolution } from './cropEditing';
 import { CropFrame } from './CropFrame';
@@ -78,9 +78,12 @@ export function BoxEditor({ store, frame, onTabChosen }: BoxEditorProps) {
   );
 }
 
+// The choices are replaced, never changed in place, when the switcher's inputs are read.
+const selectSourceChoices = (s: FrameState) => s.sourceChoices;
+
 function SelectedBox({ store, frame, index }: { store: EditorStore; frame: FrameStore; index: number }) {
   const state = store.getState();
-  const { sourceChoices } = useStoreState(frame);
+  const sourceChoices = useStoreSelection(frame, selectSourceChoices, Object.is);
   const pose = state.poses[index]!;
   return (
     <div className="box-fields">

@@ -1,5 +1,5 @@
 import { useCallback, useLayoutEffect, useRef } from 'react';
-import { selectBox, type EditorStore } from '../../state';
+import { isSelected, selectBox, type EditorStore } from '../../state';
 import type { FrameStore } from '../../frame/frameState';
 import { createStage, type StageController } from './controller';
 import { TransitionDurationField } from '../../motion/controls/TransitionDurationField';
@@ -56,7 +56,9 @@ export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
     const removeFocusReturn = installFocusReturn(host);
     const onKey = (event: KeyboardEvent) => stage.handleKey(event);
     window.addEventListener('keydown', onKey);
-    selectBox(store, 0);
+    // The start state has box 1 selected already: selecting it again would change nothing but make
+    // every view of the store render once more before the first paint.
+    if (!isSelected(store.getState(), 0)) selectBox(store, 0);
     built.current = stage;
     onStage(stage);
     return () => {
