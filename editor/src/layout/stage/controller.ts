@@ -163,8 +163,11 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
       box.rect.set({ visible: pose.enabled, evented: selected, selectable: selected });
       box.boxText.set({ visible: pose.enabled });
       box.sourceText.set({ visible: pose.enabled });
-      setLabelText(box.boxText, boxLabel(index));
-      setLabelText(box.sourceText, sources.labelFor(pose.source));
+      // A hidden box's labels are measured when it is shown, as that change draws the stage again.
+      if (pose.enabled) {
+        setLabelText(box.boxText, boxLabel(index));
+        setLabelText(box.sourceText, sources.labelFor(pose.source));
+      }
       if (selected) active = box.rect;
     });
     if (active) {

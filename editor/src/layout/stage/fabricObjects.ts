@@ -49,9 +49,24 @@ function boxControls(onCrop: CropCallback): Record<string, Control> {
   return controls;
 }
 
+/**
+ * Fabric gives every object a set of handles of its own when it is made. A box's are replaced by the
+ * stage's at once, and the lines and labels are never selected, so none of them is given fabric's:
+ * making and placing them would only cost the stage's first frame.
+ */
+const NO_CONTROLS = (): { controls: Record<string, Control> } => ({ controls: {} });
+
+class StageBox extends Rect {
+  static override createControls = NO_CONTROLS;
+}
+
+class StageLine extends Line {
+  static override createControls = NO_CONTROLS;
+}
+
 export function createBoxRect(index: number, onCrop: CropCallback): Rect {
   const colours = BOX_COLOURS[index]!;
-  const rect = new Rect({
+  const rect = new StageBox({
     originX: 'left',
     originY: 'top',
     fill: colours.fill,
@@ -88,6 +103,8 @@ const PLAIN_TEXT = /^[\x20-\x7e]*$/;
  * other text still goes through fabric's.
  */
 class StageLabel extends FabricText {
+  static override createControls = NO_CONTROLS;
+
   override graphemeSplit(value: string): string[] {
     return PLAIN_TEXT.test(value) ? value.split('') : super.graphemeSplit(value);
   }
@@ -127,7 +144,7 @@ export function placeLabels(rect: StageRect, boxText: FabricText, sourceText: Fa
 }
 
 function line(points: [number, number, number, number], width: number, colour: string, dashed: boolean): Line {
-  return new Line(points, {
+  return new StageLine(points, {
     stroke: colour,
     strokeWidth: width,
     strokeDashArray: dashed ? GUIDE_DASH : null,
