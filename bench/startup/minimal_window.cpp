@@ -1,8 +1,12 @@
 // The baseline of the start-up benchmark: the least a Qt WebEngine program can do to show a page from
 // its own URL scheme. The scheme is registered the way the Shell registers its own, and the page holds
 // only the heading the benchmark waits for.
+//
+// With MINIMAL_WINDOW_PAGES naming a folder, it serves that folder's files instead: the benchmark gives
+// it the Editor's build, to tell what the page costs by itself from what the Shell adds to it.
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -15,16 +19,34 @@ namespace {
 
 constexpr char kScheme[] = "minimal";
 
+QByteArray mime_for(const QString& path) {
+  if (path.endsWith(".js")) return "text/javascript";
+  if (path.endsWith(".css")) return "text/css";
+  if (path.endsWith(".svg")) return "image/svg+xml";
+  return "text/html";
+}
+
 class PageHandler : public QWebEngineUrlSchemeHandler {
  public:
-  using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+  PageHandler(QString folder, QObject* parent) : QWebEngineUrlSchemeHandler(parent), folder_(std::move(folder)) {}
   void requestStarted(QWebEngineUrlRequestJob* job) override {
+    if (!folder_.isEmpty()) return serve_file(job);
     auto* body = new QBuffer(job);
     body->setData("<!doctype html><html><head><meta charset=\"utf-8\"><title>Minimal</title></head>"
                   "<body><h2>Box 1</h2></body></html>");
     body->open(QIODevice::ReadOnly);
     job->reply("text/html", body);
   }
+
+ private:
+  void serve_file(QWebEngineUrlRequestJob* job) {
+    const QString path = job->requestUrl().path();
+    auto* file = new QFile(folder_ + path, job);
+    if (path.contains("..") || !file->open(QIODevice::ReadOnly)) return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    job->reply(mime_for(path), file);
+  }
+
+  QString folder_;
 };
 
 }  // namespace
@@ -37,7 +59,8 @@ int main(int argc, char** argv) {
   QWebEngineUrlScheme::registerScheme(scheme);
   QApplication app(argc, argv);
   QWebEngineView view;
-  view.page()->profile()->installUrlSchemeHandler(kScheme, new PageHandler(&app));
+  view.page()->profile()->installUrlSchemeHandler(kScheme,
+                                                  new PageHandler(qEnvironmentVariable("MINIMAL_WINDOW_PAGES"), &app));
   view.resize(800, 600);
   view.setUrl(QUrl(QStringLiteral("minimal://app/index.html")));
   view.show();

@@ -3,6 +3,10 @@
 // same way (offscreen, DevTools open), found the same way, and asked the same question in their page,
 // over interleaved pairs. Prints each side's min and median and their ratio.
 //
+// A third launch in each round, not part of the ratio, puts the Editor's own build in the minimal
+// window (no Shell, no service behind it): set against it, Orvanta's time is what the Shell adds, and
+// its distance from the minimal window's is what the page itself costs.
+//
 // ORVANTA_BENCH_PAIRS sets the number of pairs (7 by default). The Shell launches its service on the
 // fixed port, so run it where that port is free (inside `unshare --net` beside other suites).
 #include <signal.h>
@@ -13,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +60,7 @@ struct Program {
   fs::path executable;
   std::string page_prefix;
   fs::path home;
+  std::map<std::string, std::string> env;
 };
 
 // One launch: milliseconds from it to the answer that "Box 1" is shown, and, by the page's clock, to
@@ -71,6 +77,7 @@ double wall_ms() {
 // Nothing when the program failed to show "Box 1".
 std::optional<Launch> launch(const Program& program) {
   ShellProcess process(program.executable, program.home);
+  process.env = program.env;
   // The Shell turns the engine's sandbox off itself when it runs as root; the minimal window gets the
   // same flags from here, so both engines start alike.
   if (::geteuid() == 0) process.env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu --no-sandbox";
@@ -118,23 +125,27 @@ int main() {
     return 1;
   }
   // Each side keeps its home across runs, as a user's launch finds its profile from the last one.
-  Program orvanta{"orvanta", bin / "orvanta", "orvanta://app/", root / "orvanta"};
-  Program minimal{"minimal window", bin / "minimal-web-window", "minimal://app/", root / "minimal"};
-  fs::create_directories(orvanta.home);
-  fs::create_directories(minimal.home);
+  Program orvanta{"orvanta", bin / "orvanta", "orvanta://app/", root / "orvanta", {}};
+  Program minimal{"minimal window", bin / "minimal-web-window", "minimal://app/", root / "minimal", {}};
+  Program page_alone{"Editor page in the minimal window", bin / "minimal-web-window", "minimal://app/",
+                     root / "page-alone", {{"MINIMAL_WINDOW_PAGES", ORVANTA_EDITOR_DIST}}};
+  for (const Program* p : {&orvanta, &minimal, &page_alone}) fs::create_directories(p->home);
 
   // One untimed launch each fills the profile and the file cache.
-  if (!launch(orvanta) || !launch(minimal)) return 1;
-  std::vector<Launch> ours, theirs;
+  if (!launch(orvanta) || !launch(minimal) || !launch(page_alone)) return 1;
+  std::vector<Launch> ours, theirs, alone;
   for (int pair = 0; pair < pairs; ++pair) {
-    // Alternate which side goes first, so neither always inherits the other's leftovers.
-    const bool minimal_first = pair % 2 == 1;
-    const auto a = launch(minimal_first ? minimal : orvanta);
-    const auto b = launch(minimal_first ? orvanta : minimal);
-    if (!a || !b) return 1;
-    ours.push_back(minimal_first ? *b : *a);
-    theirs.push_back(minimal_first ? *a : *b);
-    std::printf("pair %d: orvanta %.0f ms, minimal window %.0f ms\n", pair + 1, ours.back().total, theirs.back().total);
+    // Rotate which side goes first, so none always inherits another's leftovers.
+    std::vector<std::pair<const Program*, std::vector<Launch>*>> round{
+        {&orvanta, &ours}, {&minimal, &theirs}, {&page_alone, &alone}};
+    std::rotate(round.begin(), round.begin() + pair % round.size(), round.end());
+    for (const auto& [program, runs] : round) {
+      const auto run = launch(*program);
+      if (!run) return 1;
+      runs->push_back(*run);
+    }
+    std::printf("pair %d: orvanta %.0f ms, minimal window %.0f ms (Editor page in it: %.0f ms)\n", pair + 1,
+                ours.back().total, theirs.back().total, alone.back().total);
   }
   fs::remove_all(root);
 
@@ -145,7 +156,8 @@ int main() {
   };
   std::printf("\n| median ms from launch, page's clock | navigation starts | parsed | Box 1 |\n");
   std::printf("|-------------------------------------|------------------:|-------:|------:|\n");
-  for (const auto& [name, runs] : {std::pair{"Orvanta", &ours}, std::pair{"minimal window", &theirs}}) {
+  for (const auto& [name, runs] : {std::pair{"Orvanta", &ours}, std::pair{"minimal window", &theirs},
+                                   std::pair{"Editor page in the minimal window", &alone}}) {
     const double parsed = column(*runs, &Launch::parsed).second;
     std::printf("| %-35s | %17.0f | %6s | %5.0f |\n", name, column(*runs, &Launch::navigation).second,
                 parsed < 0 ? "-" : std::to_string(static_cast<int>(parsed)).c_str(), column(*runs, &Launch::shown).second);
@@ -153,10 +165,14 @@ int main() {
 
   const auto [ours_min, ours_median] = column(ours, &Launch::total);
   const auto [base_min, base_median] = column(theirs, &Launch::total);
-  std::printf("\n| launch to \"Box 1\", %d pairs | min ms | median ms |\n", pairs);
-  std::printf("|-----------------------------|-------:|----------:|\n");
-  std::printf("| Orvanta                     | %6.0f | %9.0f |\n", ours_min, ours_median);
-  std::printf("| minimal Qt WebEngine window | %6.0f | %9.0f |\n", base_min, base_median);
-  std::printf("| ratio (Orvanta/minimal)     | %6.2f | %9.2f |\n", ours_min / base_min, ours_median / base_median);
+  const auto [alone_min, alone_median] = column(alone, &Launch::total);
+  std::printf("\n| launch to \"Box 1\", %d pairs          | min ms | median ms |\n", pairs);
+  std::printf("|---------------------------------------|-------:|----------:|\n");
+  std::printf("| Orvanta                               | %6.0f | %9.0f |\n", ours_min, ours_median);
+  std::printf("| minimal Qt WebEngine window           | %6.0f | %9.0f |\n", base_min, base_median);
+  std::printf("| ratio (Orvanta/minimal)               | %6.2f | %9.2f |\n", ours_min / base_min, ours_median / base_median);
+  std::printf("| Editor page in the minimal window     | %6.0f | %9.0f |\n", alone_min, alone_median);
+  std::printf("| the page alone (it/minimal)           | %6.2f | %9.2f |\n", alone_min / base_min, alone_median / base_median);
+  std::printf("| the Shell's part (Orvanta/page alone) | %6.2f | %9.2f |\n", ours_min / alone_min, ours_median / alone_median);
   return 0;
 }
