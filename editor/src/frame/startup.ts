@@ -39,8 +39,9 @@ export interface RunningFrame {
 }
 
 /**
- * The view's opening: the subscriptions start at once, the service reads just after the first frame,
- * which therefore never waits for their answers; each read reports only where it is meant to.
+ * The view's opening: the subscriptions start at once, the service reads and the selection reports
+ * just after the first frame, which therefore never waits for them; each read reports only where it
+ * is meant to.
  */
 export function startFrame(deps: FrameDeps): RunningFrame {
   const { client, editor, frame, bridge } = deps;
@@ -54,7 +55,13 @@ export function startFrame(deps: FrameDeps): RunningFrame {
   frame.update((s) => {
     s.viewPresent = true;
   });
-  const stopReports = startSelectionReports(selection, editor);
+  const present = () => frame.getState().viewPresent;
+  const frameShown = afterFirstFrame();
+  // The reports start with the first frame, as the reads do, so that frame never waits for a request.
+  let stopReports: (() => void) | null = null;
+  void frameShown.then(() => {
+    if (present()) stopReports = startSelectionReports(selection, editor);
+  });
   const stopFollowingEngines = followDualEngine(editor, frame);
 
   const updates = bridge && deps.updateNotice ? createUpdateChecker(bridge, deps.updateNotice) : null;
@@ -69,8 +76,6 @@ export function startFrame(deps: FrameDeps): RunningFrame {
     ? subscribeShellEvents(bridge, handlers, (message) => setError(editor, 'connectionError', message))
     : null;
 
-  const present = () => frame.getState().viewPresent;
-  const frameShown = afterFirstFrame();
   void frameShown.then(() => {
     if (present()) void updates?.check('automatic');
   });
@@ -113,7 +118,9 @@ export function startFrame(deps: FrameDeps): RunningFrame {
       frame.update((s) => {
         s.viewPresent = false;
       });
-      stopReports();
+      // Going away ends the reports with one of none, even before the first frame started them.
+      if (stopReports) stopReports();
+      else selection.reportSelection(null);
       monitor.stop();
       stopFollowingEngines();
       subscriptions?.cancel();

@@ -36,7 +36,15 @@ export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
     host.appendChild(wrapper);
     const stage = createStage(element, store, {
       labelFor: (source) => sourceLabel(source, frame.getState().inputNames),
-      subscribe: (listener) => frame.subscribe(listener),
+      // The labels show the input names only: other changes of the frame's state draw nothing.
+      subscribe: (listener) => {
+        let names = frame.getState().inputNames;
+        return frame.subscribe(() => {
+          if (frame.getState().inputNames === names) return;
+          names = frame.getState().inputNames;
+          listener();
+        });
+      },
     });
     const fit = () => stage.setDisplayWidth(host.clientWidth);
     // Fitted in the next frame rather than inside the observer's callback: resizing the canvas there
