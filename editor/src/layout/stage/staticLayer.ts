@@ -17,6 +17,7 @@ export function installStaticLayer(canvas: Canvas, background: string): StaticLa
   let layer: HTMLCanvasElement | null = null;
   /** What the layer was drawn for: none when it must be drawn again. */
   let drawnFor: string | null = null;
+  let firstRender = true;
 
   function paint(ctx: CanvasRenderingContext2D): void {
     ctx.fillStyle = background;
@@ -31,6 +32,12 @@ export function installStaticLayer(canvas: Canvas, background: string): StaticLa
     const element = canvas.getElement();
     // An export renders into a context of its own: it gets the layer drawn afresh.
     if (ctx !== canvas.getContext()) return paint(ctx);
+    // The first frame paints the canvas itself, as the layer would be painted: the layer's own
+    // backing store is made on the next render, so the stage's first frame never waits for it.
+    if (firstRender) {
+      firstRender = false;
+      return paint(ctx);
+    }
     const base = ctx.getTransform();
     const key = [element.width, element.height, ...canvas.viewportTransform, base.a, base.d, base.e, base.f].join(',');
     if (!layer || key !== drawnFor) {
