@@ -213,6 +213,7 @@ test.describe('without the service', () => {
     await expect(presetNames(page)).toHaveText([second, 'Offline one']);
     await page.getByRole('button', { name: `Delete ${second}` }).click();
     await page.getByRole('button', { name: `Confirm delete ${second}` }).click();
+    await expect(presetNames(page)).toHaveText(['Offline one']);
     await page.reload();
     await expect(presetNames(page)).toHaveText(['Offline one']);
     await loadByName(page, 'Offline one');
