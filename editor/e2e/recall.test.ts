@@ -283,7 +283,8 @@ test.describe('Preview', () => {
     await page.keyboard.press('Escape');
     await expect(stageDrawing(page)).toHaveAttribute('data-drawing', 'layout');
     await expect(page.getByRole('button', { name: 'Preview', exact: true })).toBeEnabled();
-    expect(await drawnAt(page, [A])).toEqual([true]);
+    // The layout is drawn in the frame after the stage was given it back.
+    await expect.poll(() => drawnAt(page, [A])).toEqual([true]);
   });
 });
 
