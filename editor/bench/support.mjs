@@ -42,7 +42,13 @@ export function chromiumOnPath() {
   throw new Error('No Chromium on PATH');
 }
 
-export function serve(root) {
+// A page that is cross-origin isolated reads a clock of a few microseconds; any other page's clock is
+// rounded to a tenth of a millisecond, as coarse as a whole pointer move's work.
+const ISOLATED = { 'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' };
+
+/** Serves the files under `root`; `isolated` serves them cross-origin isolated. */
+export function serve(root, { isolated = false } = {}) {
+  const headers = isolated ? ISOLATED : {};
   const base = normalize(root + sep);
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
   const server = createServer((request, response) => {
@@ -55,7 +61,7 @@ export function serve(root) {
     } catch {
       return void response.writeHead(404).end();
     }
-    response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' }).end(body);
+    response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream', ...headers }).end(body);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
@@ -153,9 +159,9 @@ export async function reportFrames(page, describe) {
 
 /**
  * Builds the Editor and the bare page side by side, serves both from one origin and hands `run` the
- * browser and both addresses. `beforeOpen` is as for `withEditorPage`.
+ * browser and both addresses. `beforeOpen` is as for `withEditorPage`; `isolated` as for `serve`.
  */
-export async function withBothPages(run, { beforeOpen } = {}) {
+export async function withBothPages(run, { beforeOpen, isolated } = {}) {
   const outDir = mkdtempSync(join(tmpdir(), 'orvanta-bench-pages-'));
   let browser;
   let server;
@@ -163,7 +169,7 @@ export async function withBothPages(run, { beforeOpen } = {}) {
   try {
     await buildPage(join(outDir, 'editor'));
     await buildPage(join(outDir, 'bare'), barePageRoot);
-    server = await serve(outDir);
+    server = await serve(outDir, { isolated });
     const origin = `http://127.0.0.1:${server.address().port}`;
     afterClose = await beforeOpen?.(`${origin}/`);
     browser = await launchChromium();

@@ -14,6 +14,10 @@ const BOXES = [
   { left: 400, top: 40, width: 240, height: 135, fill: 'rgba(215, 185, 75, 0.18)', stroke: 'rgb(215, 185, 75)' },
 ];
 
+// A benchmark comparing a drawing with the Editor's gives the width the Editor's stage is shown at, so
+// both canvases have the same pixels to fill.
+const SHOWN_WIDTH = Number(new URLSearchParams(location.search).get('width')) || null;
+
 function Stage() {
   const holder = useRef(null);
   useEffect(() => {
@@ -43,7 +47,7 @@ function Stage() {
       void canvas.dispose();
     };
   }, []);
-  return h('div', { 'data-testid': 'stage', ref: holder, style: { width: 'min(100%, 1000px)' } });
+  return h('div', { 'data-testid': 'stage', ref: holder, style: { width: SHOWN_WIDTH ? `${SHOWN_WIDTH}px` : 'min(100%, 1000px)' } });
 }
 
 createRoot(document.getElementById('root')).render(
