@@ -108,6 +108,9 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     preserveObjectStacking: true,
     renderOnAddRemove: false,
     uniformScaling: true,
+    // Whatever lies beyond the stage's edge is clipped by it; asking each object on every frame
+    // whether it is on screen costs more than that drawing.
+    skipOffscreen: false,
   });
 
   // The background and the grid change only with the size and the grid settings, not with a move.
@@ -462,8 +465,12 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
       const zoom = width / W;
       canvas.setDimensions({ width, height: Math.round((width * H) / W) });
       canvas.setZoom(zoom);
-      // Handles are drawn in screen pixels; these keep their size in stage pixels.
-      for (const box of boxes) box.rect.set({ cornerSize: HANDLE_SIZE * zoom, touchCornerSize: HANDLE_TOUCH_SIZE * zoom });
+      // Handles are drawn in screen pixels; these keep their size in stage pixels, and where a press
+      // takes them follows at once.
+      for (const box of boxes) {
+        box.rect.set({ cornerSize: HANDLE_SIZE * zoom, touchCornerSize: HANDLE_TOUCH_SIZE * zoom });
+        box.rect.setCoords();
+      }
       canvas.calcOffset();
       drawGrid();
       hideGuides();

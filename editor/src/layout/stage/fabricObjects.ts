@@ -1,4 +1,4 @@
-import { Control, FabricText, Line, Rect, controlsUtils, type TPointerEvent, type Transform } from 'fabric';
+import { Control, FabricText, Line, Rect, controlsUtils, type FabricObject, type TPointerEvent, type Transform } from 'fabric';
 import type { StageRect } from '../types';
 import { EDIT_STAGE } from '../units';
 import type { CropHandle } from './cropFromStage';
@@ -137,10 +137,22 @@ export const createSourceLabel = () => label(SOURCE_LABEL);
 export function placeLabels(rect: StageRect, boxText: FabricText, sourceText: FabricText): void {
   const x = rect.left + rect.width / 2;
   const y = rect.top + rect.height / 2;
-  boxText.set({ left: x, top: y + BOX_LABEL.offset });
-  sourceText.set({ left: x, top: y + SOURCE_LABEL.offset });
-  boxText.setCoords();
-  sourceText.setCoords();
+  placeObject(boxText, { left: x, top: y + BOX_LABEL.offset });
+  placeObject(sourceText, { left: x, top: y + SOURCE_LABEL.offset });
+}
+
+/**
+ * A drag asks for the same place on many of its moves (a snapped box stays on its cell, a guide on
+ * its line): an object already there is left as it is, coordinates and all.
+ */
+function placeObject(object: FabricObject, values: Record<string, number>): void {
+  for (const key in values) {
+    if (object.get(key) !== values[key]) {
+      object.set(values);
+      object.setCoords();
+      return;
+    }
+  }
 }
 
 function line(points: [number, number, number, number], width: number, colour: string, dashed: boolean): Line {
@@ -175,11 +187,12 @@ export function guideLine(orientation: 'vertical' | 'horizontal'): Line {
 /** Moves a guide line to the given coordinate on its axis and shows it. */
 export function placeGuide(guide: Line, orientation: 'vertical' | 'horizontal', at: number, scale: number): void {
   const drawn = crispLine(at, scale);
-  if (orientation === 'vertical') guide.set({ x1: drawn.at, x2: drawn.at, y1: 0, y2: EDIT_STAGE.height });
-  else guide.set({ x1: 0, x2: EDIT_STAGE.width, y1: drawn.at, y2: drawn.at });
-  guide.set({ strokeWidth: drawn.width });
+  const points =
+    orientation === 'vertical'
+      ? { x1: drawn.at, x2: drawn.at, y1: 0, y2: EDIT_STAGE.height }
+      : { x1: 0, x2: EDIT_STAGE.width, y1: drawn.at, y2: drawn.at };
   guide.visible = true;
-  guide.setCoords();
+  placeObject(guide, { ...points, strokeWidth: drawn.width });
 }
 
 // Fabric's left and top are the outer corner of the object's bounding box, outline included, while
@@ -200,6 +213,5 @@ export function objectRect(rect: Rect): StageRect {
 /** Gives the object the rectangle its outline is to be centred on, with its scaling reset. */
 export function setObjectRect(rect: Rect, r: StageRect): void {
   const half = rect.strokeWidth / 2;
-  rect.set({ left: r.left - half, top: r.top - half, width: r.width, height: r.height, scaleX: 1, scaleY: 1 });
-  rect.setCoords();
+  placeObject(rect, { left: r.left - half, top: r.top - half, width: r.width, height: r.height, scaleX: 1, scaleY: 1 });
 }

@@ -12,11 +12,12 @@ export interface StaticLayer {
   dispose(): void;
 }
 
+/** `background` is an opaque colour: the layer stands in for the canvas's clearing too. */
 export function installStaticLayer(canvas: Canvas, background: string): StaticLayer {
   let objects: FabricObject[] = [];
   let layer: HTMLCanvasElement | null = null;
   /** What the layer was drawn for: none when it must be drawn again. */
-  let drawnFor: string | null = null;
+  let drawnFor: number[] | null = null;
   let firstRender = true;
 
   function paint(ctx: CanvasRenderingContext2D): void {
@@ -39,8 +40,9 @@ export function installStaticLayer(canvas: Canvas, background: string): StaticLa
       return paint(ctx);
     }
     const base = ctx.getTransform();
-    const key = [element.width, element.height, ...canvas.viewportTransform, base.a, base.d, base.e, base.f].join(',');
-    if (!layer || key !== drawnFor) {
+    const key = [element.width, element.height, ...canvas.viewportTransform, base.a, base.d, base.e, base.f];
+    const drawn = drawnFor;
+    if (!layer || !drawn || key.some((value, i) => value !== drawn[i])) {
       layer ??= document.createElement('canvas');
       layer.width = element.width;
       layer.height = element.height;
@@ -57,6 +59,13 @@ export function installStaticLayer(canvas: Canvas, background: string): StaticLa
   };
   canvas.on('before:render', onRender);
 
+  // The layer is opaque and covers the whole canvas, so the canvas's own clearing before each of
+  // its renders only costs a pass over every pixel that the layer then overwrites.
+  const clearContext = canvas.clearContext;
+  canvas.clearContext = function (this: Canvas, ctx: CanvasRenderingContext2D) {
+    if (ctx !== this.getContext()) clearContext.call(this, ctx);
+  };
+
   return {
     setObjects(next) {
       objects = next;
@@ -64,6 +73,7 @@ export function installStaticLayer(canvas: Canvas, background: string): StaticLa
     },
     dispose() {
       canvas.off('before:render', onRender);
+      canvas.clearContext = clearContext;
       layer = null;
     },
   };

@@ -1,0 +1,39 @@
+import { describe, expect, it } from 'vitest';
+import { createBoxRect, guideLine, objectRect, placeGuide, setObjectRect } from '../../../src/layout/stage/fabricObjects';
+import { crispLine } from '../../../src/layout/stage/crispLine';
+
+describe('placing the stage objects', () => {
+  it('gives a rectangle that a resize scaled its size back at scale 1, even where its corner stayed', () => {
+    const rect = createBoxRect(0, () => {});
+    setObjectRect(rect, { left: 100, top: 50, width: 200, height: 100 });
+    rect.set({ scaleX: 1.5, scaleY: 1.5 });
+    setObjectRect(rect, { left: 100, top: 50, width: 200, height: 100 });
+    expect(rect.scaleX).toBe(1);
+    expect(rect.scaleY).toBe(1);
+    expect(objectRect(rect)).toEqual({ left: 100, top: 50, width: 200, height: 100 });
+  });
+
+  it('moves a rectangle’s corners with it', () => {
+    const rect = createBoxRect(0, () => {});
+    setObjectRect(rect, { left: 100, top: 50, width: 200, height: 100 });
+    setObjectRect(rect, { left: 160, top: 50, width: 200, height: 100 });
+    expect(rect.aCoords.tl.x).toBeCloseTo(160 - rect.strokeWidth / 2);
+  });
+
+  it('shows a hidden guide again on the line it was hidden on', () => {
+    const guide = guideLine('vertical');
+    placeGuide(guide, 'vertical', 240, 1);
+    guide.visible = false;
+    placeGuide(guide, 'vertical', 240, 1);
+    expect(guide.visible).toBe(true);
+    expect(guide.x1).toBe(crispLine(240, 1).at);
+  });
+
+  it('draws a guide crisp again at a new pixel density on the same line', () => {
+    const guide = guideLine('horizontal');
+    placeGuide(guide, 'horizontal', 135, 1);
+    placeGuide(guide, 'horizontal', 135, 2);
+    expect(guide.y1).toBe(crispLine(135, 2).at);
+    expect(guide.strokeWidth).toBe(crispLine(135, 2).width);
+  });
+});
