@@ -154,7 +154,13 @@ test.describe('a connection setting marks the show changed, so a close asks firs
         );
         await page.reload();
         await expect(page.getByRole('textbox', { name: 'ATEM IP address' })).toHaveValue('127.0.0.1');
-        await page.getByRole('button', { name: 'Connect' }).click();
+        // The status already says "Connecting" from the service's own attempt, so the test waits for
+        // the connect's answer and for the button to come back, after which the show is marked.
+        const connect = page.getByRole('button', { name: 'Connect' });
+        const answered = page.waitForResponse((r) => r.url().endsWith('/api/v1/connection') && r.request().method() === 'POST');
+        await connect.click();
+        await answered;
+        await expect(connect).toBeEnabled();
         await expect(page.getByRole('region', { name: 'Connection' }).getByRole('status')).toHaveText('Connecting');
       },
       true,
