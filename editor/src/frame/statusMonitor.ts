@@ -84,13 +84,18 @@ export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
     });
   }
 
+  // The poll mostly reads what it read the last time; writing that again would render every view
+  // that follows the frame's state twice a second, in the middle of a drag too.
   function setStatus(status: AtemStatus | null): void {
+    if (sameJson(frame.getState().currentStatus, status)) return;
     frame.update((s) => {
       s.currentStatus = status;
     });
   }
 
   function emptyVerified(): void {
+    const { verifiedPresetIds, verifiedPresetIdsBySuperSource } = frame.getState();
+    if (verifiedPresetIds.length === 0 && Object.keys(verifiedPresetIdsBySuperSource).length === 0) return;
     frame.update((s) => {
       s.verifiedPresetIds = [];
       s.verifiedPresetIdsBySuperSource = {};
@@ -98,10 +103,21 @@ export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
   }
 
   function takeCompanionStatus(status: CompanionStatus): void {
+    const verified = Array.isArray(status.verifiedPresetIds) ? [...status.verifiedPresetIds] : [];
+    const bySuperSource = status.verifiedPresetIdsBySuperSource ?? {};
+    const superSourceIds = Array.isArray(status.superSourceIds) ? [...status.superSourceIds] : null;
+    const now = frame.getState();
+    if (
+      sameJson(now.verifiedPresetIds, verified) &&
+      sameJson(now.verifiedPresetIdsBySuperSource, bySuperSource) &&
+      (superSourceIds === null || sameJson(now.superSourceIds, superSourceIds))
+    ) {
+      return;
+    }
     frame.update((s) => {
-      s.verifiedPresetIds = Array.isArray(status.verifiedPresetIds) ? [...status.verifiedPresetIds] : [];
-      s.verifiedPresetIdsBySuperSource = status.verifiedPresetIdsBySuperSource ?? {};
-      if (Array.isArray(status.superSourceIds)) s.superSourceIds = [...status.superSourceIds];
+      s.verifiedPresetIds = verified;
+      s.verifiedPresetIdsBySuperSource = bySuperSource;
+      if (superSourceIds !== null) s.superSourceIds = superSourceIds;
     });
   }
 
@@ -244,4 +260,9 @@ export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
     startCompanionLanRefresh,
     stop,
   };
+}
+
+/** Values read from the service, compared as the JSON they came as. */
+function sameJson(a: unknown, b: unknown): boolean {
+  return JSON.stringify(a) === JSON.stringify(b);
 }

@@ -69,6 +69,27 @@ describe('the status poll', () => {
     t.monitor.stop();
   });
 
+  it('writes the frame only when a poll reads something new, so unchanged reads render nothing', async () => {
+    const t = setup();
+    await t.monitor.readInitialStatus();
+    const settled = t.frame.getVersion();
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(t.count('getServiceStatus')).toBe(5);
+    expect(t.frame.getVersion()).toBe(settled);
+
+    t.answers.getCompanionStatus = () => ok({ verifiedPresetIds: ['a', 'b'], superSourceIds: [0, 1] });
+    await vi.advanceTimersByTimeAsync(500);
+    expect(t.frame.getState().verifiedPresetIds).toEqual(['a', 'b']);
+    const afterCompanion = t.frame.getVersion();
+    expect(afterCompanion).toBeGreaterThan(settled);
+
+    t.answers.getServiceStatus = () => ok({ ...connected, mode: 'atem' });
+    await vi.advanceTimersByTimeAsync(500);
+    expect(t.frame.getState().currentStatus).toEqual({ ...connected, mode: 'atem' });
+    expect(t.frame.getVersion()).toBeGreaterThan(afterCompanion);
+    t.monitor.stop();
+  });
+
   it('reads the switcher once when the status turns connected, and a failure goes to actionError', async () => {
     const t = setup();
     t.answers.getServiceStatus = () => ok(disconnected);
