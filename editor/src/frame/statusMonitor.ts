@@ -1,5 +1,6 @@
 import type { ServiceClient } from '../client/service';
 import type { AtemStatus, CompanionStatus } from '../client/records';
+import { canonicalJson } from '../documents/canonicalJson';
 import { setError, type EditorStore } from '../state';
 import { fail, ok, type Result } from '../util/result';
 import {
@@ -87,7 +88,7 @@ export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
   // The poll mostly reads what it read the last time; writing that again would render every view
   // that follows the frame's state twice a second, in the middle of a drag too.
   function setStatus(status: AtemStatus | null): void {
-    if (sameJson(frame.getState().currentStatus, status)) return;
+    if (canonicalJson(frame.getState().currentStatus) === canonicalJson(status)) return;
     frame.update((s) => {
       s.currentStatus = status;
     });
@@ -103,21 +104,20 @@ export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
   }
 
   function takeCompanionStatus(status: CompanionStatus): void {
-    const verified = Array.isArray(status.verifiedPresetIds) ? [...status.verifiedPresetIds] : [];
-    const bySuperSource = status.verifiedPresetIdsBySuperSource ?? {};
-    const superSourceIds = Array.isArray(status.superSourceIds) ? [...status.superSourceIds] : null;
     const now = frame.getState();
-    if (
-      sameJson(now.verifiedPresetIds, verified) &&
-      sameJson(now.verifiedPresetIdsBySuperSource, bySuperSource) &&
-      (superSourceIds === null || sameJson(now.superSourceIds, superSourceIds))
-    ) {
-      return;
-    }
+    const next = {
+      verifiedPresetIds: Array.isArray(status.verifiedPresetIds) ? [...status.verifiedPresetIds] : [],
+      verifiedPresetIdsBySuperSource: status.verifiedPresetIdsBySuperSource ?? {},
+      superSourceIds: Array.isArray(status.superSourceIds) ? [...status.superSourceIds] : now.superSourceIds,
+    };
+    const current = {
+      verifiedPresetIds: now.verifiedPresetIds,
+      verifiedPresetIdsBySuperSource: now.verifiedPresetIdsBySuperSource,
+      superSourceIds: now.superSourceIds,
+    };
+    if (canonicalJson(next) === canonicalJson(current)) return;
     frame.update((s) => {
-      s.verifiedPresetIds = verified;
-      s.verifiedPresetIdsBySuperSource = bySuperSource;
-      if (superSourceIds !== null) s.superSourceIds = superSourceIds;
+      Object.assign(s, next);
     });
   }
 
@@ -262,7 +262,3 @@ export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
   };
 }
 
-/** Values read from the service, compared as the JSON they came as. */
-function sameJson(a: unknown, b: unknown): boolean {
-  return JSON.stringify(a) === JSON.stringify(b);
-}
