@@ -1,4 +1,4 @@
-import { Canvas, config, type FabricText, type Rect, type TPointerEventInfo, type Transform } from 'fabric';
+import { Canvas, config, type FabricText, type Line, type Rect, type TPointerEventInfo, type Transform } from 'fabric';
 import type { Edge, GridSettings, StageRect } from '../types';
 import { boxFromVisibleRect, visibleStageRect } from '../geometry';
 import { gridColumns, gridRows, gridSubdivisionsInUse, handleEdges, snapMove, snapResize } from '../grid';
@@ -61,12 +61,22 @@ interface HandleTransform {
   movingEdges: Set<Edge>;
 }
 
-interface BoxDrawing {
-  rect: Rect;
+interface BoxLabels {
   boxText: FabricText;
   sourceText: FabricText;
+}
+
+interface BoxDrawing {
+  rect: Rect;
+  /** Made when the box is first shown: a box hidden from the start never needs them. */
+  labels: BoxLabels | null;
   /** The visible part as last drawn, in stage pixels. */
   drawn: StageRect;
+}
+
+interface Guides {
+  vertical: Line[];
+  horizontal: Line[];
 }
 
 export interface StageController extends PreviewSurface {
@@ -116,19 +126,15 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
   // The background and the grid change only with the size and the grid settings, not with a move.
   const staticLayer = installStaticLayer(canvas, STAGE_BACKGROUND);
   let drawnGrid = '';
-  const guides = {
-    vertical: [guideLine('vertical'), guideLine('vertical')],
-    horizontal: [guideLine('horizontal'), guideLine('horizontal')],
-  };
+  // Made at the first gesture that shows one, under the boxes.
+  let guides: Guides | null = null;
   const boxes: BoxDrawing[] = store.getState().poses.map((_, index) => ({
     rect: createBoxRect(index, (handle, x, y) => cropHandleMoved(index, handle, x, y)),
-    boxText: createBoxLabel(),
-    sourceText: createSourceLabel(),
+    labels: null,
     drawn: { left: 0, top: 0, width: 1, height: 1 },
   }));
-  canvas.add(...guides.vertical, ...guides.horizontal);
+  // The canvas draws, bottom to top: the guides, the boxes, then every box's labels in box order.
   for (const box of boxes) canvas.add(box.rect);
-  for (const box of boxes) canvas.add(box.boxText, box.sourceText);
 
   let shownWidth = 0;
   let shownDensity = 0;
@@ -146,11 +152,22 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     return gridCounts(store.getState().grid);
   }
 
+  function labelsOf(index: number): BoxLabels {
+    const box = boxes[index]!;
+    if (box.labels) return box.labels;
+    const labels = { boxText: createBoxLabel(), sourceText: createSourceLabel() };
+    const next = boxes.slice(index + 1).find((other) => other.labels)?.labels;
+    canvas.insertAt(next ? canvas.getObjects().indexOf(next.boxText) : canvas.size(), labels.boxText, labels.sourceText);
+    placeLabels(box.drawn, labels.boxText, labels.sourceText);
+    box.labels = labels;
+    return labels;
+  }
+
   function place(index: number, visible: StageRect): void {
     const box = boxes[index]!;
     box.drawn = visible;
     setObjectRect(box.rect, objectRectForVisible(visible));
-    placeLabels(visible, box.boxText, box.sourceText);
+    if (box.labels) placeLabels(visible, box.labels.boxText, box.labels.sourceText);
   }
 
   function renderStage(): void {
@@ -164,12 +181,16 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
       place(index, visibleStageRect(pose, W, H));
       const selected = state.selectedBox === index && pose.enabled;
       box.rect.set({ visible: pose.enabled, evented: selected, selectable: selected });
-      box.boxText.set({ visible: pose.enabled });
-      box.sourceText.set({ visible: pose.enabled });
-      // A hidden box's labels are measured when it is shown, as that change draws the stage again.
+      // A hidden box's labels are made and measured when it is shown, as that change draws the stage again.
       if (pose.enabled) {
-        setLabelText(box.boxText, boxLabel(index));
-        setLabelText(box.sourceText, sources.labelFor(pose.source));
+        const { boxText, sourceText } = labelsOf(index);
+        boxText.set({ visible: true });
+        sourceText.set({ visible: true });
+        setLabelText(boxText, boxLabel(index));
+        setLabelText(sourceText, sources.labelFor(pose.source));
+      } else if (box.labels) {
+        box.labels.boxText.set({ visible: false });
+        box.labels.sourceText.set({ visible: false });
       }
       if (selected) active = box.rect;
     });
@@ -194,13 +215,14 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
       const box = boxes[index];
       if (!box) continue;
       const rect = visibleStageRect(pose, W, H);
+      const { boxText, sourceText } = labelsOf(index);
       setObjectRect(box.rect, objectRectForVisible(rect));
-      placeLabels(rect, box.boxText, box.sourceText);
+      placeLabels(rect, boxText, sourceText);
       box.rect.set({ visible, opacity: 1 });
-      box.boxText.set({ visible });
-      box.sourceText.set({ visible });
-      setLabelText(box.boxText, boxLabel(index));
-      setLabelText(box.sourceText, sources.labelFor(pose.source));
+      boxText.set({ visible });
+      sourceText.set({ visible });
+      setLabelText(boxText, boxLabel(index));
+      setLabelText(sourceText, sources.labelFor(pose.source));
     }
     // Drawn now, inside the frame callback, rather than one frame later.
     canvas.renderAll();
@@ -220,14 +242,29 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
   function drawGrid(): void {
     const { columns, rows } = grid();
     const positions = gridLinePositions(columns, rows);
-    const scale = pixelScale();
-    staticLayer.setObjects([...positions.xs.map((x) => verticalLine(x, scale)), ...positions.ys.map((y) => horizontalLine(y, scale))]);
+    // The lines are made when painted, at the pixel scale of that render: the first frame's grid is
+    // made once, for the display width, rather than also for the width before it was known.
+    staticLayer.setObjects(() => {
+      const scale = pixelScale();
+      return [...positions.xs.map((x) => verticalLine(x, scale)), ...positions.ys.map((y) => horizontalLine(y, scale))];
+    });
     drawnGrid = `${columns}x${rows}`;
     canvas.requestRenderAll();
   }
 
+  function guideLines(): Guides {
+    if (guides) return guides;
+    guides = {
+      vertical: [guideLine('vertical'), guideLine('vertical')],
+      horizontal: [guideLine('horizontal'), guideLine('horizontal')],
+    };
+    canvas.insertAt(0, ...guides.vertical, ...guides.horizontal);
+    return guides;
+  }
+
   function showGuides(positions: GuidePositions): void {
     if (!store.getState().snapEnabled) return;
+    const guides = guideLines();
     guides.vertical.forEach((guide, i) => {
       const at = positions.xs[i];
       if (at === undefined) guide.visible = false;
@@ -242,7 +279,7 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
   }
 
   function hideGuides(): void {
-    for (const guide of [...guides.vertical, ...guides.horizontal]) guide.visible = false;
+    if (guides) for (const guide of [...guides.vertical, ...guides.horizontal]) guide.visible = false;
     canvas.requestRenderAll();
   }
 
@@ -361,7 +398,8 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     if (index === null) return;
     const box = boxes[index]!;
     const visible = visibleRectForObject(objectRect(box.rect));
-    placeLabels(visible, box.boxText, box.sourceText);
+    const { boxText, sourceText } = labelsOf(index);
+    placeLabels(visible, boxText, sourceText);
     const { columns, rows } = grid();
     showGuides(resizeGuides(visible, handleTransform?.movingEdges ?? new Set(), columns, rows));
   }

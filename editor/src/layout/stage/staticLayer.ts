@@ -7,20 +7,28 @@ import type { Canvas, FabricObject } from 'fabric';
  * would use, so the stage looks exactly as if the lines were objects of the canvas.
  */
 export interface StaticLayer {
-  /** Draws `objects` over the background from the next render on. */
-  setObjects(objects: FabricObject[]): void;
+  /**
+   * Draws what `objects` makes over the background from the next render on. They are made when that
+   * render paints, so objects that depend on the canvas's size are made once for the size drawn.
+   */
+  setObjects(objects: () => FabricObject[]): void;
   dispose(): void;
 }
 
 /** `background` is an opaque colour: the layer stands in for the canvas's clearing too. */
 export function installStaticLayer(canvas: Canvas, background: string): StaticLayer {
   let objects: FabricObject[] = [];
+  let makeObjects: (() => FabricObject[]) | null = null;
   let layer: HTMLCanvasElement | null = null;
   /** What the layer was drawn for: none when it must be drawn again. */
   let drawnFor: number[] | null = null;
   let firstRender = true;
 
   function paint(ctx: CanvasRenderingContext2D): void {
+    if (makeObjects) {
+      objects = makeObjects();
+      makeObjects = null;
+    }
     ctx.fillStyle = background;
     ctx.fillRect(0, 0, canvas.width, canvas.height);
     ctx.save();
@@ -67,8 +75,8 @@ export function installStaticLayer(canvas: Canvas, background: string): StaticLa
   };
 
   return {
-    setObjects(next) {
-      objects = next;
+    setObjects(make) {
+      makeObjects = make;
       drawnFor = null;
     },
     dispose() {
