@@ -3,6 +3,9 @@
 // same way (offscreen, DevTools open), found the same way, and asked the same question in their page,
 // over interleaved pairs. Prints each side's min and median and their ratio.
 //
+// The Editor's page shows a first frame made when it was built, before its script has run; the
+// page's clock also gives the time the live page (its own heading and the stage's canvas) is there.
+//
 // A third launch in each round, not part of the ratio, puts the Editor's own build in the minimal
 // window (no Shell, no service behind it): set against it, Orvanta's time is what the Shell adds, and
 // its distance from the minimal window's is what the page itself costs.
@@ -55,19 +58,38 @@ constexpr char kBoxOneShown[] = R"JS(new Promise((resolve) => {
   observer.observe(document, { subtree: true, childList: true, characterData: true });
 }))JS";
 
+// Then, as the page may show its first frame before its script has run: answers once the live page
+// is there (its own "Box 1" heading and the stage's canvas), with the wall-clock time of a frame
+// after it.
+constexpr char kLivePage[] = R"JS(new Promise((resolve) => {
+  const live = () =>
+    [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 1' && !h.closest('.first-frame')) &&
+    document.querySelector('[data-testid=stage] canvas.lower-canvas') !== null;
+  const done = () => requestAnimationFrame(() => resolve(performance.timeOrigin + performance.now()));
+  if (live()) return done();
+  const observer = new MutationObserver(() => {
+    if (!live()) return;
+    observer.disconnect();
+    done();
+  });
+  observer.observe(document, { subtree: true, childList: true, characterData: true });
+}))JS";
+
 struct Program {
   const char* name;
   fs::path executable;
   std::string page_prefix;
   fs::path home;
   std::map<std::string, std::string> env;
+  bool editor_page = true;
 };
 
 // One launch: milliseconds from it to the answer that "Box 1" is shown, and, by the page's clock, to
-// the start of the page's navigation, the end of its parsing (negative: not yet) and "Box 1".
+// the start of the page's navigation, the end of its parsing (negative: not yet), "Box 1" and the
+// live page.
 struct Launch {
   double total = 0;
-  double navigation = 0, parsed = 0, shown = 0;
+  double navigation = 0, parsed = 0, shown = 0, live = 0;
 };
 
 double wall_ms() {
@@ -96,6 +118,12 @@ std::optional<Launch> launch(const Program& program) {
       l.navigation = answer.value.value("navigation", 0.0) - started_wall;
       l.parsed = answer.value.value("parsed", 0.0) - started_wall;
       l.shown = answer.value.value("shown", 0.0) - started_wall;
+      l.live = l.shown;
+      if (program.editor_page) {
+        const auto live = page.evaluate(kLivePage, 60s);
+        if (!live.ok || !live.value.is_number()) continue;
+        l.live = live.value.get<double>() - started_wall;
+      }
       result = l;
     }
   }
@@ -126,7 +154,7 @@ int main() {
   }
   // Each side keeps its home across runs, as a user's launch finds its profile from the last one.
   Program orvanta{"orvanta", bin / "orvanta", "orvanta://app/", root / "orvanta", {}};
-  Program minimal{"minimal window", bin / "minimal-web-window", "minimal://app/", root / "minimal", {}};
+  Program minimal{"minimal window", bin / "minimal-web-window", "minimal://app/", root / "minimal", {}, false};
   Program page_alone{"Editor page in the minimal window", bin / "minimal-web-window", "minimal://app/",
                      root / "page-alone", {{"MINIMAL_WINDOW_PAGES", ORVANTA_EDITOR_DIST}}};
   for (const Program* p : {&orvanta, &minimal, &page_alone}) fs::create_directories(p->home);
@@ -154,13 +182,14 @@ int main() {
     for (const auto& r : runs) values.push_back(r.*field);
     return min_and_median(values);
   };
-  std::printf("\n| median ms from launch, page's clock | navigation starts | parsed | Box 1 |\n");
-  std::printf("|-------------------------------------|------------------:|-------:|------:|\n");
+  std::printf("\n| median ms from launch, page's clock | navigation starts | parsed | Box 1 | live page |\n");
+  std::printf("|-------------------------------------|------------------:|-------:|------:|----------:|\n");
   for (const auto& [name, runs] : {std::pair{"Orvanta", &ours}, std::pair{"minimal window", &theirs},
                                    std::pair{"Editor page in the minimal window", &alone}}) {
     const double parsed = column(*runs, &Launch::parsed).second;
-    std::printf("| %-35s | %17.0f | %6s | %5.0f |\n", name, column(*runs, &Launch::navigation).second,
-                parsed < 0 ? "-" : std::to_string(static_cast<int>(parsed)).c_str(), column(*runs, &Launch::shown).second);
+    std::printf("| %-35s | %17.0f | %6s | %5.0f | %9.0f |\n", name, column(*runs, &Launch::navigation).second,
+                parsed < 0 ? "-" : std::to_string(static_cast<int>(parsed)).c_str(), column(*runs, &Launch::shown).second,
+                column(*runs, &Launch::live).second);
   }
 
   const auto [ours_min, ours_median] = column(ours, &Launch::total);
@@ -174,5 +203,10 @@ int main() {
   std::printf("| Editor page in the minimal window     | %6.0f | %9.0f |\n", alone_min, alone_median);
   std::printf("| the page alone (it/minimal)           | %6.2f | %9.2f |\n", alone_min / base_min, alone_median / base_median);
   std::printf("| the Shell's part (Orvanta/page alone) | %6.2f | %9.2f |\n", ours_min / alone_min, ours_median / alone_median);
+  // By the page's clock on both sides, from launch.
+  const auto [live_min, live_median] = column(ours, &Launch::live);
+  const auto [shown_min, shown_median] = column(theirs, &Launch::shown);
+  std::printf("| Orvanta's live page, page's clock     | %6.0f | %9.0f |\n", live_min, live_median);
+  std::printf("| it / minimal window, page's clock     | %6.2f | %9.2f |\n", live_min / shown_min, live_median / shown_median);
   return 0;
 }

@@ -1,7 +1,7 @@
 // First render in Chromium: from the start of the navigation to the frame that shows the heading
-// "Box 1" and the stage, for the built Editor against the bare page (the Editor's dependencies and
-// nothing else), over interleaved pairs, each in a fresh browser context, with the real service
-// answering the Editor's reads. Then the size of the Editor's bundle, raw and gzipped.
+// "Box 1" and the stage, and to the live page's first frame, for the built Editor against the bare
+// page (the Editor's dependencies and nothing else), over interleaved pairs, each in a fresh browser
+// context, with the real service answering the Editor's reads. Then the size of the Editor's bundle, raw and gzipped.
 // Run with `npm run bench`; the service's port 8090 must be free. ORVANTA_BENCH_PAIRS sets the pairs.
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -11,20 +11,27 @@ import { startService } from './service.mjs';
 
 const PAIRS = Number(process.env.ORVANTA_BENCH_PAIRS ?? 7);
 
-/** Before any of the page's own scripts: the page's clock at the first frame after both are there. */
+/**
+ * Before any of the page's own scripts: the page's clock at the first frame showing "Box 1" and a
+ * drawn stage (`__shown`: the first frame the Editor's build carries counts, as it is what the window
+ * shows) and at the first frame of the live page, fabric's stage and all (`__live`).
+ */
 function watchFirstFrame() {
-  window.__firstFrame = new Promise((resolve) => {
-    const shown = () =>
-      [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 1') &&
-      document.querySelector('[data-testid=stage] canvas.lower-canvas') !== null;
-    const observer = new MutationObserver(() => {
-      if (!shown()) return;
-      observer.disconnect();
-      // The stage draws in a frame callback asked for when it was built; this one comes after it.
-      requestAnimationFrame(() => resolve(performance.now()));
+  const watch = (ready) =>
+    new Promise((resolve) => {
+      const check = () => {
+        if (!ready()) return false;
+        // The stage draws in a frame callback asked for when it was built; this one comes after it.
+        requestAnimationFrame(() => resolve(performance.now()));
+        return true;
+      };
+      const observer = new MutationObserver(() => check() && observer.disconnect());
+      observer.observe(document, { subtree: true, childList: true });
     });
-    observer.observe(document, { subtree: true, childList: true });
-  });
+  const heading = (live) =>
+    [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 1' && !(live && h.closest('.first-frame')));
+  window.__shown = watch(() => heading(false) && document.querySelector('.stage-holder canvas, [data-testid=stage] canvas') !== null);
+  window.__live = watch(() => heading(true) && document.querySelector('[data-testid=stage] canvas.lower-canvas') !== null);
 }
 
 async function firstFrame(browser, url) {
@@ -32,7 +39,7 @@ async function firstFrame(browser, url) {
   try {
     await page.addInitScript(watchFirstFrame);
     await page.goto(url, { waitUntil: 'commit' });
-    return await page.evaluate(() => window.__firstFrame);
+    return await page.evaluate(async () => ({ shown: await window.__shown, live: await window.__live }));
   } finally {
     await context.close();
   }
@@ -71,9 +78,13 @@ await withBothPages(
         bare.push(await firstFrame(browser, bareUrl));
       }
     }
-    printPairTable('first render, ms from navigation to the frame with "Box 1" and the stage', [
-      { name: 'Orvanta Editor', values: editor },
-      { name: 'bare page (React and fabric)', values: bare },
+    printPairTable('first frame shown, ms from navigation to the frame with "Box 1" and the stage', [
+      { name: 'Orvanta Editor', values: editor.map((run) => run.shown) },
+      { name: 'bare page (React and fabric)', values: bare.map((run) => run.shown) },
+    ]);
+    printPairTable('live page, ms from navigation to the frame with fabric\'s stage', [
+      { name: 'Orvanta Editor', values: editor.map((run) => run.live) },
+      { name: 'bare page (React and fabric)', values: bare.map((run) => run.live) },
     ]);
     bundleSizes(editorDist);
   },

@@ -24,6 +24,12 @@ export function gridRows(grid: GridSettings, subdivisions: number): number {
   return grid.squareGrid ? (grid.squareGridSubdivisions * 9) / 16 : subdivisions;
 }
 
+/** The grid's columns and rows for its settings. */
+export function gridCounts(grid: GridSettings): { columns: number; rows: number } {
+  const subdivisions = gridSubdivisionsInUse(grid);
+  return { columns: gridColumns(grid, subdivisions), rows: gridRows(grid, subdivisions) };
+}
+
 export function snapToGrid(value: number, extent: number, divisions: number): number {
   const cell = extent / divisions;
   return roundHalfUp(value / cell) * cell;

@@ -3,7 +3,8 @@ import type { Store } from './store';
 
 /** Re-renders the component on every change of the store and hands back its state. */
 export function useStoreState<S>(store: Store<S>): S {
-  useSyncExternalStore(store.subscribe, store.getVersion);
+  // The page's first frame is rendered when the page is built, from the same state.
+  useSyncExternalStore(store.subscribe, store.getVersion, store.getVersion);
   return store.getState();
 }
 
@@ -32,5 +33,5 @@ export function useStoreSelection<S, T>(store: Store<S>, select: (state: S) => T
     last.current = { version, select, value };
     return value;
   }, [store, select, equal]);
-  return useSyncExternalStore(store.subscribe, snapshot);
+  return useSyncExternalStore(store.subscribe, snapshot, snapshot);
 }

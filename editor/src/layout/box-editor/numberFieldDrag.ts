@@ -6,14 +6,15 @@ function limit(attribute: string): number | null {
   return Number.isFinite(value) ? value : null;
 }
 
-const valueSetter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')?.set;
-
 /**
  * Lets every number field in `root` be changed by dragging the pointer up or down. The field then
  * reports an input event as if the user had typed, so the views see no difference, and a change
  * event at the release.
  */
 export function installNumberFieldDrag(root: HTMLElement): () => void {
+  // The field's own setter, past React's tracking of the value, so the input event below is seen
+  // as the user's.
+  const valueSetter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')?.set;
   let drag: { field: HTMLInputElement; pointerId: number; pressedY: number; start: DragStart; startText: string; moved: boolean } | null = null;
 
   function onDown(event: PointerEvent): void {

@@ -1,7 +1,7 @@
 import { Canvas, config, type FabricText, type Line, type Rect, type TPointerEventInfo, type Transform } from 'fabric';
-import type { Edge, GridSettings, StageRect } from '../types';
+import type { Edge, StageRect } from '../types';
 import { boxFromVisibleRect, visibleStageRect } from '../geometry';
-import { gridColumns, gridRows, gridSubdivisionsInUse, handleEdges, snapMove, snapResize } from '../grid';
+import { gridCounts, handleEdges, snapMove, snapResize } from '../grid';
 import { EDIT_STAGE } from '../units';
 import {
   clearSelection,
@@ -90,11 +90,6 @@ export interface StageController extends PreviewSurface {
   handleKey(event: KeyboardEvent): void;
   readonly canvas: Canvas;
   dispose(): Promise<void>;
-}
-
-function gridCounts(grid: GridSettings): { columns: number; rows: number } {
-  const subdivisions = gridSubdivisionsInUse(grid);
-  return { columns: gridColumns(grid, subdivisions), rows: gridRows(grid, subdivisions) };
 }
 
 function keyPressOf(event: KeyboardEvent): KeyPress {

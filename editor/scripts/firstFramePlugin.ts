@@ -1,0 +1,61 @@
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import react from '@vitejs/plugin-react';
+import { build, type Plugin } from 'vite';
+import { withFirstFrame, type FirstFrameParts } from './firstFrameHtml.ts';
+
+/**
+ * Renders the page's start state when the page is built and writes it into the built index.html,
+ * so the window shows its frame, stage included, as soon as the document is parsed, instead of
+ * after the whole script has loaded, compiled and rendered once.
+ */
+export function firstFrame(): Plugin {
+  const entry = 'src/firstFrame.tsx';
+  let root = '';
+  return {
+    name: 'orvanta-first-frame',
+    apply: 'build',
+    configResolved(config) {
+      root = config.root;
+    },
+    transformIndexHtml: {
+      order: 'post',
+      async handler(page) {
+        // Other pages built with this configuration (the benchmarks' bare page) have no frame of their own.
+        if (!existsSync(join(root, entry))) return page;
+        return withFirstFrame(page, await renderedFirstFrame(root, entry));
+      },
+    },
+  };
+}
+
+/**
+ * Builds src/firstFrame.tsx for Node and runs it. The build goes beside the packages it imports, in a
+ * folder of its own, as the page may be built by several builds at once.
+ */
+async function renderedFirstFrame(root: string, entry: string): Promise<FirstFrameParts> {
+  const outDir = mkdtempSync(join(root, 'node_modules', '.first-frame-'));
+  try {
+    return await renderIn(root, entry, outDir);
+  } finally {
+    rmSync(outDir, { recursive: true, force: true });
+  }
+}
+
+async function renderIn(root: string, entry: string, outDir: string): Promise<FirstFrameParts> {
+  await build({
+    configFile: false,
+    root,
+    logLevel: 'warn',
+    plugins: [react()],
+    build: {
+      ssr: entry,
+      outDir,
+      emptyOutDir: true,
+      rolldownOptions: { output: { entryFileNames: 'first-frame.mjs' } },
+    },
+  });
+  const made = (await import(pathToFileURL(join(outDir, 'first-frame.mjs')).href)) as { renderFirstFrame(): FirstFrameParts };
+  return made.renderFirstFrame();
+}
