@@ -56,9 +56,34 @@ function boxControls(onCrop: CropCallback): Record<string, Control> {
  */
 const NO_CONTROLS = (): { controls: Record<string, Control> } => ({ controls: {} });
 
+type Handles = ReturnType<Rect['calcOCoords']>;
+
 class StageBox extends Rect {
   static override createControls = NO_CONTROLS;
+
+  /** Where the handles are, or none until they are next asked for. */
+  declare handles: Handles | undefined;
+
+  /**
+   * Fabric places every handle of an object each time it sets the object's coordinates: on adding
+   * it, on each move and for each new display width. A box's handles are only wanted where it is
+   * drawn selected or pressed, so they are placed there, from the coordinates as they are then.
+   */
+  override setCoords(): void {
+    this.aCoords = this.calcACoords();
+    this.handles = undefined;
+  }
 }
+
+// Fabric reads `oCoords` wherever it draws the handles or looks for one under the pointer.
+Object.defineProperty(StageBox.prototype, 'oCoords', {
+  get(this: StageBox): Handles {
+    return (this.handles ??= this.calcOCoords());
+  },
+  set(this: StageBox, handles: Handles) {
+    this.handles = handles;
+  },
+});
 
 class StageLine extends Line {
   static override createControls = NO_CONTROLS;

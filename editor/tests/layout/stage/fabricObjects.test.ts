@@ -20,6 +20,19 @@ describe('placing the stage objects', () => {
     expect(rect.aCoords.tl.x).toBeCloseTo(160 - rect.strokeWidth / 2);
   });
 
+  it('places a box’s handles where the box is when they are next read, after every move', () => {
+    const rect = createBoxRect(0, () => {});
+    setObjectRect(rect, { left: 100, top: 50, width: 200, height: 100 });
+    expect(rect.oCoords.tl!.x).toBeCloseTo(rect.aCoords.tl.x);
+    setObjectRect(rect, { left: 160, top: 80, width: 300, height: 120 });
+    const { tl, br } = rect.aCoords;
+    expect(rect.oCoords.tl!.x).toBeCloseTo(tl.x);
+    expect(rect.oCoords.tl!.y).toBeCloseTo(tl.y);
+    expect(rect.oCoords.br!.x).toBeCloseTo(br.x);
+    expect(rect.oCoords.mr!.x).toBeCloseTo(br.x);
+    expect(rect.oCoords.mr!.y).toBeCloseTo((tl.y + br.y) / 2);
+  });
+
   it('shows a hidden guide again on the line it was hidden on', () => {
     const guide = guideLine('vertical');
     placeGuide(guide, 'vertical', 240, 1);
