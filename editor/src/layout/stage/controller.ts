@@ -104,9 +104,20 @@ function keyPressOf(event: KeyboardEvent): KeyPress {
   };
 }
 
+/**
+ * The stage draws nothing above its objects: no selection rectangle, no free drawing. After a new
+ * size fabric would still save and restore the upper canvas's context, the first use of it, which
+ * makes the stage's first frame set up a canvas that stays empty.
+ */
+class StageCanvas extends Canvas {
+  override renderTopLayer(ctx: CanvasRenderingContext2D): void {
+    if (this.selection || this.isDrawingMode) super.renderTopLayer(ctx);
+  }
+}
+
 export function createStage(element: HTMLCanvasElement, store: EditorStore, sources: StageSources): StageController {
   const { width: W, height: H } = EDIT_STAGE;
-  const canvas = new Canvas(element, {
+  const canvas = new StageCanvas(element, {
     width: W,
     height: H,
     selection: false,
