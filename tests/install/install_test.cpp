@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string kAppId = "app.orvanta.Orvanta";
-const std::string kBoxOneShown = "[...document.querySelectorAll('h2')].some(h => h.textContent === 'Box 1' && !h.closest('.first-frame'))";
+const std::string kBoxOneShown = "[...document.querySelectorAll('h2')].some(h => h.textContent === 'Box 1')";
 
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

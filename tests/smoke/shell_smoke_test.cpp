@@ -103,7 +103,7 @@ TEST_F(ShellSmoke, TheEditorShowsBoxOneAndReactsToTheShellsEvents) {
   ShellProcess shell(kShell, home);
   DevToolsClient page;
   ASSERT_NO_FATAL_FAILURE(
-      open_shell_page(shell, page, "[...document.querySelectorAll('h2')].some(h => h.textContent === 'Box 1' && !h.closest('.first-frame'))"));
+      open_shell_page(shell, page, "[...document.querySelectorAll('h2')].some(h => h.textContent === 'Box 1')"));
   // Record every text the error banner shows from now on: the page's own daemon-error handler puts the
   // Shell's message there.
   ASSERT_TRUE(page.evaluate(R"JS(

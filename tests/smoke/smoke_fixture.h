@@ -37,13 +37,18 @@ class SmokeHome : public ::testing::Test {
 
 // Starts `shell` and connects `page` to its Editor once `loaded` holds there. The page is listed under
 // its address as soon as its load starts, while the empty document before it is still the one shown,
-// so `loaded` is asked only of the Editor's own document.
+// so `loaded` is asked only of the Editor's own document; and only once the live page has replaced
+// the first frame the document carries, whose buttons and headings look like the live page's but
+// answer nothing.
 inline void open_shell_page(ShellProcess& shell, DevToolsClient& page,
                             const std::string& loaded = "document.readyState === 'complete'") {
   using namespace std::chrono_literals;
   ASSERT_TRUE(shell.start());
   ASSERT_TRUE(page.connect(shell.devtools_port, "orvanta://app/", 60s)) << shell.stderr_text();
-  ASSERT_TRUE(page.wait_for("location.protocol === 'orvanta:' && (" + loaded + ")", 30s)) << shell.stderr_text();
+  ASSERT_TRUE(page.wait_for("location.protocol === 'orvanta:' && document.querySelector('#root > .app') !== null && (" +
+                                loaded + ")",
+                            30s))
+      << shell.stderr_text();
 }
 
 // Waits for the Shell's check_daemon to answer, that is for its service to be ready.

@@ -151,7 +151,7 @@ TEST_F(UpdateSmoke, TheRunningVersionInTheFeedShowsNothing) {
   shell.env["ORVANTA_UPDATE_HOST"] = feed_host();
   DevToolsClient page;
   ASSERT_NO_FATAL_FAILURE(
-      open_shell_page(shell, page, "[...document.querySelectorAll('h2')].some(h => h.textContent === 'Box 1' && !h.closest('.first-frame'))"));
+      open_shell_page(shell, page, "[...document.querySelectorAll('h2')].some(h => h.textContent === 'Box 1')"));
   ASSERT_TRUE(eventually([&] { return feed_requests == 1; }, 20s));
   // The answer has reached the page well within this; a notice would be rendered by then.
   page.evaluate("new Promise(resolve => setTimeout(resolve, 1000))");
