@@ -21,14 +21,13 @@ import {
   createBoxLabel,
   createBoxRect,
   createSourceLabel,
+  gridDrawing,
   guideLine,
-  horizontalLine,
   objectRect,
   placeGuide,
   placeLabels,
   setLabelText,
   setObjectRect,
-  verticalLine,
 } from './fabricObjects';
 import { gridLinePositions, moveGuides, resizeGuides, type GuidePositions } from './guides';
 import { clickSelection, dragHasBegun, hitIdsAt, nearAHandle, type DrawnBox } from './interaction';
@@ -248,12 +247,10 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
   function drawGrid(): void {
     const { columns, rows } = grid();
     const positions = gridLinePositions(columns, rows);
-    // The lines are made when painted, at the pixel scale of that render: the first frame's grid is
-    // made once, for the display width, rather than also for the width before it was known.
-    staticLayer.setObjects(() => {
-      const scale = pixelScale();
-      return [...positions.xs.map((x) => verticalLine(x, scale)), ...positions.ys.map((y) => horizontalLine(y, scale))];
-    });
+    // The lines are placed when first painted, at the pixel scale of that render: the first frame's
+    // grid is placed once, for the display width, rather than also for the width before it was known.
+    let draw: ((ctx: CanvasRenderingContext2D) => void) | null = null;
+    staticLayer.setDrawing((ctx) => (draw ??= gridDrawing(positions, pixelScale()))(ctx));
     drawnGrid = `${columns}x${rows}`;
     canvas.requestRenderAll();
   }

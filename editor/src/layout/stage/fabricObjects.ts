@@ -3,6 +3,7 @@ import type { StageRect } from '../types';
 import { EDIT_STAGE } from '../units';
 import type { CropHandle } from './cropFromStage';
 import { crispLine } from './crispLine';
+import type { GuidePositions } from './guides';
 import {
   BOX_COLOURS,
   BOX_LABEL,
@@ -30,7 +31,11 @@ const CROP_CONTROLS: { handle: CropHandle; x: number; y: number; cursor: string 
   { handle: 'mb', x: 0, y: 0.5, cursor: 'ns-resize' },
 ];
 
-function boxControls(onCrop: CropCallback): Record<string, Control> {
+let sharedControls: Record<string, Control> | null = null;
+
+/** The four boxes' handles, one set for all: a handle is told which box it was pressed on. */
+function boxControls(): Record<string, Control> {
+  if (sharedControls) return sharedControls;
   const { tl, tr, bl, br } = controlsUtils.createObjectDefaultControls();
   const controls: Record<string, Control> = { tl: tl!, tr: tr!, bl: bl!, br: br! };
   for (const { handle, x, y, cursor } of CROP_CONTROLS) {
@@ -40,12 +45,13 @@ function boxControls(onCrop: CropCallback): Record<string, Control> {
       cursorStyle: cursor,
       actionName: CROP_ACTION,
       // The crop is computed from the pointer and stored in the box; fabric itself changes nothing.
-      actionHandler: (_event: TPointerEvent, _transform: Transform, px: number, py: number) => {
-        onCrop(handle, px, py);
+      actionHandler: (_event: TPointerEvent, transform: Transform, px: number, py: number) => {
+        (transform.target as StageBox).onCrop(handle, px, py);
         return false;
       },
     });
   }
+  sharedControls = controls;
   return controls;
 }
 
@@ -60,6 +66,9 @@ type Handles = ReturnType<Rect['calcOCoords']>;
 
 class StageBox extends Rect {
   static override createControls = NO_CONTROLS;
+
+  /** Where a press on one of the middle handles goes. */
+  declare onCrop: CropCallback;
 
   /** Where the handles are, or none until they are next asked for. */
   declare handles: Handles | undefined;
@@ -115,7 +124,8 @@ export function createBoxRect(index: number, onCrop: CropCallback): Rect {
     selectable: false,
     evented: false,
   });
-  rect.controls = boxControls(onCrop);
+  rect.onCrop = onCrop;
+  rect.controls = boxControls();
   return rect;
 }
 
@@ -193,20 +203,45 @@ function line(points: [number, number, number, number], width: number, colour: s
 
 // Lines take the number of device pixels per stage pixel, `scale`, so they are drawn crisp.
 
-export function verticalLine(x: number, scale: number, colour = GRID_LINE_COLOUR, dashed = false): Line {
-  const drawn = crispLine(x, scale);
-  return line([drawn.at, 0, drawn.at, EDIT_STAGE.height], drawn.width, colour, dashed);
+interface LinePlace {
+  points: [number, number, number, number];
+  width: number;
 }
 
-export function horizontalLine(y: number, scale: number, colour = GRID_LINE_COLOUR, dashed = false): Line {
+function verticalPlace(x: number, scale: number): LinePlace {
+  const drawn = crispLine(x, scale);
+  return { points: [drawn.at, 0, drawn.at, EDIT_STAGE.height], width: drawn.width };
+}
+
+function horizontalPlace(y: number, scale: number): LinePlace {
   const drawn = crispLine(y, scale);
-  return line([0, drawn.at, EDIT_STAGE.width, drawn.at], drawn.width, colour, dashed);
+  return { points: [0, drawn.at, EDIT_STAGE.width, drawn.at], width: drawn.width };
 }
 
 export function guideLine(orientation: 'vertical' | 'horizontal'): Line {
-  const guide = orientation === 'vertical' ? verticalLine(0, 1, GUIDE_COLOUR, true) : horizontalLine(0, 1, GUIDE_COLOUR, true);
+  const { points, width } = orientation === 'vertical' ? verticalPlace(0, 1) : horizontalPlace(0, 1);
+  const guide = line(points, width, GUIDE_COLOUR, true);
   guide.visible = false;
   return guide;
+}
+
+let gridLine: Line | null = null;
+
+/**
+ * Draws the grid's lines at `xs` and `ys`, crisp at `scale`, with one line object moved from line to
+ * line: each is drawn just as a line object of its own would be, without making thirty objects for
+ * the stage's first frame.
+ */
+export function gridDrawing({ xs, ys }: GuidePositions, scale: number): (ctx: CanvasRenderingContext2D) => void {
+  const places = [...xs.map((x) => verticalPlace(x, scale)), ...ys.map((y) => horizontalPlace(y, scale))];
+  return (ctx) => {
+    gridLine ??= line([0, 0, 0, 0], 1, GRID_LINE_COLOUR, false);
+    for (const { points: [x1, y1, x2, y2], width } of places) {
+      // The width first: a line's points place it by its outline, as when it is made.
+      gridLine.set({ strokeWidth: width, x1, y1, x2, y2 });
+      gridLine.render(ctx);
+    }
+  };
 }
 
 /** Moves a guide line to the given coordinate on its axis and shows it. */

@@ -1,4 +1,4 @@
-import type { Canvas, FabricObject } from 'fabric';
+import type { Canvas } from 'fabric';
 
 /**
  * What a canvas draws under everything else and that changes only with its size or settings (the
@@ -7,33 +7,25 @@ import type { Canvas, FabricObject } from 'fabric';
  * would use, so the stage looks exactly as if the lines were objects of the canvas.
  */
 export interface StaticLayer {
-  /**
-   * Draws what `objects` makes over the background from the next render on. They are made when that
-   * render paints, so objects that depend on the canvas's size are made once for the size drawn.
-   */
-  setObjects(objects: () => FabricObject[]): void;
+  /** Draws what `draw` draws, in the canvas's own coordinates, over the background from the next render on. */
+  setDrawing(draw: (ctx: CanvasRenderingContext2D) => void): void;
   dispose(): void;
 }
 
 /** `background` is an opaque colour: the layer stands in for the canvas's clearing too. */
 export function installStaticLayer(canvas: Canvas, background: string): StaticLayer {
-  let objects: FabricObject[] = [];
-  let makeObjects: (() => FabricObject[]) | null = null;
+  let draw: (ctx: CanvasRenderingContext2D) => void = () => {};
   let layer: HTMLCanvasElement | null = null;
   /** What the layer was drawn for: none when it must be drawn again. */
   let drawnFor: number[] | null = null;
   let firstRender = true;
 
   function paint(ctx: CanvasRenderingContext2D): void {
-    if (makeObjects) {
-      objects = makeObjects();
-      makeObjects = null;
-    }
     ctx.fillStyle = background;
     ctx.fillRect(0, 0, canvas.width, canvas.height);
     ctx.save();
     ctx.transform(...canvas.viewportTransform);
-    for (const object of objects) object.render(ctx);
+    draw(ctx);
     ctx.restore();
   }
 
@@ -75,8 +67,8 @@ export function installStaticLayer(canvas: Canvas, background: string): StaticLa
   };
 
   return {
-    setObjects(make) {
-      makeObjects = make;
+    setDrawing(next) {
+      draw = next;
       drawnFor = null;
     },
     dispose() {

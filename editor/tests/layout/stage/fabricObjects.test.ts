@@ -1,3 +1,4 @@
+import type { TPointerEvent, Transform } from 'fabric';
 import { describe, expect, it } from 'vitest';
 import { createBoxRect, guideLine, objectRect, placeGuide, setObjectRect } from '../../../src/layout/stage/fabricObjects';
 import { crispLine } from '../../../src/layout/stage/crispLine';
@@ -31,6 +32,16 @@ describe('placing the stage objects', () => {
     expect(rect.oCoords.br!.x).toBeCloseTo(br.x);
     expect(rect.oCoords.mr!.x).toBeCloseTo(br.x);
     expect(rect.oCoords.mr!.y).toBeCloseTo((tl.y + br.y) / 2);
+  });
+
+  it('hands a press on a middle handle to the box it was pressed on', () => {
+    const crops: string[] = [];
+    const first = createBoxRect(0, (handle, x, y) => crops.push(`box 1 ${handle} ${x},${y}`));
+    const second = createBoxRect(1, (handle, x, y) => crops.push(`box 2 ${handle} ${x},${y}`));
+    const pointer = {} as TPointerEvent;
+    second.controls.ml!.actionHandler(pointer, { target: second } as unknown as Transform, 40, 60);
+    first.controls.mb!.actionHandler(pointer, { target: first } as unknown as Transform, 70, 90);
+    expect(crops).toEqual(['box 2 ml 40,60', 'box 1 mb 70,90']);
   });
 
   it('shows a hidden guide again on the line it was hidden on', () => {
