@@ -63,7 +63,7 @@ constexpr char kBoxOneShown[] = R"JS(new Promise((resolve) => {
 // after it.
 constexpr char kLivePage[] = R"JS(new Promise((resolve) => {
   const live = () =>
-    [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 1' && !h.closest('.first-frame')) &&
+    [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 1' && !h.closest('[data-first-frame]')) &&
     document.querySelector('[data-testid=stage] canvas.lower-canvas') !== null;
   const done = () => requestAnimationFrame(() => resolve(performance.timeOrigin + performance.now()));
   if (live()) return done();

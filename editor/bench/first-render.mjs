@@ -29,8 +29,8 @@ function watchFirstFrame() {
       observer.observe(document, { subtree: true, childList: true });
     });
   const heading = (live) =>
-    [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 1' && !(live && h.closest('.first-frame')));
-  window.__shown = watch(() => heading(false) && document.querySelector('.stage-holder canvas, [data-testid=stage] canvas') !== null);
+    [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 1' && !(live && h.closest('[data-first-frame]')));
+  window.__shown = watch(() => heading(false) && document.querySelector('canvas.first-frame-stage, [data-testid=stage] canvas') !== null);
   window.__live = watch(() => heading(true) && document.querySelector('[data-testid=stage] canvas.lower-canvas') !== null);
 }
 

@@ -1,7 +1,10 @@
+import { FIRST_FRAME_MARK, STAGE_SKETCH_CLASS } from '../src/firstFrameHandover.ts';
+
 /** What the page's build makes of its first frame (see src/firstFrame.tsx). */
 export interface FirstFrameParts {
-  html: string;
-  sketch: unknown;
+  shell: string;
+  page: string;
+  sketch: { width: number; height: number };
   painter: string;
 }
 
@@ -13,31 +16,49 @@ function scriptSafe(text: string): string {
 }
 
 /**
- * The first frame as it goes into the page's root: the markup, out of reach of the pointer, the
- * keyboard and assistive technology (the live page replaces it at its first render), and a script
- * drawing the stage into it at the size the layout gives it. Test ids are left out, so whatever
- * looks for the live page never finds this one.
+ * The first frame as it goes into the page: the root, out of reach of the pointer, the keyboard and
+ * assistive technology until the live page takes it over, the frame's markup for the Shell and for a
+ * plain browser, and a script that puts the right one into the root and draws the stage's sketch over
+ * the stage's place, at the size the layout gives it (outside the root, as the live page's markup has
+ * nothing there).
  */
 export function firstFrameMarkup(frame: FirstFrameParts): string {
   if (/<\/script|<!--/i.test(frame.painter)) throw new Error('The stage painter cannot be put in an inline script');
-  const html = frame.html.replace(/ data-testid="[^"]*"/g, '');
-  const script =
-    '(function () {' +
-    `var paint = ${frame.painter};` +
-    "var holder = document.querySelector('.first-frame .stage-holder');" +
-    'if (!holder || !(holder.clientWidth > 0)) return;' +
-    "var canvas = document.createElement('canvas');" +
-    "canvas.style.display = 'block';" +
-    'holder.appendChild(canvas);' +
-    `paint(canvas, ${scriptSafe(JSON.stringify(frame.sketch))}, holder.clientWidth, window.devicePixelRatio || 1);` +
-    '})();';
-  return `<div class="first-frame" inert aria-hidden="true">${html}</div><script>${script}</script>`;
+  const script = [
+    '(function () {',
+    "var root = document.getElementById('root');",
+    "var shell = document.getElementById('first-frame-shell');",
+    "var page = document.getElementById('first-frame-page');",
+    'root.appendChild((window.__ORVANTA__ ? shell : page).content);',
+    'shell.remove();',
+    'page.remove();',
+    `var paint = ${frame.painter};`,
+    `var sketch = ${scriptSafe(JSON.stringify(frame.sketch))};`,
+    "var holder = root.querySelector('.stage-holder');",
+    'if (!holder || !(holder.clientWidth > 0)) return;',
+    'var width = holder.clientWidth;',
+    // The live stage's canvas gives its place the height; until then the sketch's does.
+    'holder.style.height = Math.round((width * sketch.height) / sketch.width) + holder.offsetHeight - holder.clientHeight + "px";',
+    'var place = holder.getBoundingClientRect();',
+    "var canvas = document.createElement('canvas');",
+    `canvas.className = '${STAGE_SKETCH_CLASS}';`,
+    "canvas.setAttribute('aria-hidden', 'true');",
+    "canvas.style.cssText = 'position: absolute; pointer-events: none; left: ' + (place.left + scrollX + holder.clientLeft) + 'px; top: ' + (place.top + scrollY + holder.clientTop) + 'px';",
+    'document.body.appendChild(canvas);',
+    'paint(canvas, sketch, width, window.devicePixelRatio || 1);',
+    '})();',
+  ].join('\n');
+  return (
+    `<div id="root" ${FIRST_FRAME_MARK} inert aria-hidden="true"></div>` +
+    `<template id="first-frame-shell">${frame.shell}</template>` +
+    `<template id="first-frame-page">${frame.page}</template>` +
+    `<script>${script}</script>`
+  );
 }
 
-/** `page` with the first frame in its (empty) root. */
+/** `page` with the first frame in place of its empty root. */
 export function withFirstFrame(page: string, frame: FirstFrameParts): string {
   const at = page.indexOf(EMPTY_ROOT);
   if (at < 0) throw new Error(`The page has no ${EMPTY_ROOT} to put its first frame in`);
-  const root = `<div id="root">${firstFrameMarkup(frame)}</div>`;
-  return page.slice(0, at) + root + page.slice(at + EMPTY_ROOT.length);
+  return page.slice(0, at) + firstFrameMarkup(frame) + page.slice(at + EMPTY_ROOT.length);
 }

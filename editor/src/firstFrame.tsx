@@ -5,9 +5,13 @@ import { sourceLabel } from './layout/stage/labels';
 import { paintStageSketch, stageSketch, type StageSketch } from './layout/stage/sketch';
 import { initialEditorState } from './state';
 
-/** The page's first frame, made when the page is built: its markup and the stage drawn in it. */
+/**
+ * The page's first frame, made when the page is built: its markup inside the Shell and in a plain
+ * browser (they differ in the version line and the connection settings), and the stage drawn in it.
+ */
 export interface FirstFrame {
-  html: string;
+  shell: string;
+  page: string;
   sketch: StageSketch;
   /** The source text of the function that draws `sketch`, to run in the page before any module. */
   painter: string;
@@ -29,17 +33,25 @@ const notAsked: OrvantaBridge = {
   updateHost: '',
 };
 
-/** The frame the page shows inside the Shell before the service or the Shell has answered. */
-export function renderFirstFrame(): FirstFrame {
+function insideShell(): string {
   const host = globalThis as { __ORVANTA__?: OrvantaBridge };
   host.__ORVANTA__ = notAsked;
   try {
-    return {
-      html: renderToString(<App />),
-      sketch: stageSketch(initialEditorState(), (source) => sourceLabel(source, new Map())),
-      painter: paintStageSketch.toString(),
-    };
+    return renderToString(<App />);
   } finally {
     delete host.__ORVANTA__;
   }
+}
+
+/**
+ * The frame the page shows before the service or the Shell has answered: what the page's first render
+ * makes, which then takes the frame over as its own.
+ */
+export function renderFirstFrame(): FirstFrame {
+  return {
+    shell: insideShell(),
+    page: renderToString(<App />),
+    sketch: stageSketch(initialEditorState(), (source) => sourceLabel(source, new Map())),
+    painter: paintStageSketch.toString(),
+  };
 }

@@ -1,13 +1,31 @@
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
+import { StrictMode, useLayoutEffect, type ReactNode } from 'react';
+import { createRoot, hydrateRoot } from 'react-dom/client';
 import { App } from './App';
+import { endFirstFrame, holdsFirstFrame } from './firstFrameHandover';
 import './index.css';
+
+/** Runs after every other layout effect of the first commit: the stage is built by then. */
+function FirstFrameHandover({ root, children }: { root: HTMLElement; children: ReactNode }) {
+  useLayoutEffect(() => endFirstFrame(root), [root]);
+  return children;
+}
 
 const root = document.getElementById('root');
 if (root) {
-  createRoot(root).render(
+  const page = (
     <StrictMode>
-      <App />
-    </StrictMode>,
+      <FirstFrameHandover root={root}>
+        <App />
+      </FirstFrameHandover>
+    </StrictMode>
   );
+  if (holdsFirstFrame(root)) {
+    // The first frame is this render's own markup: React takes it over instead of making it again.
+    // Were they ever to differ, React renders the page afresh; the message names the fault.
+    hydrateRoot(root, page, {
+      onRecoverableError: (error) => console.error('The page could not take over its first frame:', error),
+    });
+  } else {
+    createRoot(root).render(page);
+  }
 }

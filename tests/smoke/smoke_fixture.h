@@ -37,7 +37,7 @@ class SmokeHome : public ::testing::Test {
 
 // Starts `shell` and connects `page` to its Editor once `loaded` holds there. The page is listed under
 // its address as soon as its load starts, while the empty document before it is still the one shown,
-// so `loaded` is asked only of the Editor's own document; and only once the live page has replaced
+// so `loaded` is asked only of the Editor's own document; and only once the live page has taken over
 // the first frame the document carries, whose buttons and headings look like the live page's but
 // answer nothing.
 inline void open_shell_page(ShellProcess& shell, DevToolsClient& page,
@@ -45,7 +45,7 @@ inline void open_shell_page(ShellProcess& shell, DevToolsClient& page,
   using namespace std::chrono_literals;
   ASSERT_TRUE(shell.start());
   ASSERT_TRUE(page.connect(shell.devtools_port, "orvanta://app/", 60s)) << shell.stderr_text();
-  ASSERT_TRUE(page.wait_for("location.protocol === 'orvanta:' && document.querySelector('#root > .app') !== null && (" +
+  ASSERT_TRUE(page.wait_for("location.protocol === 'orvanta:' && document.querySelector('#root:not([data-first-frame]) > .app') !== null && (" +
                                 loaded + ")",
                             30s))
       << shell.stderr_text();

@@ -1,31 +1,45 @@
 import { describe, expect, it } from 'vitest';
-import { withFirstFrame } from '../../scripts/firstFrameHtml';
+import { withFirstFrame, type FirstFrameParts } from '../../scripts/firstFrameHtml';
 
 const PAGE = '<!doctype html><html><head></head><body><div id="root"></div><script>warm()</script></body></html>';
 const PAINTER = 'function paint(canvas, sketch) { canvas.dataset.sketch = sketch.text; }';
 
+function frame(parts: Partial<Omit<FirstFrameParts, "sketch">> & { sketch?: Record<string, unknown> } = {}): FirstFrameParts {
+  return { shell: '<h2>Box 1</h2><p>Version …</p>', page: '<h2>Box 1</h2><p>Outside</p>', painter: PAINTER, ...parts, sketch: { width: 960, height: 540, ...parts.sketch } };
+}
+
+/** The inline script's text. */
+function scriptOf(page: string): string {
+  const start = page.indexOf('<script>') + '<script>'.length;
+  return page.slice(start, page.indexOf('</script>', start));
+}
+
 describe('putting the first frame into the built page', () => {
-  it('fills the empty root with the frame, out of reach, and the script that draws its stage', () => {
-    const page = withFirstFrame(PAGE, { html: '<h2>Box 1</h2><div class="stage-holder" data-testid="stage"></div>', sketch: { text: 'x' }, painter: PAINTER });
-    expect(page.startsWith('<!doctype html><html><head></head><body><div id="root"><div class="first-frame" inert aria-hidden="true"><h2>Box 1</h2>')).toBe(true);
-    expect(page).toContain('<div class="stage-holder"></div>');
-    expect(page).not.toContain('data-testid');
-    expect(page).toContain(`var paint = ${PAINTER};`);
-    expect(page.endsWith('})();</script></div><script>warm()</script></body></html>')).toBe(true);
+  it('marks the root as holding it, out of reach, and carries both forms of the frame and the script that picks one', () => {
+    const page = withFirstFrame(PAGE, frame());
+    expect(page.startsWith(
+      '<!doctype html><html><head></head><body><div id="root" data-first-frame inert aria-hidden="true"></div>' +
+        '<template id="first-frame-shell"><h2>Box 1</h2><p>Version …</p></template>' +
+        '<template id="first-frame-page"><h2>Box 1</h2><p>Outside</p></template><script>',
+    )).toBe(true);
+    expect(scriptOf(page)).toContain(`var paint = ${PAINTER};`);
+    expect(page.endsWith('})();</script><script>warm()</script></body></html>')).toBe(true);
   });
 
   it('keeps text in the sketch from ending the script element', () => {
-    const page = withFirstFrame(PAGE, { html: '', sketch: { text: '</script><script>alert(1)</script><!--' }, painter: PAINTER });
-    const script = page.slice(page.indexOf('<script>') + '<script>'.length, page.indexOf('</script>'));
-    expect(script).toContain('paint(canvas, {"text":"\\u003c/script>\\u003cscript>alert(1)\\u003c/script>\\u003c!--"}');
+    const text = '</script><script>alert(1)</script><!--';
+    const script = scriptOf(withFirstFrame(PAGE, frame({ sketch: { text } })));
+    expect(script).not.toContain('</script');
+    expect(script).not.toContain('<!--');
+    const literal = script.slice(script.indexOf('var sketch = ') + 'var sketch = '.length, script.indexOf(';\n', script.indexOf('var sketch = ')));
     // The escaped text reads back as the sketch's own.
-    expect(JSON.parse(script.slice(script.indexOf('{"text"'), script.indexOf('}, holder') + 1))).toEqual({ text: '</script><script>alert(1)</script><!--' });
+    expect(JSON.parse(literal)).toEqual({ width: 960, height: 540, text });
   });
 
   it.each([
     ['a page without an empty root', '<body><div id="root">old</div></body>', PAINTER, 'The page has no <div id="root"></div> to put its first frame in'],
     ['a painter that would end the script', PAGE, 'function paint() { "</script>"; }', 'The stage painter cannot be put in an inline script'],
   ])('refuses %s', (_case, page, painter, message) => {
-    expect(() => withFirstFrame(page, { html: '', sketch: {}, painter })).toThrow(message);
+    expect(() => withFirstFrame(page, frame({ painter }))).toThrow(message);
   });
 });
