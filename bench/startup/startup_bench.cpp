@@ -1,7 +1,8 @@
-// From launch to the page showing "Box 1": the real `orvanta` against a minimal Qt WebEngine window
+// From launch to the page painting "Box 1": the real `orvanta` against a minimal Qt WebEngine window
 // whose page holds nothing but that heading, served from its own URL scheme. Both are launched the
 // same way (offscreen, DevTools open), found the same way, and asked the same question in their page,
-// over interleaved pairs. Prints each side's min and median and their ratio.
+// over interleaved pairs; the times are the page's own, from the launch. Prints each side's min and
+// median and their ratio.
 //
 // The Editor's page shows a first frame made when it was built, before its script has run; the
 // page's clock also gives the time the live page (its own heading and the stage's canvas) is there.
@@ -36,26 +37,29 @@ using orvanta::smoke::ShellProcess;
 
 namespace {
 
-// Answers once an h2 reading "Box 1" is in the document and a frame has been asked for after it, with
-// the wall-clock times, in milliseconds, of the start of the page's navigation, the end of its
-// parsing (0 when that has not ended yet) and this answer: where the time went.
+// Answers once an h2 reading "Box 1" is in the document and the page has painted, with the wall-clock
+// times, in milliseconds, of the start of the page's navigation, the end of its parsing (0 when that
+// has not ended yet) and the first paint with content: where the time went. In each page measured
+// here nothing is drawn before the heading, so that paint is the one that shows it. (A frame asked for
+// after the heading can run before the page's style sheet has arrived and anything is painted.)
 constexpr char kBoxOneShown[] = R"JS(new Promise((resolve) => {
-  const shown = () => [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 1');
-  const done = () => requestAnimationFrame(() => {
+  const painted = () => performance.getEntriesByName('first-contentful-paint')[0];
+  const ready = () => [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 1') && painted();
+  const observers = [];
+  const check = () => {
+    if (!ready()) return;
+    observers.forEach((observer) => observer.disconnect());
     const parsed = performance.getEntriesByType('navigation')[0]?.domContentLoadedEventEnd ?? 0;
     resolve({
       navigation: performance.timeOrigin,
       parsed: parsed > 0 ? performance.timeOrigin + parsed : 0,
-      shown: performance.timeOrigin + performance.now(),
+      shown: performance.timeOrigin + painted().startTime,
     });
-  });
-  if (shown()) return done();
-  const observer = new MutationObserver(() => {
-    if (!shown()) return;
-    observer.disconnect();
-    done();
-  });
-  observer.observe(document, { subtree: true, childList: true, characterData: true });
+  };
+  observers.push(new MutationObserver(check), new PerformanceObserver(check));
+  observers[0].observe(document, { subtree: true, childList: true, characterData: true });
+  observers[1].observe({ type: 'paint', buffered: true });
+  check();
 }))JS";
 
 // Then, as the page may show its first frame before its script has run: answers once the live page
@@ -85,8 +89,8 @@ struct Program {
 };
 
 // One launch: milliseconds from it to the answer that "Box 1" is shown, and, by the page's clock, to
-// the start of the page's navigation, the end of its parsing (negative: not yet), "Box 1" and the
-// live page.
+// the start of the page's navigation, the end of its parsing (negative: not yet), the paint showing
+// "Box 1" and the live page.
 struct Launch {
   double total = 0;
   double navigation = 0, parsed = 0, shown = 0, live = 0;
@@ -173,7 +177,7 @@ int main() {
       runs->push_back(*run);
     }
     std::printf("pair %d: orvanta %.0f ms, minimal window %.0f ms (Editor page in it: %.0f ms)\n", pair + 1,
-                ours.back().total, theirs.back().total, alone.back().total);
+                ours.back().shown, theirs.back().shown, alone.back().shown);
   }
   fs::remove_all(root);
 
@@ -192,10 +196,11 @@ int main() {
                 column(*runs, &Launch::live).second);
   }
 
-  const auto [ours_min, ours_median] = column(ours, &Launch::total);
-  const auto [base_min, base_median] = column(theirs, &Launch::total);
-  const auto [alone_min, alone_median] = column(alone, &Launch::total);
-  std::printf("\n| launch to \"Box 1\", %d pairs          | min ms | median ms |\n", pairs);
+  // From launch to the paint showing "Box 1", by the page's clock on every side.
+  const auto [ours_min, ours_median] = column(ours, &Launch::shown);
+  const auto [base_min, base_median] = column(theirs, &Launch::shown);
+  const auto [alone_min, alone_median] = column(alone, &Launch::shown);
+  std::printf("\n| launch to \"Box 1\" painted, %d pairs  | min ms | median ms |\n", pairs);
   std::printf("|---------------------------------------|-------:|----------:|\n");
   std::printf("| Orvanta                               | %6.0f | %9.0f |\n", ours_min, ours_median);
   std::printf("| minimal Qt WebEngine window           | %6.0f | %9.0f |\n", base_min, base_median);
@@ -203,10 +208,8 @@ int main() {
   std::printf("| Editor page in the minimal window     | %6.0f | %9.0f |\n", alone_min, alone_median);
   std::printf("| the page alone (it/minimal)           | %6.2f | %9.2f |\n", alone_min / base_min, alone_median / base_median);
   std::printf("| the Shell's part (Orvanta/page alone) | %6.2f | %9.2f |\n", ours_min / alone_min, ours_median / alone_median);
-  // By the page's clock on both sides, from launch.
   const auto [live_min, live_median] = column(ours, &Launch::live);
-  const auto [shown_min, shown_median] = column(theirs, &Launch::shown);
-  std::printf("| Orvanta's live page, page's clock     | %6.0f | %9.0f |\n", live_min, live_median);
-  std::printf("| it / minimal window, page's clock     | %6.2f | %9.2f |\n", live_min / shown_min, live_median / shown_median);
+  std::printf("| Orvanta's live page                   | %6.0f | %9.0f |\n", live_min, live_median);
+  std::printf("| it / minimal window                   | %6.2f | %9.2f |\n", live_min / base_min, live_median / base_median);
   return 0;
 }

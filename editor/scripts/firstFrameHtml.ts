@@ -16,21 +16,19 @@ function scriptSafe(text: string): string {
 }
 
 /**
- * The first frame as it goes into the page: the root, out of reach of the pointer, the keyboard and
- * assistive technology until the live page takes it over, the frame's markup for the Shell and for a
- * plain browser, and a script that puts the right one into the root and draws the stage's sketch over
- * the stage's place, at the size the layout gives it (outside the root, as the live page's markup has
- * nothing there).
+ * The first frame as it goes into the page: the root holding the frame as the Shell's page renders it,
+ * out of reach of the pointer, the keyboard and assistive technology until the live page takes it
+ * over; the frame as a plain browser renders it, which a script puts in its place outside the Shell;
+ * and the stage's sketch, drawn by that script over the stage's place at the size the layout gives it
+ * (outside the root, as the live page's markup has nothing there).
  */
 export function firstFrameMarkup(frame: FirstFrameParts): string {
   if (/<\/script|<!--/i.test(frame.painter)) throw new Error('The stage painter cannot be put in an inline script');
   const script = [
     '(function () {',
     "var root = document.getElementById('root');",
-    "var shell = document.getElementById('first-frame-shell');",
     "var page = document.getElementById('first-frame-page');",
-    'root.appendChild((window.__ORVANTA__ ? shell : page).content);',
-    'shell.remove();',
+    'if (!window.__ORVANTA__) root.replaceChildren(page.content);',
     'page.remove();',
     `var paint = ${frame.painter};`,
     `var sketch = ${scriptSafe(JSON.stringify(frame.sketch))};`,
@@ -49,8 +47,7 @@ export function firstFrameMarkup(frame: FirstFrameParts): string {
     '})();',
   ].join('\n');
   return (
-    `<div id="root" ${FIRST_FRAME_MARK} inert aria-hidden="true"></div>` +
-    `<template id="first-frame-shell">${frame.shell}</template>` +
+    `<div id="root" ${FIRST_FRAME_MARK} inert aria-hidden="true">${frame.shell}</div>` +
     `<template id="first-frame-page">${frame.page}</template>` +
     `<script>${script}</script>`
   );

@@ -15,11 +15,11 @@ function scriptOf(page: string): string {
 }
 
 describe('putting the first frame into the built page', () => {
-  it('marks the root as holding it, out of reach, and carries both forms of the frame and the script that picks one', () => {
+  it('puts the Shell\'s frame in the root, marked and out of reach, and the browser\'s beside it for the script', () => {
     const page = withFirstFrame(PAGE, frame());
     expect(page.startsWith(
-      '<!doctype html><html><head></head><body><div id="root" data-first-frame inert aria-hidden="true"></div>' +
-        '<template id="first-frame-shell"><h2>Box 1</h2><p>Version …</p></template>' +
+      '<!doctype html><html><head></head><body>' +
+        '<div id="root" data-first-frame inert aria-hidden="true"><h2>Box 1</h2><p>Version …</p></div>' +
         '<template id="first-frame-page"><h2>Box 1</h2><p>Outside</p></template><script>',
     )).toBe(true);
     expect(scriptOf(page)).toContain(`var paint = ${PAINTER};`);
