@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -27,7 +28,17 @@ class SmokeHome : public ::testing::Test {
     ASSERT_FALSE(home.empty());
   }
   void TearDown() override {
-    if (!HasFailure()) std::filesystem::remove_all(home);
+    if (HasFailure()) return;
+    // The Shell's service ends on its own once the Shell has gone, and may still be writing its last
+    // file meanwhile: a folder that changed under the removal is removed again.
+    std::error_code error;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+      error.clear();
+      std::filesystem::remove_all(home, error);
+      if (!error) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "Could not remove " << home << ": " << error.message();
   }
   std::filesystem::path home;
 
