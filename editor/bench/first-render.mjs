@@ -30,7 +30,17 @@ function watchFirstFrame() {
     });
   const heading = (live) =>
     [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 1' && !(live && h.closest('[data-first-frame]')));
-  window.__shown = watch(() => heading(false) && document.querySelector('canvas.first-frame-stage, [data-testid=stage] canvas') !== null);
+  const shown = watch(() => heading(false) && document.querySelector('canvas.first-frame-stage, [data-testid=stage] canvas') !== null);
+  // Not before the first paint with content: a frame callback can come before anything is painted.
+  const painted = new Promise((resolve) =>
+    new PerformanceObserver((entries, observer) => {
+      const first = entries.getEntriesByName('first-contentful-paint')[0];
+      if (!first) return;
+      observer.disconnect();
+      resolve(first.startTime);
+    }).observe({ type: 'paint', buffered: true }),
+  );
+  window.__shown = Promise.all([shown, painted]).then((times) => Math.max(...times));
   window.__live = watch(() => heading(true) && document.querySelector('[data-testid=stage] canvas.lower-canvas') !== null);
 }
 
