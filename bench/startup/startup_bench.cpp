@@ -37,24 +37,33 @@ using orvanta::smoke::ShellProcess;
 
 namespace {
 
-// Answers once an h2 reading "Box 1" is in the document and the page has painted, with the wall-clock
-// times, in milliseconds, of the start of the page's navigation, the end of its parsing (0 when that
-// has not ended yet) and the first paint with content: where the time went. In each page measured
-// here nothing is drawn before the heading, so that paint is the one that shows it. (A frame asked for
-// after the heading can run before the page's style sheet has arrived and anything is painted.)
+// Answers once an h2 reading "Box 1" is in the document, with the stage where the page has one, and
+// the page has painted, with the wall-clock times, in milliseconds, of the start of the page's
+// navigation, the end of its parsing (0 when that has not ended yet) and the first paint with content
+// or, when the heading and the stage were seen arriving later, the first frame after them: where the
+// time went. (A frame asked for after the heading alone can run before the page's style sheet has
+// arrived and anything is painted.)
 constexpr char kBoxOneShown[] = R"JS(new Promise((resolve) => {
   const painted = () => performance.getEntriesByName('first-contentful-paint')[0];
-  const ready = () => [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 1') && painted();
+  const heading = () => [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 1');
+  const stage = () => !document.querySelector('.stage-holder') ||
+    document.querySelector('svg.stage-sketch, canvas.lower-canvas') !== null;
   const observers = [];
-  const check = () => {
-    if (!ready()) return;
-    observers.forEach((observer) => observer.disconnect());
+  let there = heading() && stage() ? 0 : null;
+  const finish = (at) => {
     const parsed = performance.getEntriesByType('navigation')[0]?.domContentLoadedEventEnd ?? 0;
     resolve({
       navigation: performance.timeOrigin,
       parsed: parsed > 0 ? performance.timeOrigin + parsed : 0,
-      shown: performance.timeOrigin + painted().startTime,
+      shown: performance.timeOrigin + at,
     });
+  };
+  const check = () => {
+    if (there === null && heading() && stage()) there = performance.now();
+    if (there === null || !painted()) return;
+    observers.forEach((observer) => observer.disconnect());
+    if (painted().startTime >= there) return finish(painted().startTime);
+    requestAnimationFrame(() => finish(performance.now()));
   };
   observers.push(new MutationObserver(check), new PerformanceObserver(check));
   observers[0].observe(document, { subtree: true, childList: true, characterData: true });

@@ -30,7 +30,7 @@ function watchFirstFrame() {
     });
   const heading = (live) =>
     [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 1' && !(live && h.closest('[data-first-frame]')));
-  const shown = watch(() => heading(false) && document.querySelector('canvas.first-frame-stage, [data-testid=stage] canvas') !== null);
+  const shown = watch(() => heading(false) && document.querySelector('svg.stage-sketch, [data-testid=stage] canvas') !== null);
   // Not before the first paint with content: a frame callback can come before anything is painted.
   const painted = new Promise((resolve) =>
     new PerformanceObserver((entries, observer) => {

@@ -34,7 +34,7 @@ async function withScriptHeld(page: Page): Promise<() => void> {
   });
   // The document's load waits for the script.
   await page.goto(site.url, { waitUntil: 'commit' });
-  await page.locator('canvas.first-frame-stage').waitFor({ state: 'attached' });
+  await page.locator('#root svg.stage-sketch').waitFor({ state: 'attached' });
   return release;
 }
 
@@ -51,14 +51,58 @@ async function canvasPixels(page: Page, selector: string): Promise<Buffer> {
   return Buffer.from(packed, 'base64');
 }
 
-/** How many pixels differ by more than a quarter of the range in some colour, as a fraction. */
-function unlikeShare(a: Buffer, b: Buffer): number {
-  let unlike = 0;
-  for (let i = 0; i < a.length; i += 4) {
-    const difference = Math.max(Math.abs(a[i]! - b[i]!), Math.abs(a[i + 1]! - b[i + 1]!), Math.abs(a[i + 2]! - b[i + 2]!));
-    if (difference > 64) unlike += 1;
+/** The RGBA pixels of the first frame's stage, drawn at the size and density the stage is drawn at. */
+async function sketchPixels(page: Page): Promise<Buffer> {
+  const packed = await page.evaluate(async () => {
+    const sketch = document.querySelector<SVGSVGElement>('#root svg.stage-sketch')!;
+    const width = sketch.parentElement!.clientWidth;
+    const height = Math.round((width * 540) / 960);
+    const canvas = document.createElement('canvas');
+    canvas.width = width * devicePixelRatio;
+    canvas.height = height * devicePixelRatio;
+    const copy = sketch.cloneNode(true) as SVGSVGElement;
+    copy.setAttribute('xmlns', 'http://www.w3.org/2000/svg');
+    copy.setAttribute('width', String(width));
+    copy.setAttribute('height', String(height));
+    const image = new Image();
+    image.src = `data:image/svg+xml;charset=utf-8,${encodeURIComponent(copy.outerHTML)}`;
+    await image.decode();
+    const context = canvas.getContext('2d')!;
+    context.drawImage(image, 0, 0, canvas.width, canvas.height);
+    const bytes = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return Buffer.from(packed, 'base64');
+}
+
+/**
+ * The share of pixels of `drawn` (`width` pixels a row) that no pixel of `sketched` at most `reach`
+ * pixels away matches within a tenth of the range in every colour: the two are drawn by different
+ * means, so an edge may fall a screen pixel apart, but a line, box, label or handle missing or out of
+ * place shows.
+ */
+function unmatchedShare(drawn: Buffer, sketched: Buffer, width: number, reach: number): number {
+  const height = drawn.length / 4 / width;
+  let unmatched = 0;
+  for (let y = 0; y < height; y += 1) {
+    for (let x = 0; x < width; x += 1) {
+      const at = (y * width + x) * 4;
+      let matched = false;
+      for (let dy = -reach; dy <= reach && !matched; dy += 1) {
+        for (let dx = -reach; dx <= reach && !matched; dx += 1) {
+          const nx = x + dx;
+          const ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+          const other = (ny * width + nx) * 4;
+          matched = [0, 1, 2].every((c) => Math.abs(drawn[at + c]! - sketched[other + c]!) <= 26);
+        }
+      }
+      if (!matched) unmatched += 1;
+    }
   }
-  return unlike / (a.length / 4);
+  return unmatched / (width * height);
 }
 
 test.describe('the first frame', () => {
@@ -74,19 +118,15 @@ test.describe('the first frame', () => {
     await expect(page.getByRole('heading', { name: 'Box 1' })).toHaveCount(0);
     await expect(page.getByRole('button', { name: 'Preview' })).toHaveCount(0);
     await expect(root.getByText('Preview', { exact: true }).click({ timeout: 500 })).rejects.toThrow();
-    // The stage's sketch lies on the stage's place, as large as it, and is drawn.
+    // The stage's sketch fills the stage's place, as high as the stage will be.
     const placed = await page.evaluate(() => {
       const holder = document.querySelector('#root .stage-holder')!;
-      const sketch = document.querySelector<HTMLCanvasElement>('canvas.first-frame-stage')!;
-      const place = holder.getBoundingClientRect();
-      const drawn = sketch.getBoundingClientRect();
-      return {
-        offset: [drawn.left - place.left - holder.clientLeft, drawn.top - place.top - holder.clientTop],
-        size: [drawn.width - holder.clientWidth, drawn.height - holder.clientHeight],
-        corner: Array.from(sketch.getContext('2d')!.getImageData(1, 1, 1, 1).data),
-      };
+      const drawn = holder.querySelector('svg.stage-sketch')!.getBoundingClientRect();
+      // The stage is drawn at the place's width in whole pixels.
+      return { width: Math.abs(drawn.width - holder.clientWidth) < 1, height: Math.abs(drawn.height - Math.round((holder.clientWidth * 540) / 960)) < 1 };
     });
-    expect(placed).toEqual({ offset: [0, 0], size: [0, 0], corner: [12, 21, 29, 255] });
+    expect(placed).toEqual({ width: true, height: true });
+    await expect(root.locator('svg.stage-sketch text')).toHaveText(['Box 1', 'IN 1']);
     release();
   });
 
@@ -99,7 +139,7 @@ test.describe('the first frame', () => {
         const messages: string[] = [];
         page.on('console', (message) => messages.push(message.text()));
         const release = await withScriptHeld(page);
-        const sketched = await canvasPixels(page, 'canvas.first-frame-stage');
+        const sketched = await sketchPixels(page);
         await page.evaluate(() => document.querySelector('#root h2')!.setAttribute('data-seen', ''));
         release();
 
@@ -109,15 +149,15 @@ test.describe('the first frame', () => {
         await expect(page.locator('#root h2[data-seen]')).toHaveText('Box 1');
         await expect(page.locator('#root')).not.toHaveAttribute('data-first-frame');
         await expect(page.locator('#root')).not.toHaveAttribute('inert');
-        await expect(page.locator('canvas.first-frame-stage')).toHaveCount(0);
-        expect(await page.locator('.stage-holder').evaluate((holder: HTMLElement) => holder.style.height)).toBe('');
+        await expect(page.locator('svg.stage-sketch')).toHaveCount(0);
         expect(messages.filter((text) => text.includes('first frame'))).toEqual([]);
 
         // Once the stage has drawn its frame, only anti-aliased text edges may differ.
         await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
         const drawn = await canvasPixels(page, '[data-testid=stage] canvas.lower-canvas');
         expect(drawn.length).toBe(sketched.length);
-        expect(unlikeShare(drawn, sketched)).toBeLessThan(0.001);
+        const width = await page.locator('[data-testid=stage] canvas.lower-canvas').evaluate((canvas: HTMLCanvasElement) => canvas.width);
+        expect(unmatchedShare(drawn, sketched, width, density)).toBeLessThan(0.002);
       } finally {
         await context.close();
       }

@@ -43,7 +43,9 @@ test.describe('the built page', () => {
   test('uses only relative asset paths with fixed names', async ({ request }) => {
     const html = await (await request.get(site.url)).text();
     expect(html).toContain('src="./assets/index.js"');
-    expect(html).toContain('href="./assets/index.css"');
+    // The styles are written into the page, so its first frame is painted without a request.
+    expect(html).not.toContain('rel="stylesheet"');
+    expect(html).toMatch(/<style>[^<]*\.stage-holder\{/);
     expect((await request.get(`${site.url}assets/index.js`)).ok()).toBe(true);
   });
 });

@@ -3,12 +3,12 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { build, type Plugin } from 'vite';
-import { withFirstFrame, type FirstFrameParts } from './firstFrameHtml.ts';
+import { withFirstFrame, withStylesInline, type FirstFrameParts } from './firstFrameHtml.ts';
 
 /**
- * Renders the page's start state when the page is built and writes it into the built index.html,
- * so the window shows its frame, stage included, as soon as the document is parsed, instead of
- * after the whole script has loaded, compiled and rendered once.
+ * Renders the page's start state when the page is built and writes it, with the page's styles, into
+ * the built index.html, so the window shows its frame, stage included, as soon as the document is
+ * parsed, instead of after the whole script has loaded, compiled and rendered once.
  */
 export function firstFrame(): Plugin {
   const entry = 'src/firstFrame.tsx';
@@ -21,10 +21,14 @@ export function firstFrame(): Plugin {
     },
     transformIndexHtml: {
       order: 'post',
-      async handler(page) {
+      async handler(page, context) {
         // Other pages built with this configuration (the benchmarks' bare page) have no frame of their own.
         if (!existsSync(join(root, entry))) return page;
-        return withFirstFrame(page, await renderedFirstFrame(root, entry));
+        let built = withFirstFrame(page, await renderedFirstFrame(root, entry));
+        for (const file of Object.values(context.bundle ?? {})) {
+          if (file.type === 'asset' && file.fileName.endsWith('.css')) built = withStylesInline(built, `./${file.fileName}`, String(file.source));
+        }
+        return built;
       },
     },
   };

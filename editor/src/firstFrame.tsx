@@ -1,20 +1,14 @@
 import { renderToString } from 'react-dom/server';
 import { App } from './App';
 import type { OrvantaBridge } from './client/bridge';
-import { sourceLabel } from './layout/stage/labels';
-import { paintStageSketch, stageSketch, type StageSketch } from './layout/stage/sketch';
-import { initialEditorState } from './state';
 
 /**
  * The page's first frame, made when the page is built: its markup inside the Shell and in a plain
- * browser (they differ in the version line and the connection settings), and the stage drawn in it.
+ * browser (they differ in the version line and the connection settings), the stage drawn in it.
  */
 export interface FirstFrame {
   shell: string;
   page: string;
-  sketch: StageSketch;
-  /** The source text of the function that draws `sketch`, to run in the page before any module. */
-  painter: string;
 }
 
 function unavailable(): never {
@@ -51,7 +45,5 @@ export function renderFirstFrame(): FirstFrame {
   return {
     shell: insideShell(),
     page: renderToString(<App />),
-    sketch: stageSketch(initialEditorState(), (source) => sourceLabel(source, new Map())),
-    painter: paintStageSketch.toString(),
   };
 }

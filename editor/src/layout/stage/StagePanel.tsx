@@ -1,4 +1,4 @@
-import { useCallback, useLayoutEffect, useRef } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { isSelected, selectBox, type EditorStore } from '../../state';
 import type { FrameStore } from '../../frame/frameState';
 import { createStage, type StageController } from './controller';
@@ -7,6 +7,8 @@ import { CanvasActions } from './CanvasActions';
 import { GridControls } from './GridControls';
 import { installFocusReturn } from './focusReturn';
 import { sourceLabel } from './labels';
+import { stageSketch, type StageSketch as Sketch } from './sketch';
+import { StageSketch } from './StageSketch';
 import { RecallButtons } from '../../presets/RecallButtons';
 import type { RecallClient } from '../../presets/recall';
 import type { PreviewClient } from '../../presets/previewPlayer';
@@ -23,6 +25,9 @@ export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
   const holder = useRef<HTMLDivElement>(null);
   const built = useRef<StageController | null>(null);
   const currentStage = useCallback(() => built.current, []);
+  // The first render draws the stage as markup, so the page's first frame, made from this render when
+  // the page is built, shows it; the stage takes its place as soon as it is built.
+  const [sketch, setSketch] = useState<Sketch | null>(() => stageSketch(store.getState(), (source) => sourceLabel(source, frame.getState().inputNames)));
 
   // Built before the page is first painted, and box 1 selected there too: the first frame shows the
   // stage and box 1's panel at once, instead of a frame without them and a second render after it.
@@ -67,6 +72,7 @@ export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
     // The start state has box 1 selected already: selecting it again would change nothing but make
     // every view of the store render once more before the first paint.
     if (!isSelected(store.getState(), 0)) selectBox(store, 0);
+    setSketch(null);
     built.current = stage;
     onStage(stage);
     return () => {
@@ -91,7 +97,9 @@ export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
         <RecallButtons store={store} frame={frame} client={client} stage={currentStage} />
       </header>
       {/* Focusable, so that a clicked control can hand the keys back to the stage. */}
-      <div className="stage-holder" ref={holder} tabIndex={-1} data-testid="stage" />
+      <div className="stage-holder" ref={holder} tabIndex={-1} data-testid="stage">
+        {sketch ? <StageSketch sketch={sketch} /> : null}
+      </div>
     </section>
   );
 }
