@@ -31,7 +31,6 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 using orvanta::smoke::DevToolsClient;
 using orvanta::smoke::ShellProcess;
 
@@ -97,11 +96,9 @@ struct Program {
   bool editor_page = true;
 };
 
-// One launch: milliseconds from it to the answer that "Box 1" is shown, and, by the page's clock, to
-// the start of the page's navigation, the end of its parsing (negative: not yet), the paint showing
-// "Box 1" and the live page.
+// One launch: milliseconds from it, by the page's clock, to the start of the page's navigation, the
+// end of its parsing (negative: not yet), the paint showing "Box 1" and the live page.
 struct Launch {
-  double total = 0;
   double navigation = 0, parsed = 0, shown = 0, live = 0;
 };
 
@@ -117,7 +114,6 @@ std::optional<Launch> launch(const Program& program) {
   // same flags from here, so both engines start alike.
   if (::geteuid() == 0) process.env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu --no-sandbox";
   const double started_wall = wall_ms();
-  const auto start = Clock::now();
   if (!process.start()) return std::nullopt;
   DevToolsClient page;
   std::optional<Launch> result;
@@ -127,7 +123,6 @@ std::optional<Launch> launch(const Program& program) {
       const auto answer = page.evaluate(kBoxOneShown, 60s);
       if (!answer.ok || !answer.value.is_object()) continue;
       Launch l;
-      l.total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       l.navigation = answer.value.value("navigation", 0.0) - started_wall;
       l.parsed = answer.value.value("parsed", 0.0) - started_wall;
       l.shown = answer.value.value("shown", 0.0) - started_wall;

@@ -1,7 +1,8 @@
 // First render in Chromium: from the start of the navigation to the frame that shows the heading
 // "Box 1" and the stage, and to the live page's first frame, for the built Editor against the bare
 // page (the Editor's dependencies and nothing else), over interleaved pairs, each in a fresh browser
-// context, with the real service answering the Editor's reads. Then the size of the Editor's bundle, raw and gzipped.
+// context, with the real service answering the Editor's reads. Then the size of the Editor's bundle,
+// raw and gzipped.
 // Run with `npm run bench`; the service's port 8090 must be free. ORVANTA_BENCH_PAIRS sets the pairs.
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';

@@ -27,7 +27,8 @@ export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
   const currentStage = useCallback(() => built.current, []);
   // The first render draws the stage as markup, so the page's first frame, made from this render when
   // the page is built, shows it; the stage takes its place as soon as it is built.
-  const [sketch, setSketch] = useState<Sketch | null>(() => stageSketch(store.getState(), (source) => sourceLabel(source, frame.getState().inputNames)));
+  const labelFor = useCallback((source: number) => sourceLabel(source, frame.getState().inputNames), [frame]);
+  const [sketch, setSketch] = useState<Sketch | null>(() => stageSketch(store.getState(), labelFor));
 
   // Built before the page is first painted, and box 1 selected there too: the first frame shows the
   // stage and box 1's panel at once, instead of a frame without them and a second render after it.
@@ -40,7 +41,7 @@ export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
     wrapper.appendChild(element);
     host.appendChild(wrapper);
     const stage = createStage(element, store, {
-      labelFor: (source) => sourceLabel(source, frame.getState().inputNames),
+      labelFor,
       // The labels show the input names only: other changes of the frame's state draw nothing.
       subscribe: (listener) => {
         let names = frame.getState().inputNames;
@@ -86,7 +87,7 @@ export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
       wrapper.remove();
       void stage.dispose();
     };
-  }, [store, frame, onStage]);
+  }, [store, frame, onStage, labelFor]);
 
   return (
     <section className="stage-panel" aria-label="Stage">

@@ -20,7 +20,7 @@ export function StageSketch({ sketch }: { sketch: Sketch }) {
   return (
     <svg className="stage-sketch" viewBox={`0 0 ${width} ${height}`} aria-hidden="true" focusable="false">
       <rect width={width} height={height} fill={sketch.background} />
-      <g stroke={grid.colour} strokeWidth={1} vectorEffect="non-scaling-stroke" shapeRendering="crispEdges">
+      <g stroke={grid.colour} strokeWidth={1} shapeRendering="crispEdges">
         {grid.xs.map((x) => (
           <line key={`x${x}`} x1={x} y1={0} x2={x} y2={height} vectorEffect="non-scaling-stroke" />
         ))}
