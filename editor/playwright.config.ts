@@ -1,5 +1,5 @@
 import { defineConfig } from '@playwright/test';
-import { browserOnPath, runningAsRoot } from './e2e/support/browser';
+import { browserLaunchOptions } from './tests/support/browser.mjs';
 
 export default defineConfig({
   testDir: 'e2e',
@@ -13,7 +13,6 @@ export default defineConfig({
   use: {
     browserName: 'chromium',
     headless: true,
-    // Chromium's sandbox cannot start as root; Playwright adds --no-sandbox when this is off.
-    launchOptions: { executablePath: browserOnPath(), chromiumSandbox: !runningAsRoot() },
+    launchOptions: browserLaunchOptions(),
   },
 });

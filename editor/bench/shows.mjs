@@ -6,7 +6,8 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { buildPage, launchChromium, percentile, serve } from './support.mjs';
+import { serveFolder } from '../tests/support/staticServer.mjs';
+import { buildPage, launchChromium, percentile } from './support.mjs';
 import { askService, boxRecord, startService } from './service.mjs';
 
 const PRESETS = Number(process.env.ORVANTA_BENCH_PRESETS ?? 500);
@@ -68,12 +69,12 @@ function report(label, times) {
 
 const outDir = mkdtempSync(join(tmpdir(), 'orvanta-bench-dist-'));
 let browser;
-let server;
+let site;
 let stopService;
 try {
   await buildPage(outDir);
-  server = await serve(outDir);
-  const url = `http://127.0.0.1:${server.address().port}/`;
+  site = await serveFolder(outDir);
+  const { url } = site;
   stopService = await startService(url);
   await askService('PUT', '/presets', { presets: library('Start') });
 
@@ -116,7 +117,7 @@ try {
   report('open (menu to the library shown)', opens);
 } finally {
   await browser?.close();
-  server?.close();
+  await site?.close();
   await stopService?.();
   rmSync(outDir, { recursive: true, force: true });
 }

@@ -1,12 +1,13 @@
-// What the Editor's benchmarks share: the built page served on loopback, Debian's Chromium, and the
+// What the Editor's benchmarks share: the built page served on loopback, the Chromium on PATH, and the
 // time from each pointer move to the end of the frame that draws it.
-import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, accessSync, constants } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, dirname, extname, join, normalize, sep } from 'node:path';
+import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build } from 'vite';
 import { chromium } from 'playwright-core';
+import { browserLaunchOptions } from '../tests/support/browser.mjs';
+import { serveFolder } from '../tests/support/staticServer.mjs';
 
 export const MOVES = Number(process.env.ORVANTA_BENCH_MOVES ?? 400);
 export const editorRoot = join(dirname(fileURLToPath(import.meta.url)), '..');
@@ -23,47 +24,9 @@ export function buildPage(outDir, root = editorRoot) {
   });
 }
 
-/** Debian's Chromium, sandboxed unless the benchmark runs as root. */
+/** The Chromium on PATH, sandboxed unless the benchmark runs as root. */
 export function launchChromium() {
-  return chromium.launch({ executablePath: chromiumOnPath(), headless: true, chromiumSandbox: process.getuid?.() !== 0 });
-}
-
-export function chromiumOnPath() {
-  for (const dir of (process.env.PATH ?? '').split(delimiter).filter(Boolean)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-      try {
-        accessSync(join(dir, name), constants.X_OK);
-        return join(dir, name);
-      } catch {
-        // keep looking
-      }
-    }
-  }
-  throw new Error('No Chromium on PATH');
-}
-
-// A page that is cross-origin isolated reads a clock of a few microseconds; any other page's clock is
-// rounded to a tenth of a millisecond, as coarse as a whole pointer move's work.
-const ISOLATED = { 'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' };
-
-/** Serves the files under `root`; `isolated` serves them cross-origin isolated. */
-export function serve(root, { isolated = false } = {}) {
-  const headers = isolated ? ISOLATED : {};
-  const base = normalize(root + sep);
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
-  const server = createServer((request, response) => {
-    const path = new URL(request.url ?? '/', 'http://localhost').pathname;
-    const file = normalize(join(base, path.endsWith('/') ? `${path}index.html` : path));
-    if (!file.startsWith(base)) return void response.writeHead(403).end();
-    let body;
-    try {
-      body = readFileSync(file);
-    } catch {
-      return void response.writeHead(404).end();
-    }
-    response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream', ...headers }).end(body);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+  return chromium.launch({ ...browserLaunchOptions(), headless: true });
 }
 
 export function percentile(sorted, p) {
@@ -78,12 +41,12 @@ export function percentile(sorted, p) {
 export async function withEditorPage(run, { beforeOpen } = {}) {
   const outDir = mkdtempSync(join(tmpdir(), 'orvanta-bench-dist-'));
   let browser;
-  let server;
+  let site;
   let afterClose;
   try {
     await buildPage(outDir);
-    server = await serve(outDir);
-    const url = `http://127.0.0.1:${server.address().port}/`;
+    site = await serveFolder(outDir);
+    const { url } = site;
     afterClose = await beforeOpen?.(url);
     browser = await launchChromium();
     const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
@@ -93,7 +56,7 @@ export async function withEditorPage(run, { beforeOpen } = {}) {
   } finally {
     await browser?.close();
     await afterClose?.();
-    server?.close();
+    await site?.close();
     rmSync(outDir, { recursive: true, force: true });
   }
 }
@@ -159,25 +122,24 @@ export async function reportFrames(page, describe) {
 
 /**
  * Builds the Editor and the bare page side by side, serves both from one origin and hands `run` the
- * browser and both addresses. `beforeOpen` is as for `withEditorPage`; `isolated` as for `serve`.
+ * browser and both addresses. `beforeOpen` is as for `withEditorPage`; `isolated` as for `serveFolder`.
  */
 export async function withBothPages(run, { beforeOpen, isolated } = {}) {
   const outDir = mkdtempSync(join(tmpdir(), 'orvanta-bench-pages-'));
   let browser;
-  let server;
+  let site;
   let afterClose;
   try {
     await buildPage(join(outDir, 'editor'));
     await buildPage(join(outDir, 'bare'), barePageRoot);
-    server = await serve(outDir, { isolated });
-    const origin = `http://127.0.0.1:${server.address().port}`;
-    afterClose = await beforeOpen?.(`${origin}/`);
+    site = await serveFolder(outDir, { isolated });
+    afterClose = await beforeOpen?.(site.url);
     browser = await launchChromium();
-    await run({ browser, editorUrl: `${origin}/editor/`, bareUrl: `${origin}/bare/`, editorDist: join(outDir, 'editor') });
+    await run({ browser, editorUrl: `${site.url}editor/`, bareUrl: `${site.url}bare/`, editorDist: join(outDir, 'editor') });
   } finally {
     await browser?.close();
     await afterClose?.();
-    server?.close();
+    await site?.close();
     rmSync(outDir, { recursive: true, force: true });
   }
 }

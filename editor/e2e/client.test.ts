@@ -1,6 +1,6 @@
 import { test, expect, type Page } from '@playwright/test';
 import { startDaemon, waitUntilPortIsFree, type RunningDaemon } from '../tests/support/daemon';
-import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
+import { serveBuiltPage, type StaticSite } from './support/built-page';
 
 // The service client inside the real Chromium, against the real service on the Editor's fixed
 // address: cross-origin requests, the browser's own failure for an unreachable service, and local
@@ -16,7 +16,7 @@ declare global {
 let site: StaticSite;
 
 test.beforeAll(async () => {
-  site = await serveFolder(builtPageFolder());
+  site = await serveBuiltPage();
 });
 
 test.afterAll(async () => {

@@ -1,7 +1,7 @@
 import { test, expect, type Page, type Request } from '@playwright/test';
 import { closedPort } from '../tests/support/seams';
 import { startDaemon, waitUntilPortIsFree, type RunningDaemon } from '../tests/support/daemon';
-import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
+import { serveBuiltPage, type StaticSite } from './support/built-page';
 import { openEditor } from './frame-stage-helpers';
 
 // The connection bar and the Preferences dialog outside the Shell, against the real service. The
@@ -14,7 +14,7 @@ let daemon: RunningDaemon | undefined;
 let lanPort: number;
 
 test.beforeAll(async () => {
-  site = await serveFolder(builtPageFolder());
+  site = await serveBuiltPage();
 });
 
 test.beforeEach(async () => {

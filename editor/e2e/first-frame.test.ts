@@ -1,5 +1,5 @@
 import { test, expect, type Page } from '@playwright/test';
-import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
+import { serveBuiltPage, type StaticSite } from './support/built-page';
 
 // The built page carries a first frame made from the start state, shown before its script has run
 // and taken over by the live page's first render.
@@ -7,7 +7,7 @@ import { builtPageFolder, serveFolder, type StaticSite } from './support/static-
 let site: StaticSite;
 
 test.beforeAll(async () => {
-  site = await serveFolder(builtPageFolder());
+  site = await serveBuiltPage();
 });
 
 test.afterAll(async () => {

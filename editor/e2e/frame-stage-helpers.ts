@@ -1,6 +1,6 @@
 import { test, expect, type Locator, type Page } from '@playwright/test';
 import { startDaemon, type RunningDaemon } from '../tests/support/daemon';
-import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
+import { serveBuiltPage, type StaticSite } from './support/built-page';
 
 export const STAGE = { width: 960, height: 540 } as const;
 
@@ -36,7 +36,7 @@ export function servePageAndServiceForFile(): { readonly site: StaticSite } {
   let daemon: RunningDaemon | undefined;
 
   test.beforeAll(async () => {
-    site = await serveFolder(builtPageFolder());
+    site = await serveBuiltPage();
     daemon = await startServiceFor(site);
   });
 

@@ -1,6 +1,6 @@
 import { test, expect, type Page } from '@playwright/test';
 import { waitUntilPortIsFree, type RunningDaemon } from '../tests/support/daemon';
-import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
+import { serveBuiltPage, type StaticSite } from './support/built-page';
 import { openEditor, startServiceFor } from './frame-stage-helpers';
 
 // The frame's dealings with the real service: the status poll, the switcher state behind the source
@@ -10,7 +10,7 @@ let site: StaticSite;
 let daemon: RunningDaemon | undefined;
 
 test.beforeAll(async () => {
-  site = await serveFolder(builtPageFolder());
+  site = await serveBuiltPage();
 });
 
 test.afterEach(async () => {

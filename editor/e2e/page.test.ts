@@ -1,10 +1,10 @@
 import { test, expect } from '@playwright/test';
-import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
+import { serveBuiltPage, type StaticSite } from './support/built-page';
 
 let site: StaticSite;
 
 test.beforeAll(async () => {
-  site = await serveFolder(builtPageFolder());
+  site = await serveBuiltPage();
 });
 
 test.afterAll(async () => {

@@ -1,6 +1,6 @@
 import { test, expect } from '@playwright/test';
 import { waitUntilPortIsFree, type RunningDaemon } from '../tests/support/daemon';
-import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
+import { serveBuiltPage, type StaticSite } from './support/built-page';
 import { blurControls, field, openEditor, startServiceFor } from './frame-stage-helpers';
 import {
   activeBar,
@@ -22,7 +22,7 @@ let site: StaticSite;
 let daemon: RunningDaemon | undefined;
 
 test.beforeAll(async () => {
-  site = await serveFolder(builtPageFolder());
+  site = await serveBuiltPage();
 });
 
 test.afterAll(async () => {

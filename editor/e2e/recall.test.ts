@@ -1,6 +1,6 @@
 import { test, expect, type APIRequestContext, type Page } from '@playwright/test';
 import type { RunningDaemon } from '../tests/support/daemon';
-import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
+import { serveBuiltPage, type StaticSite } from './support/built-page';
 import { openEditor, startServiceFor } from './frame-stage-helpers';
 import { boxRecord, loadByName, presetRecord, seedPresets, SERVICE } from './presets-helpers';
 
@@ -77,7 +77,7 @@ let site: StaticSite;
 let daemon: RunningDaemon | undefined;
 
 test.beforeAll(async () => {
-  site = await serveFolder(builtPageFolder());
+  site = await serveBuiltPage();
 });
 
 test.afterAll(async () => {

@@ -1,5 +1,5 @@
 import { test, expect, type Page } from '@playwright/test';
-import { builtPageFolder, serveFolder, type StaticSite } from './support/static-server';
+import { serveBuiltPage, type StaticSite } from './support/built-page';
 
 // The built page inside a stand-in Shell: the bridge is installed before the page's scripts, answers
 // the running version and the feed from each test's table, emits the menu's update check on demand and
@@ -23,7 +23,7 @@ declare global {
 let site: StaticSite;
 
 test.beforeAll(async () => {
-  site = await serveFolder(builtPageFolder());
+  site = await serveBuiltPage();
 });
 
 test.afterAll(async () => {
