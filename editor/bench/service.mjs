@@ -5,6 +5,7 @@ import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { motionRecord } from '../tests/support/motionFixture.mjs';
 
 export const SERVICE = 'http://127.0.0.1:8090/api/v1';
 const editorRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..');
@@ -72,28 +73,6 @@ export function boxRecord(id, enabled, x, y, size, source = id + 1) {
   return { id, enabled, source, x, y, size, cropTop: 0, cropRight: 0, cropBottom: 0, cropLeft: 0 };
 }
 
-/** Every box over `durationMs`, eased, coming in and leaving by the nearest edge. */
-export function motionFor(boxes, durationMs) {
-  return {
-    masterDurationMs: durationMs,
-    boxes: boxes.map((live) => ({
-      entry: live,
-      live,
-      exit: live,
-      delayMs: 0,
-      durationMs,
-      easing: 'ease-in-out-cubic',
-      sourceTransition: 'cut-midpoint',
-      cutPoint: 0.5,
-      entryBehavior: 'nearest-edge',
-      exitBehavior: 'nearest-edge',
-      entryScaleFromZero: false,
-      exitScaleToZero: false,
-      cropAspect: { width: 16, height: 9, linked: false },
-    })),
-  };
-}
-
 export function presetRecord(id, name, boxes, durationMs) {
   return {
     schemaVersion: 1,
@@ -103,6 +82,7 @@ export function presetRecord(id, name, boxes, durationMs) {
     updatedAt: '2026-03-04T05:06:07.000Z',
     source: { mode: 'mock', productIdentifier: null, apiVersion: null },
     superSource: { id: 0, boxes },
-    motion: motionFor(boxes, durationMs),
+    // Every box over `durationMs`, with the default easing and the nearest edge in and out.
+    motion: motionRecord(boxes, { durationMs }),
   };
 }

@@ -1,5 +1,6 @@
 import { test, expect, type Page } from '@playwright/test';
 import { readFile } from 'node:fs/promises';
+import { DEFAULT_MOTION, motionBox, motionRecord } from '../tests/support/motionFixture.mjs';
 import { field, openEditor, servePageAndServiceForFile } from './frame-stage-helpers';
 import {
   activeBar,
@@ -83,24 +84,9 @@ test('"Capture" takes the switcher\u2019s layout as a new preset on top, loaded'
 test('the motion of box 2 survives New, a reload and a load; a preset without motion loads the defaults', async ({ page, request }) => {
   const layout = layoutAt(0);
   layout.boxes[1] = boxRecord(1, true, 900, 300);
-  const motionBox = (id: number, changed: Record<string, unknown>) => ({
-    entry: layout.boxes[id],
-    live: layout.boxes[id],
-    exit: layout.boxes[id],
-    delayMs: 0,
-    durationMs: 1000,
-    easing: 'ease-in-out-cubic',
-    sourceTransition: 'cut-midpoint',
-    cutPoint: 0.5,
-    entryBehavior: 'nearest-edge',
-    exitBehavior: 'nearest-edge',
-    entryScaleFromZero: false,
-    exitScaleToZero: false,
-    cropAspect: { width: 16, height: 9, linked: false },
-    ...changed,
-  });
   const second = { entryBehavior: 'top-left', exitBehavior: 'bottom', easing: 'linear', delayMs: 200, durationMs: 500, sourceTransition: 'hide-cut' };
-  const motion = { masterDurationMs: 1000, boxes: [0, 1, 2, 3].map((id) => motionBox(id, id === 1 ? second : {})) };
+  const motion = motionRecord(layout.boxes);
+  motion.boxes[1] = motionBox(layout.boxes[1]!, second);
   await seedPresets(request, [
     { ...presetRecord('moving', 'Moving', 0), superSource: layout, motion },
     presetRecord('still', 'Still', 0),
@@ -123,10 +109,8 @@ test('the motion of box 2 survives New, a reload and a load; a preset without mo
   await page.getByRole('button', { name: 'New', exact: true }).click();
   await expect(presetNames(page)).toHaveCount(5);
   const plain = await storedPreset(request, (await presetRows(page).first().getAttribute('data-preset-id'))!);
-  expect(plain.motion.masterDurationMs).toBe(1000);
-  for (const box of plain.motion.boxes) {
-    expect(box).toMatchObject({ entryBehavior: 'nearest-edge', exitBehavior: 'nearest-edge', easing: 'ease-in-out-cubic', sourceTransition: 'cut-midpoint', delayMs: 0, durationMs: 1000 });
-  }
+  expect(plain.motion.masterDurationMs).toBe(DEFAULT_MOTION.masterDurationMs);
+  for (const box of plain.motion.boxes) expect(box).toMatchObject(DEFAULT_MOTION.box);
 });
 
 test('a preset recalled onto SuperSource 2 through Companion shows live, until the switcher shows another layout', async ({ page, request }) => {

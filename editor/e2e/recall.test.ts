@@ -1,5 +1,6 @@
 import { test, expect, type APIRequestContext, type Page } from '@playwright/test';
 import type { RunningDaemon } from '../tests/support/daemon';
+import { motionRecord } from '../tests/support/motionFixture.mjs';
 import { serveBuiltPage, type StaticSite } from './support/built-page';
 import { openEditor, startServiceFor } from './frame-stage-helpers';
 import { boxRecord, loadByName, presetRecord, seedPresets, SERVICE } from './presets-helpers';
@@ -11,24 +12,7 @@ type BoxRecord = ReturnType<typeof boxRecord>;
 
 /** A motion record moving every box over `durationMs`, linear, coming in and leaving to the right. */
 function motionFor(boxes: BoxRecord[], durationMs: number) {
-  return {
-    masterDurationMs: durationMs,
-    boxes: boxes.map((live) => ({
-      entry: live,
-      live,
-      exit: live,
-      delayMs: 0,
-      durationMs,
-      easing: 'linear',
-      sourceTransition: 'cut-midpoint',
-      cutPoint: 0.5,
-      entryBehavior: 'right',
-      exitBehavior: 'right',
-      entryScaleFromZero: false,
-      exitScaleToZero: false,
-      cropAspect: { width: 16, height: 9, linked: false },
-    })),
-  };
+  return motionRecord(boxes, { durationMs, easing: 'linear', entryBehavior: 'right', exitBehavior: 'right' });
 }
 
 function presetWith(id: string, name: string, boxes: BoxRecord[], durationMs = 200) {

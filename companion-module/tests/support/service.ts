@@ -2,6 +2,7 @@
 // user does in Orvanta's Editor (store, delete and select presets, switch on LAN access).
 import { createServer } from 'node:net';
 import { startDaemon, type RunningDaemon } from '../../../editor/tests/support/daemon.js';
+import { motionRecord } from '../../../editor/tests/support/motionFixture.mjs';
 
 export type { RunningDaemon };
 
@@ -53,21 +54,7 @@ export function fullScreenLayout(source: number) {
 }
 
 // Moves without duration, so that a recall is answered at once.
-const INSTANT_MOTION = {
-  masterDurationMs: 0,
-  boxes: [0, 1, 2, 3].map((id) => ({
-    live: box(id, true, id + 1, 400),
-    delayMs: 0,
-    durationMs: 0,
-    easing: 'linear',
-    sourceTransition: 'cut-midpoint',
-    cutPoint: 0.5,
-    entryBehavior: 'nearest-edge',
-    exitBehavior: 'nearest-edge',
-    entryScaleFromZero: false,
-    exitScaleToZero: false,
-  })),
-};
+const INSTANT_MOTION = motionRecord([0, 1, 2, 3].map((id) => box(id, true, id + 1, 400)), { durationMs: 0, easing: 'linear' });
 
 export async function storePreset(service: Service, name: string, source: number): Promise<string> {
   const record = (await loopback(service.port, 'POST', '/api/v1/presets', {

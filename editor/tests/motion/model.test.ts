@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { defaultPoses, type BoxPose } from '../../src/layout';
+import { boxRecordFromPose, defaultPoses, type BoxPose } from '../../src/layout';
 import {
   BEHAVIORS,
   buildMotionRecord,
@@ -11,6 +11,7 @@ import {
   type IncomingMotionRecord,
   type MotionState,
 } from '../../src/motion';
+import { DEFAULT_MOTION, motionBox, motionRecord } from '../support/motionFixture.mjs';
 
 describe('the choice tables', () => {
   it('offers the five easings in order with their exponents', () => {
@@ -37,28 +38,15 @@ describe('buildMotionRecord', () => {
   it('writes the defaults for every box', () => {
     const record = buildMotionRecord(defaultPoses(), defaultMotionState());
     expect(Object.keys(record)).toEqual(['masterDurationMs', 'boxes']);
-    expect(record.masterDurationMs).toBe(1000);
+    expect(record.masterDurationMs).toBe(DEFAULT_MOTION.masterDurationMs);
     expect(record.boxes).toHaveLength(4);
     record.boxes.forEach((box, i) => {
       expect(Object.keys(box)).toEqual([
         'entry', 'live', 'exit', 'delayMs', 'durationMs', 'easing', 'sourceTransition', 'cutPoint',
         'entryBehavior', 'exitBehavior', 'entryScaleFromZero', 'exitScaleToZero', 'cropAspect',
       ]);
-      expect(box).toMatchObject({
-        delayMs: 0,
-        durationMs: 1000,
-        easing: 'ease-in-out-cubic',
-        sourceTransition: 'cut-midpoint',
-        cutPoint: 0.5,
-        entryBehavior: 'nearest-edge',
-        exitBehavior: 'nearest-edge',
-        entryScaleFromZero: false,
-        exitScaleToZero: false,
-        cropAspect: { width: 16, height: 9, linked: false },
-      });
       expect(box.live.id).toBe(i);
-      expect(box.entry).toEqual(box.live);
-      expect(box.exit).toEqual(box.live);
+      expect(box).toEqual(motionBox(box.live));
       expect(box.entry).not.toBe(box.live);
     });
   });
@@ -142,9 +130,10 @@ describe('motionStateFromRecord', () => {
     expect(state.transitionDurationMs).toBe(500);
   });
 
-  it('takes the defaults without a record at all', () => {
+  it('takes the defaults without a record at all, and from the default record', () => {
     expect(read(undefined)).toEqual(defaultMotionState());
     expect(read(null)).toEqual(defaultMotionState());
+    expect(read(motionRecord(poses.map(boxRecordFromPose)))).toEqual(defaultMotionState());
   });
 
   it.each([

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "layouts.h"
+
 namespace orvanta::daemon::motion {
 namespace {
 
@@ -16,21 +18,10 @@ Json box_record(int id) {
 Json editor_default_record() {
   Json boxes = Json::array();
   for (int id = 0; id < 4; ++id) {
-    boxes.push_back(Json{{"entry", box_record(id)},
-                         {"live", box_record(id)},
-                         {"exit", box_record(id)},
-                         {"delayMs", 0},
-                         {"durationMs", 1000},
-                         {"easing", "ease-in-out-cubic"},
-                         {"sourceTransition", "cut-midpoint"},
-                         {"cutPoint", 0.5},
-                         {"entryBehavior", "nearest-edge"},
-                         {"exitBehavior", "nearest-edge"},
-                         {"entryScaleFromZero", false},
-                         {"exitScaleToZero", false},
-                         {"cropAspect", {{"width", 16}, {"height", 9}, {"linked", false}}}});
+    const Json pose = box_record(id);
+    boxes.push_back(testing::box_motion(Json{{"entry", pose}, {"live", pose}, {"exit", pose}}));
   }
-  return Json{{"masterDurationMs", 1000}, {"boxes", boxes}};
+  return Json{{"masterDurationMs", testing::default_motion().at("masterDurationMs")}, {"boxes", boxes}};
 }
 
 TEST(ParseMotion, AbsentRecordsAndMembersTakeTheDefaults) {

@@ -1,5 +1,9 @@
 #pragma once
-// Test support: BoxRecords and SuperSourceRecords as the Editor sends them.
+// Test support: BoxRecords, SuperSourceRecords and motion records as the Editor sends them.
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 namespace orvanta::testing {
@@ -22,20 +26,32 @@ inline OJson full_screen_layout(int source) {
   return OJson{{"id", 0}, {"boxes", boxes}};
 }
 
+// The motion a box has until it is edited, as the Editor writes it: the file the Editor's and the
+// Companion module's tests read too, so that the default is written once.
+inline const OJson& default_motion() {
+  static const OJson fixture = [] {
+    const std::string path = std::string(ORVANTA_SOURCE_DIR) + "/tests/fixtures/default-box-motion.json";
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    return OJson::parse(in);
+  }();
+  return fixture;
+}
+
+// One entry of a motion record's boxes: `poses` (live, and entry and exit where wanted), then the
+// default motion with `changes` over it.
+inline OJson box_motion(OJson poses, const OJson& changes = OJson::object()) {
+  for (const auto& [key, value] : default_motion().at("box").items()) poses[key] = value;
+  for (const auto& [key, value] : changes.items()) poses[key] = value;
+  return poses;
+}
+
 // A motion record with one duration for every box.
 inline OJson uniform_motion(int duration_ms) {
   OJson boxes = OJson::array();
   for (int i = 0; i < 4; ++i) {
-    boxes.push_back(OJson{{"live", box_record(i, true, i + 1, 0, 0, 400)},
-                          {"delayMs", 0},
-                          {"durationMs", duration_ms},
-                          {"easing", "linear"},
-                          {"sourceTransition", "cut-midpoint"},
-                          {"cutPoint", 0.5},
-                          {"entryBehavior", "nearest-edge"},
-                          {"exitBehavior", "nearest-edge"},
-                          {"entryScaleFromZero", false},
-                          {"exitScaleToZero", false}});
+    boxes.push_back(box_motion(OJson{{"live", box_record(i, true, i + 1, 0, 0, 400)}},
+                               OJson{{"durationMs", duration_ms}, {"easing", "linear"}}));
   }
   return OJson{{"masterDurationMs", duration_ms}, {"boxes", boxes}};
 }
