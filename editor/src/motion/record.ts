@@ -1,10 +1,10 @@
 import { naturalCropAspect } from '../layout/cropAspect';
 import { boxRecordFromPose } from '../layout/records';
 import type { BoxPose, BoxRecord } from '../layout/types';
-import { roundHalfUp } from '../layout/units';
 import { fail, ok, type Result } from '../util/result';
 import { CUT_POINT, DEFAULT_BEHAVIOR, DEFAULT_EASING, DEFAULT_SOURCE_TRANSITION } from './names';
 import { DEFAULT_TRANSITION_DURATION_MS, type MotionState } from './state';
+import { boxWindowMs } from './timing';
 
 export interface MotionBoxRecord {
   entry: BoxRecord;
@@ -33,14 +33,11 @@ export function buildMotionRecord(poses: readonly BoxPose[], motion: MotionState
   return {
     masterDurationMs: duration,
     boxes: poses.map((pose, i) => {
-      const start = motion.transitionStarts[i] ?? 0;
-      const end = motion.transitionEnds[i] ?? 1;
       return {
         entry: boxRecordFromPose(pose, i),
         live: boxRecordFromPose(pose, i),
         exit: boxRecordFromPose(pose, i),
-        delayMs: roundHalfUp(duration * start),
-        durationMs: roundHalfUp(duration * Math.max(0, end - start)),
+        ...boxWindowMs(motion, i),
         easing: motion.transitionEasings[i] ?? DEFAULT_EASING,
         sourceTransition: motion.sourceTransitions[i] ?? DEFAULT_SOURCE_TRANSITION,
         cutPoint: CUT_POINT,

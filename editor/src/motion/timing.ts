@@ -19,6 +19,18 @@ export function durationPercent(start: number, end: number): number {
   return Math.max(0, roundHalfUp((end - start) * 100));
 }
 
+/**
+ * A box's window in whole milliseconds, as the motion record carries it to the service. The preview
+ * plays these same numbers: worked out again from the fractions, a window read from a record comes
+ * back a hair off its milliseconds, enough to flip a rounding half or the side of a cut.
+ */
+export function boxWindowMs(motion: MotionState, box: number): { delayMs: number; durationMs: number } {
+  const duration = motion.transitionDurationMs;
+  const start = motion.transitionStarts[box] ?? 0;
+  const end = motion.transitionEnds[box] ?? 1;
+  return { delayMs: roundHalfUp(duration * start), durationMs: roundHalfUp(duration * Math.max(0, end - start)) };
+}
+
 export function windowTimesMs(start: number, end: number, durationMs: number): { startMs: number; endMs: number } {
   return { startMs: roundHalfUp(start * durationMs), endMs: roundHalfUp(end * durationMs) };
 }

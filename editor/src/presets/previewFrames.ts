@@ -7,6 +7,7 @@ import { easeProgress } from '../motion/easing';
 import { CUT_POINT, DEFAULT_BEHAVIOR, DEFAULT_EASING, DEFAULT_SOURCE_TRANSITION } from '../motion/names';
 import { offStagePose } from '../motion/offStage';
 import type { MotionState } from '../motion/state';
+import { boxWindowMs } from '../motion/timing';
 import { deepCopy } from '../util/clone';
 import { fail, ok, type Result } from '../util/result';
 
@@ -70,16 +71,15 @@ export function startPoses(
 }
 
 export function previewTracks(switcher: readonly BoxPose[], stage: readonly BoxPose[], motion: MotionState): PreviewTrack[] {
-  const M = motion.transitionDurationMs;
   return stage.map((P, i) => {
     const S = switcher[i]!;
-    const start = motion.transitionStarts[i] ?? 0;
-    const end = motion.transitionEnds[i] ?? 1;
+    // The window the service will be sent, so that the preview cannot time a box differently.
+    const { delayMs, durationMs } = boxWindowMs(motion, i);
     const track = {
       switcher: S,
       stage: P,
-      delayMs: M * start,
-      lengthMs: M * Math.max(0, end - start),
+      delayMs,
+      lengthMs: durationMs,
       easing: motion.transitionEasings[i] ?? DEFAULT_EASING,
       sourceTransition: motion.sourceTransitions[i] ?? DEFAULT_SOURCE_TRANSITION,
       entryBehavior: motion.entryBehaviors[i] ?? DEFAULT_BEHAVIOR,

@@ -16,13 +16,9 @@ function pose(over: Partial<BoxPose> = {}): BoxPose {
 }
 
 /** One box (box 1) moving over a 1000 ms transition, linear unless told, leaving and entering to the left. */
-function motionFor(over: Partial<{ start: number; end: number; easing: string; sourceTransition: string; duration: number }> = {}): MotionState {
+function motionFor(over: Partial<{ easing: string }> = {}): MotionState {
   const motion = defaultMotionState();
-  motion.transitionDurationMs = over.duration ?? 1000;
-  motion.transitionStarts[0] = over.start ?? 0;
-  motion.transitionEnds[0] = over.end ?? 1;
   motion.transitionEasings[0] = over.easing ?? 'linear';
-  motion.sourceTransitions[0] = over.sourceTransition ?? 'cut-midpoint';
   motion.entryBehaviors[0] = 'left';
   motion.exitBehaviors[0] = 'left';
   return motion;
@@ -35,6 +31,8 @@ function drawn(switcher: BoxPose, stage: BoxPose, motion: MotionState, t: number
 
 const at = (ms: number) => PREVIEW_HOLD_MS + ms;
 
+// How a box moves once the hold is over is checked against the cases the service's playback shares
+// (segmentVectors.test.ts); what is left here is the preview's own: the hold and what it draws.
 describe('a preview frame', () => {
   // Box 1 at size 500 leaves and comes in at x = -1600 · 1.5 = -2400, keeping its y.
   const offLeft = -2400;
@@ -44,24 +42,8 @@ describe('a preview frame', () => {
   it.each([
     ['coming in: hidden while the switcher holds', comingIn, motionFor(), 0, { shown: false }],
     ['coming in: still hidden at the end of the hold', comingIn, motionFor(), PREVIEW_HOLD_MS - 1, { shown: false }],
-    ['coming in: at its entry position when the move starts', comingIn, motionFor(), at(0), { shown: true, x: offLeft, y: 100, source: 1 }],
-    ['coming in: half-way in at half its window', comingIn, motionFor(), at(500), { shown: true, x: -800, y: 100 }],
-    ['coming in: at its place at the end', comingIn, motionFor(), at(1000), { shown: true, x: 800, y: 100, progress: 1 }],
-    ['coming in: eased, a quarter of the way at a third', comingIn, motionFor({ easing: 'ease-in-out-quadratic' }), at(250), { x: offLeft + 3200 * 0.125 }],
-    ['hide-cut: the old input on its way out', recut, motionFor({ sourceTransition: 'hide-cut' }), at(250), { shown: true, x: -1200, source: 1 }],
-    ['hide-cut: off the picture with the new input at half its window', recut, motionFor({ sourceTransition: 'hide-cut' }), at(500), { x: offLeft, source: 2 }],
-    ['hide-cut: the new input on its way back', recut, motionFor({ sourceTransition: 'hide-cut' }), at(750), { x: offLeft + 3400 / 2, source: 2 }],
-    ['hide-cut: in place at the end', recut, motionFor({ sourceTransition: 'hide-cut' }), at(1000), { x: 1000, source: 2 }],
-    ['cut-midpoint: straight, the old input just before the cut', recut, motionFor(), at(499), { x: 499, source: 1 }],
-    ['cut-midpoint: the new input from the cut point on', recut, motionFor(), at(500), { x: 500, source: 2 }],
     ['on both ends: held at the switcher pose during the hold', recut, motionFor(), 100, { shown: true, x: 0, source: 1, progress: 0 }],
-    ['a zero-length window: still at the start just before its delay', recut, motionFor({ start: 0.4, end: 0.4 }), at(399), { x: 0, source: 1 }],
-    ['a zero-length window: jumps at its delay', recut, motionFor({ start: 0.4, end: 0.4 }), at(400), { x: 1000, source: 2 }],
-    ['a window waits for its delay', recut, motionFor({ start: 0.5, end: 1 }), at(250), { x: 0 }],
-    ['rounding: halves go up', { switcher: pose({ x: 0, y: 0 }), stage: pose({ x: 3, y: -3 }) }, motionFor(), at(500), { x: 2, y: -1 }],
-    ['rounding: crops and size too', { switcher: pose({ size: 500, crop: { ...NO_CROP } }), stage: pose({ size: 501, crop: { top: 5, right: 0, bottom: 0, left: -1 } }) }, motionFor(), at(500), { size: 501, crop: { top: 3, right: 0, bottom: 0, left: 0 } }],
     ['leaving: drawn until it is out, then still off the picture', { switcher: pose({ x: -800 }), stage: pose({ enabled: false, x: -800 }) }, motionFor(), at(1000), { shown: true, x: offLeft }],
-    ['off at both ends: never drawn', { switcher: pose({ enabled: false }), stage: pose({ enabled: false, x: 400 }) }, motionFor(), at(500), { shown: false }],
   ] as const)('%s', (_name, ends, motion, t, expected) => {
     const box = drawn(ends.switcher, ends.stage, motion, t);
     const { shown, progress, ...geometry } = expected as Record<string, unknown>;
