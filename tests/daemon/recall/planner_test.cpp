@@ -109,130 +109,52 @@ void expect_samples(const RecallPlan& plan, std::initializer_list<SampleCase> ca
   for (const auto& c : cases) EXPECT_EQ(plan.tracks[0].sample(c.t), c.expected) << c.label << " at " << c.t;
 }
 
-TEST(PlanRecall, MovesFollowTheEasingWithinTheBoxWindow) {
-  MotionSettings motion;  // cubic
-  motion.boxes[0].delay_ms = 200;
-  motion.boxes[0].duration_ms = 400;
-  const RecallPlan plan = plan_one(box(true, 1, 0, 0, 400), box(true, 1, 1000, -1000, 600), motion);
-  expect_samples(plan, {
-                           {"before the window", 100, box(true, 1, 0, 0, 400)},
-                           {"window start", 200, box(true, 1, 0, 0, 400)},
-                           // c = 0.25: cubic gives 0.0625 -> 62.5 rounds up, -62.5 rounds to -62
-                           {"quarter", 300, box(true, 1, 63, -62, 413)},
-                           {"half", 400, box(true, 1, 500, -500, 500)},
-                           {"three quarters", 500, box(true, 1, 938, -937, 588)},
-                           {"window end", 600, box(true, 1, 1000, -1000, 600)},
-                           {"after", 900, box(true, 1, 1000, -1000, 600)},
-                       });
-  EXPECT_DOUBLE_EQ(plan.total_ms, 1000);
-}
-
-TEST(PlanRecall, CropsMoveWithTheBox) {
-  BoxState to = box(true, 1, 0, 0, 400);
-  to.crop_top = 1000;
-  to.crop_right = 2001;
-  to.crop_bottom = 18000;
-  to.crop_left = 32000;
-  const RecallPlan plan = plan_one(box(true, 1, 0, 0, 400), to, linear_motion());
-  BoxState half = box(true, 1, 0, 0, 400);
-  half.crop_top = 500;
-  half.crop_right = 1001;  // 1000.5 rounds up
-  half.crop_bottom = 9000;
-  half.crop_left = 16000;
-  expect_samples(plan, {{"half", 500, half}, {"end", 1000, to}});
-}
-
-TEST(PlanRecall, AnEnteringBoxComesInFromItsEntryPosition) {
+// How a cut at the middle looks is in the shared segment cases (tests/vectors/segments.json); a
+// record's own cut point is the service's alone.
+TEST(PlanRecall, ACutSwitchesTheInputAtTheRecordsCutPoint) {
   MotionSettings motion = linear_motion();
-  const BoxState from = box(false, 9, 300, 300, 900);
-  const BoxState to = box(true, 5, 0, 0, 400);
-  expect_samples(plan_one(from, to, motion), {
-                                                 {"start: above the output", 0, box(true, 5, 0, 1260, 400)},
-                                                 {"half", 500, box(true, 5, 0, 630, 400)},
-                                                 {"end", 1000, to},
-                                             });
-  motion.boxes[0].entry_scale_from_zero = true;
-  motion.boxes[0].entry_behavior = Behavior::Left;
-  expect_samples(plan_one(from, to, motion), {
-                                                 {"start: left, smallest", 0, box(true, 5, -2240, 0, 70)},
-                                                 {"half", 500, box(true, 5, -1120, 0, 235)},
-                                                 {"end", 1000, to},
-                                             });
-}
-
-TEST(PlanRecall, ALeavingBoxStaysOnUntilItHasLeft) {
-  MotionSettings motion = linear_motion();
-  motion.boxes[0].exit_scale_to_zero = true;
-  const BoxState from = box(true, 2, 1000, 200, 400);
-  const BoxState to = box(false, 7, 0, 0, 500);
-  expect_samples(plan_one(from, to, motion), {
-                                                 {"start", 0, from},
-                                                 {"half, to the right", 500, box(true, 2, 1620, 200, 235)},
-                                                 {"nearly out", 999, box(true, 2, 2239, 200, 70)},
-                                                 {"end: exactly the target", 1000, to},
-                                             });
-}
-
-TEST(PlanRecall, ACutSwitchesTheInputAtTheCutPoint) {
-  MotionSettings motion = linear_motion();
+  motion.boxes[0].cut_point = 0.25;
   const BoxState from = box(true, 1, 0, 0, 400);
   const BoxState to = box(true, 2, 1000, 0, 400);
-  expect_samples(plan_one(from, to, motion), {
-                                                 {"just before", 499, box(true, 1, 499, 0, 400)},
-                                                 {"cut point", 500, box(true, 2, 500, 0, 400)},
-                                                 {"end", 1000, to},
-                                             });
-  motion.boxes[0].cut_point = 0.25;
   expect_samples(plan_one(from, to, motion), {
                                                  {"before an early cut", 249, box(true, 1, 249, 0, 400)},
                                                  {"early cut", 250, box(true, 2, 250, 0, 400)},
                                              });
 }
 
-TEST(PlanRecall, AHiddenCutLeavesWithTheOldInputAndReturnsWithTheNew) {
-  MotionSettings motion = linear_motion();
-  motion.boxes[0].source_transition = SourceTransition::HideCut;
-  const BoxState from = box(true, 1, 0, 0, 400);     // leaves upwards to (0, 1260)
-  const BoxState to = box(true, 2, 1000, 200, 400);  // comes in from the right, (2240, 200)
-  expect_samples(plan_one(from, to, motion), {
-                                                 {"start", 0, from},
-                                                 {"halfway out", 250, box(true, 1, 0, 630, 400)},
-                                                 {"out: the input switches", 500, box(true, 2, 0, 1260, 400)},
-                                                 {"halfway back", 750, box(true, 2, 1620, 200, 400)},
-                                                 {"end", 1000, to},
-                                             });
-  // The exit and entry settings of the box shape the hidden cut.
-  motion.boxes[0].exit_behavior = Behavior::BottomLeft;
-  motion.boxes[0].exit_scale_to_zero = true;
-  motion.boxes[0].entry_scale_from_zero = true;
-  expect_samples(plan_one(from, to, motion), {
-                                                 {"out at the bottom left", 500, box(true, 2, -2240, -1260, 70)},
-                                                 {"halfway back", 750, box(true, 2, 1620, 200, 235)},
-                                             });
-}
+// A box that ends off is not on the picture, which is all the shared segment cases say of it; the
+// switcher is still sent its settings, exactly the target's, when its window ends.
+TEST(PlanRecall, ABoxThatEndsOffTakesItsTargetSettingsAtTheEndOfItsWindow) {
+  MotionSettings leaving = linear_motion();
+  leaving.boxes[0].exit_scale_to_zero = true;
+  const BoxState shown = box(true, 2, 1000, 200, 400);
+  const BoxState gone = box(false, 7, 0, 0, 500);
+  expect_samples(plan_one(shown, gone, leaving), {{"leaving: the target at the window end", 1000, gone}});
 
-TEST(PlanRecall, AHiddenBoxTakesItsNewSettingsAtTheEndOfItsWindow) {
-  MotionSettings motion = linear_motion();
-  motion.boxes[0].delay_ms = 100;
-  motion.boxes[0].duration_ms = 200;
+  MotionSettings hidden = linear_motion();
+  hidden.boxes[0].delay_ms = 100;
+  hidden.boxes[0].duration_ms = 200;
   const BoxState from = box(false, 1, 0, 0, 400);
   const BoxState to = box(false, 3, 900, 0, 200);
-  expect_samples(plan_one(from, to, motion), {{"inside", 250, from}, {"window end", 300, to}});
+  expect_samples(plan_one(from, to, hidden),
+                 {{"off at both ends: inside", 250, from}, {"off at both ends: window end", 300, to}});
 }
 
 TEST(PlanRecall, AZeroLengthWindowJumpsAtItsDelay) {
   MotionSettings motion = linear_motion();
   motion.boxes[0].delay_ms = 400;
   motion.boxes[0].duration_ms = 0;
-  const BoxState from = box(true, 1, 0, 0, 400);
-  const BoxState to = box(true, 1, 800, 0, 400);
-  const RecallPlan plan = plan_one(from, to, motion);
-  expect_samples(plan, {{"before", 399.9, from}, {"at the delay", 400, to}});
+  const RecallPlan plan = plan_one(box(true, 1, 0, 0, 400), box(true, 1, 800, 0, 400), motion);
   EXPECT_DOUBLE_EQ(plan.tracks[0].progress_at(399.9), 0);
   EXPECT_DOUBLE_EQ(plan.tracks[0].progress_at(400), 1);
 }
 
 TEST(PlanRecall, TheMoveLastsUntilTheLatestBoxWindowEnds) {
+  MotionSettings inside = linear_motion(1000);
+  inside.boxes[0].delay_ms = 200;
+  inside.boxes[0].duration_ms = 400;
+  EXPECT_DOUBLE_EQ(plan_recall(all_off(), all_off(), inside).total_ms, 1000);
+
   MotionSettings motion = linear_motion(1000);
   motion.boxes[2].delay_ms = 800;
   motion.boxes[2].duration_ms = 500;
