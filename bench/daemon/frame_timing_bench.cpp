@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench_stats.h"
+#include "temp_dir.h"
 #include "recall/planner.h"
 #include "recall/scheduler.h"
 #include "switcher/mock_switcher.h"
@@ -36,8 +37,9 @@ int main() {
   constexpr int kRate = 60;
   constexpr int kRuns = 5;
   constexpr double kMoveMs = 3000;
-  char pattern[] = "/tmp/orvanta-bench-XXXXXX";
-  const std::filesystem::path dir = ::mkdtemp(pattern);
+  // Declared first, so the folder goes only after what uses it.
+  const orvanta::testing::TempDir folder("orvanta-bench");
+  const std::filesystem::path& dir = folder.path();
   MockSwitcher mock(dir / "mock.json", [](const std::string&) {}, 1);
   recall::RecallCoordinator coordinator;
   motion::MotionSettings motion;
@@ -74,7 +76,6 @@ int main() {
               kMoveMs);
   std::printf("%10s %10s %10s %10s %10s %10s\n", "frames", "delivered", "skipped", "p50 ms", "p99 ms", "max ms");
   std::printf("%10zu %10zu %10zu %10.3f %10.3f %10.3f\n", expected, delivered, skipped, s.p50, s.p99, s.max);
-  std::filesystem::remove_all(dir);
   const bool met = s.p99 < 2.0 && skipped == 0 && delivered == expected;
   if (!met) std::printf("target missed: p99 under 2 ms with every frame delivered\n");
   return met ? 0 : 1;

@@ -32,6 +32,10 @@
 #include <vector>
 
 #include "bench_stats.h"
+#include "daemon_process.h"
+#include "free_port.h"
+#include "temp_dir.h"
+#include "raw_connection.h"
 
 extern char** environ;
 
@@ -40,73 +44,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using namespace orvanta::testing;
 
-int free_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-  socklen_t len = sizeof(addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
-// ---- connections -------------------------------------------------------------------------------
-
-int connect_to(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return -1;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  int yes = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
-  return fd;
-}
-
-bool send_all(int fd, const std::string& bytes) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    const auto n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    sent += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Reads one answer with a Content-Length body; its status, 0 when none came.
-int read_answer(int fd, std::string& pending, std::chrono::milliseconds timeout = 12s) {
-  const auto deadline = Clock::now() + timeout;
-  char chunk[16384];
-  for (;;) {
-    const auto head_end = pending.find("\r\n\r\n");
-    if (head_end != std::string::npos) {
-      std::size_t length = 0;
-      std::string head = pending.substr(0, head_end);
-      for (auto& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (const auto at = head.find("content-length:"); at != std::string::npos) {
-        length = std::strtoul(head.c_str() + at + 15, nullptr, 10);
-      }
-      if (pending.size() >= head_end + 4 + length) {
-        const int status = pending.size() > 12 ? std::atoi(pending.c_str() + 9) : 0;
-        pending.erase(0, head_end + 4 + length);
-        return status;
-      }
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd p{fd, POLLIN, 0};
-    if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return 0;
-    const auto n = ::recv(fd, chunk, sizeof(chunk), 0);
-    if (n <= 0) return 0;
-    pending.append(chunk, static_cast<std::size_t>(n));
-  }
+// One answer's status on `connection`, 0 when none came.
+int answer_on(RawConnection& connection, std::chrono::milliseconds timeout = 12s) {
+  return answer_status(connection.read_answer(timeout));
 }
 
 std::string get_request(const std::string& path, bool keep_alive) {
@@ -130,24 +72,17 @@ LoadResult load(int port, const std::string& path, int connections, bool keep_al
     clients.emplace_back([&] {
       std::vector<double> mine;
       mine.reserve(per_connection);
-      int fd = -1;
-      std::string pending;
+      std::optional<RawConnection> connection;
       for (int i = 0; i < per_connection; ++i) {
         const auto t0 = Clock::now();
-        if (fd < 0) {
-          fd = connect_to(port);
-          pending.clear();
-        }
-        const bool ok = fd >= 0 && send_all(fd, get_request(path, keep_alive)) && read_answer(fd, pending) == 200;
+        if (!connection) connection.emplace(port);
+        const bool ok = connection->connected() && connection->send(get_request(path, keep_alive)) &&
+                        answer_on(*connection) == 200;
         const auto t1 = Clock::now();
         if (!ok) ++failures;
         else mine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        if (!ok || !keep_alive) {
-          if (fd >= 0) ::close(fd);
-          fd = -1;
-        }
+        if (!ok || !keep_alive) connection.reset();
       }
-      if (fd >= 0) ::close(fd);
       std::lock_guard lock(mutex);
       samples.insert(samples.end(), mine.begin(), mine.end());
     });
@@ -164,31 +99,26 @@ LoadResult load(int port, const std::string& path, int connections, bool keep_al
 // Connections held open without a request; closed with the object.
 struct IdleConnections {
   IdleConnections(int port, int count) {
+    connections.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-      const int fd = connect_to(port);
-      if (fd >= 0) fds.push_back(fd);
+      RawConnection connection(port);
+      if (connection.connected()) connections.push_back(std::move(connection));
     }
   }
-  ~IdleConnections() {
-    for (int fd : fds) ::close(fd);
-  }
-  std::vector<int> fds;
+  std::vector<RawConnection> connections;
 };
 
 // Connections that send a request head one byte every 4 s; one cut by the service comes back.
 struct SlowHeads {
-  SlowHeads(int port, int count) : port_(port), fds_(count, -1) {
-    for (auto& fd : fds_) fd = open_one();
+  SlowHeads(int port, int count) : port_(port), connections_(static_cast<std::size_t>(count)) {
+    for (auto& connection : connections_) open_one(connection);
     thread_ = std::thread([this] {
       const std::string head = get_request("/api/v1/status", true);
       std::size_t sent = 1;
       while (!stop_) {
         for (int i = 0; i < 40 && !stop_; ++i) std::this_thread::sleep_for(100ms);
-        for (auto& fd : fds_) {
-          if (fd < 0 || !send_all(fd, std::string(1, head[sent % head.size()]))) {
-            if (fd >= 0) ::close(fd);
-            fd = open_one();
-          }
+        for (auto& connection : connections_) {
+          if (!connection->connected() || !connection->send(std::string(1, head[sent % head.size()]))) open_one(connection);
         }
         ++sent;
       }
@@ -197,17 +127,13 @@ struct SlowHeads {
   ~SlowHeads() {
     stop_ = true;
     thread_.join();
-    for (int fd : fds_) {
-      if (fd >= 0) ::close(fd);
-    }
   }
-  int open_one() {
-    const int fd = connect_to(port_);
-    if (fd >= 0) send_all(fd, "G");
-    return fd;
+  void open_one(std::optional<RawConnection>& connection) {
+    connection.emplace(port_);
+    connection->send("G");
   }
   int port_;
-  std::vector<int> fds_;
+  std::vector<std::optional<RawConnection>> connections_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -254,29 +180,10 @@ bool spawn(Process& p, const std::vector<std::string>& argv, const std::vector<s
   return rc == 0;
 }
 
-bool wait_for_line(int fd, const std::string& wanted, std::chrono::seconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  std::string seen;
-  char chunk[4096];
-  while (seen.find(wanted) == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd p{fd, POLLIN, 0};
-    if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
-    const auto n = ::read(fd, chunk, sizeof(chunk));
-    if (n <= 0) return false;
-    seen.append(chunk, static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 bool wait_for_port(int port, std::chrono::seconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {
-    const int fd = connect_to(port);
-    if (fd >= 0) {
-      ::close(fd);
-      return true;
-    }
+    if (RawConnection(port).connected()) return true;
     std::this_thread::sleep_for(20ms);
   }
   return false;
@@ -310,14 +217,10 @@ std::optional<long> context_switches(pid_t pid) {
 
 // The body of a status answer, for nginx to serve a file of the same size.
 std::string status_body(int port) {
-  const int fd = connect_to(port);
-  send_all(fd, get_request("/api/v1/status", false));
-  std::string raw;
-  char chunk[4096];
-  for (ssize_t n; (n = ::recv(fd, chunk, sizeof(chunk), 0)) > 0;) raw.append(chunk, static_cast<std::size_t>(n));
-  ::close(fd);
-  const auto head_end = raw.find("\r\n\r\n");
-  return head_end == std::string::npos ? "{}" : raw.substr(head_end + 4);
+  RawConnection connection(port);
+  connection.send(get_request("/api/v1/status", false));
+  const std::string raw = connection.read_until_closed(12s);
+  return raw.find("\r\n\r\n") == std::string::npos ? "{}" : answer_body(raw);
 }
 
 std::optional<std::string> find_on_path(const std::string& program) {
@@ -365,18 +268,21 @@ bool start_nginx(Process& p, const fs::path& dir, int port, const std::string& b
 
 int main() {
   ::signal(SIGPIPE, SIG_IGN);
-  char pattern[] = "/tmp/orvanta-edge-bench-XXXXXX";
-  const fs::path dir = ::mkdtemp(pattern);
-  const int port = free_port();
-  Process service;
-  if (!spawn(service, {std::string(ORVANTA_BIN_DIR) + "/orvanta-daemon"},
-             {"ORVANTA_DATA_DIR=" + (dir / "presets").string(), "ORVANTA_SETTINGS_PATH=" + (dir / "settings.json").string(),
-              "ORVANTA_PORT=" + std::to_string(port), "ORVANTA_HOST=", "ORVANTA_EXIT_ON_STDIN_CLOSE=0",
-              "ORVANTA_COMPANION_LAN_BIND=127.0.0.1"}) ||
-      !wait_for_line(service.out, "ORVANTA_DAEMON_READY", 15s)) {
-    std::fprintf(stderr, "the service did not start\n");
+  // Declared first, so the folder goes only after the service using it has stopped.
+  const TempDir folder("orvanta-edge-bench");
+  const fs::path& dir = folder.path();
+  DaemonOptions options;
+  options.data_dir = dir / "presets";
+  options.settings_path = dir / "settings.json";
+  options.host = "";
+  options.exit_on_stdin_close = false;
+  options.ready_timeout = 15s;
+  DaemonProcess service(options);
+  if (!service.start()) {
+    std::fprintf(stderr, "the service did not start\n%s", service.stderr_text().c_str());
     return 1;
   }
+  const int port = service.port();
   int status = 0;
   const auto miss = [&](bool met) {
     if (!met) status = 1;
@@ -384,7 +290,7 @@ int main() {
   };
 
   Process nginx;
-  const int nginx_port = free_port();
+  const int nginx_port = free_loopback_port();
   const bool have_nginx = start_nginx(nginx, dir / "nginx", nginx_port, status_body(port));
   std::printf("nginx: %s\n\n", have_nginx ? "found, serving a static file of the status answer's size" : "not on this machine, no ratios");
 
@@ -456,20 +362,19 @@ int main() {
 
   // Idle with the Editor's connections open: a handful of keep-alive connections, each used once.
   {
-    std::vector<int> editor;
+    std::vector<RawConnection> editor;
     for (int i = 0; i < 6; ++i) {
-      const int fd = connect_to(port);
-      std::string pending;
-      send_all(fd, get_request("/api/v1/status", true));
-      read_answer(fd, pending);
-      editor.push_back(fd);
+      RawConnection connection(port);
+      connection.send(get_request("/api/v1/status", true));
+      answer_on(connection);
+      editor.push_back(std::move(connection));
     }
     std::this_thread::sleep_for(500ms);
-    const auto before = context_switches(service.pid);
+    const auto before = context_switches(service.pid());
     std::this_thread::sleep_for(5s);
-    const auto after = context_switches(service.pid);
-    const auto rss = proc_status(service.pid, "VmRSS");
-    const auto threads = proc_status(service.pid, "Threads");
+    const auto after = context_switches(service.pid());
+    const auto rss = proc_status(service.pid(), "VmRSS");
+    const auto threads = proc_status(service.pid(), "Threads");
     if (before && after) {
       const double per_second = static_cast<double>(*after - *before) / 5.0;
       std::printf("\nidle with 6 Editor connections open: %.1f wake-ups/s%s, RSS %ld KB, %ld threads\n", per_second,
@@ -477,30 +382,25 @@ int main() {
     } else {
       std::printf("\nidle wake-ups, RSS and threads: not measurable here (no /proc)\n");
     }
-    for (int fd : editor) ::close(fd);
   }
 
   // Three 200 MB bodies, each refused from its head while the client keeps sending.
   {
     const std::string chunk(1 << 20, 'x');
     for (int i = 0; i < 3; ++i) {
-      const int fd = connect_to(port);
-      send_all(fd, "POST /api/v1/presets HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+      RawConnection connection(port);
+      connection.send("POST /api/v1/presets HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
                        std::to_string(200u << 20) + "\r\n\r\n");
-      for (int mb = 0; mb < 200 && send_all(fd, chunk); ++mb) {
+      for (int mb = 0; mb < 200 && connection.send(chunk); ++mb) {
       }
-      ::close(fd);
     }
     std::this_thread::sleep_for(500ms);
-    if (const auto rss = proc_status(service.pid, "VmRSS")) {
+    if (const auto rss = proc_status(service.pid(), "VmRSS")) {
       std::printf("RSS after three refused 200 MB bodies: %.1f MB%s\n", static_cast<double>(*rss) / 1024.0,
                   miss(*rss < 30 * 1024));
     }
   }
 
   nginx.end();
-  service.end();
-  std::error_code ec;
-  fs::remove_all(dir, ec);
   return status;
 }

@@ -2,9 +2,6 @@
 // against the real service (in this process, on a free port, with temporary storage).
 // Target: p99 under 2 ms.
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,23 +13,13 @@
 
 #include "app/service.h"
 #include "bench_stats.h"
+#include "free_port.h"
+#include "temp_dir.h"
 
 namespace {
 
 using namespace orvanta::daemon;
 using Clock = std::chrono::steady_clock;
-
-int free_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-  socklen_t len = sizeof(addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 std::string layout_body(int source, int duration_ms) {
   std::string boxes;
@@ -48,12 +35,13 @@ std::string layout_body(int source, int duration_ms) {
 }  // namespace
 
 int main() {
-  char pattern[] = "/tmp/orvanta-bench-XXXXXX";
-  const std::filesystem::path dir = ::mkdtemp(pattern);
+  // Declared first, so the folder goes only after what uses it.
+  const orvanta::testing::TempDir folder("orvanta-bench");
+  const std::filesystem::path& dir = folder.path();
   Config config;
   config.data_dir = dir / "presets";
   config.settings_path = dir / "settings.json";
-  config.port = free_port();
+  config.port = orvanta::testing::free_loopback_port();
   config.host = "";
   config.allowed_origins = {"orvanta://app"};
   Service service(config, [](const std::string&) {});
@@ -111,6 +99,5 @@ int main() {
   stop = true;
   service.stop();
   for (auto& t : recalls) t.join();
-  std::filesystem::remove_all(dir);
   return status;
 }

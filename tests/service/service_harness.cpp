@@ -1,15 +1,11 @@
 #include "service_harness.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
 
+#include "free_port.h"
 #include "logging/log.h"
 #include "service/status_menu_hook.h"
 
@@ -31,19 +27,6 @@ Timings quick_timings() {
   return t;
 }
 
-int free_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::runtime_error("no free port");
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 ServiceHarness::ServiceHarness(Stand stand, Timings timings)
     : shell_dir(root / "shell"), data_dir(root / "data"), host(std::make_shared<testing::FakeHost>(timings)),
       app(host) {
@@ -55,7 +38,7 @@ ServiceHarness::ServiceHarness(Stand stand, Timings timings)
   auto client = ServiceClient::create(timings.request_timeout);
   if (!client) throw std::runtime_error(client.error());
   state = std::make_shared<DaemonState>(data_dir, *client);
-  state->port = free_port();
+  state->port = testing::free_loopback_port();
   state->executable_dir_override = shell_dir;
   app.manage(state);
   app.manage(std::make_shared<StatusMenuHook>(StatusMenuHook{[count = menu_refreshes](const host::AppHandle&) { ++*count; }}));

@@ -26,8 +26,6 @@ enum class Stand { Fake, Real };
 // Times short enough for process tests, long enough for a real process to start on a slow machine.
 Timings quick_timings();
 
-int free_port();
-
 // Leaves `mutex` as a task that failed while holding it would.
 template <class T>
 void poison(Mutex<T>& mutex) {

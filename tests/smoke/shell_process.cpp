@@ -1,10 +1,8 @@
 #include "shell_process.h"
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,24 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "free_port.h"
+
 extern char** environ;
 
 namespace orvanta::smoke {
 
 namespace fs = std::filesystem;
-
-int free_tcp_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 fs::path make_temp_dir(const std::string& prefix) {
   std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
@@ -44,7 +31,7 @@ fs::path make_temp_dir(const std::string& prefix) {
 
 ShellProcess::ShellProcess(fs::path executable, fs::path home)
     : executable_(std::move(executable)), home_(std::move(home)) {
-  devtools_port = free_tcp_port();
+  devtools_port = testing::free_loopback_port();
 }
 
 ShellProcess::~ShellProcess() {

@@ -10,8 +10,6 @@
 
 namespace orvanta::smoke {
 
-int free_tcp_port();
-
 struct ExitStatus {
   bool exited = false;  // false: killed by a signal (or still running at the deadline)
   int code = -1;        // exit code, or the signal number

@@ -2,11 +2,11 @@
 // Test support for in-process tests: a temporary folder with small file helpers.
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "daemon_process.h"
+#include "file_text.h"
+#include "temp_dir.h"
 
 namespace orvanta::daemon::testing_support {
 
@@ -16,12 +16,7 @@ class TempFolder {
   void write(const std::string& name, const std::string& content) const {
     std::ofstream(path() / name, std::ios::binary) << content;
   }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path() / name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string read(const std::string& name) const { return orvanta::testing::slurp(path() / name); }
   std::vector<std::string> names_starting_with(const std::string& prefix) const {
     std::vector<std::string> out;
     for (const auto& e : std::filesystem::directory_iterator(path())) {

@@ -11,23 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "free_port.h"
+#include "temp_dir.h"
+
 namespace orvanta::testing {
-
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// A loopback TCP port that was free a moment ago.
-int free_loopback_port();
 
 struct DaemonOptions {
   std::filesystem::path executable;  // default: <ORVANTA_BIN_DIR>/orvanta-daemon
