@@ -1,4 +1,5 @@
-// The one atomic replacement, its steps failed through the system-call seam.
+// The one atomic replacement, its steps failed through the system-call seam, with the options of
+// every file the two programs replace: a caller's options must not weaken what a failure leaves.
 #include "common/atomic_replace.h"
 
 #include <sys/stat.h>
@@ -9,11 +10,16 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "documents/preferences.h"
+#include "documents/show_file.h"
 #include "file_text.h"
+#include "host/login_items_files.h"
+#include "store/atomic_file.h"
 #include "temp_dir.h"
 
 namespace orvanta {
@@ -84,18 +90,73 @@ ReplaceOptions options_for(const fs::path& temp, bool exclusive) {
   return options;
 }
 
+// A replaced file with the options its writer uses (the plain options both ways of creating the
+// temporary file). `options` gets the folder and the target inside it. The rest is what those options
+// are expected to say, spelled out: a changed leftover rule or clean-up text is a change users see.
+struct Caller {
+  const char* name;
+  const char* target;
+  std::function<ReplaceOptions(const fs::path& dir, const fs::path& target)> options;
+  bool exclusive;
+  const char* cleanup_text;
+  bool cleanup_on_stderr;
+};
+
+const std::vector<Caller>& callers() {
+  static const std::vector<Caller> all = {
+      {"exclusive", "file.json", [](const fs::path& dir, const fs::path&) { return options_for(dir / "file.json.7.tmp", true); },
+       true, "could not remove temporary file", false},
+      {"create or truncate", "file.json",
+       [](const fs::path& dir, const fs::path&) { return options_for(dir / "file.json.7.tmp", false); },
+       false, "could not remove temporary file", false},
+      {"show file", "Gala.orvanta",
+       [](const fs::path& dir, const fs::path&) {
+         return documents::show_replace_options(documents::show_temp_path(dir, "Gala.orvanta", 4242, 0));
+       },
+       true, "could not remove temporary file", false},
+      {"preferences", "preferences.json",
+       [](const fs::path&, const fs::path& target) {
+         return documents::preferences_replace_options(documents::preferences_temp_path(target, 4242));
+       },
+       false, "Could not remove temporary preferences file", true},
+      {"login item entry", "Orvanta.desktop",
+       [](const fs::path&, const fs::path& target) {
+         return host::login_files::entry_replace_options(host::login_files::entry_temp_path(target, 4242));
+       },
+       false, "Could not remove temporary login item file", true},
+      {"service store", "presets.json",
+       [](const fs::path&, const fs::path& target) {
+         return daemon::service_replace_options(daemon::service_temp_path(target, 4242, 0));
+       },
+       true, "could not remove temporary file", false},
+  };
+  return all;
+}
+
+// A folder holding the caller's target with "before" in it, owner and group may read it, and the
+// caller's options for replacing it.
+struct Scene {
+  explicit Scene(const Caller& caller) : target(dir / caller.target), options(caller.options(dir.path(), target)) {
+    write_plain(target, "before");
+    if (::chmod(target.c_str(), 0640) != 0) throw std::runtime_error("chmod failed");
+  }
+  TempDir dir;
+  fs::path target;
+  ReplaceOptions options;
+};
+
 TEST(AtomicReplace, ReplacesTheTargetWholeSyncingTheDataThenTheFolder) {
-  for (bool exclusive : {true, false}) {
-    SCOPED_TRACE(exclusive ? "exclusive" : "create or truncate");
-    TempDir dir;
-    const fs::path target = dir / "show.orvanta";
-    write_plain(target, "the old, longer contents");
-    ReplaceOptions options = options_for(dir / ".show.orvanta.1.0.tmp", exclusive);
-    options.calls.sync = recording_sync;
+  for (const auto& caller : callers()) {
+    SCOPED_TRACE(caller.name);
+    Scene scene(caller);
+    write_plain(scene.target, "the old, longer contents");
+    ASSERT_EQ(scene.options.temp.parent_path(), scene.dir.path()) << "the temporary file sits beside the target";
+    scene.options.calls.sync = recording_sync;
     syncs.clear();
-    ASSERT_TRUE(replace_file_atomically(target, "new", options));
-    EXPECT_EQ(slurp(target), "new");
-    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"show.orvanta"});
+    const Status replaced = replace_file_atomically(scene.target, "new", scene.options);
+    ASSERT_TRUE(replaced) << replaced.error();
+    EXPECT_EQ(slurp(scene.target), "new");
+    EXPECT_EQ(names_in(scene.dir.path()), std::set<std::string>{caller.target});
     EXPECT_EQ(syncs, (std::vector<bool>{false, true})) << "the file's data first, the folder after the rename";
   }
 }
@@ -115,50 +176,52 @@ TEST(AtomicReplace, AFailedStepLeavesTheTargetAsItWasAndNoTemporaryFile) {
       {"sync", {real.write, failing_file_sync, real.rename, real.unlink}, ReplaceStep::Sync, std::strerror(EIO)},
       {"rename", {real.write, real.sync, failing_rename, real.unlink}, ReplaceStep::Rename, std::strerror(EXDEV)},
   };
-  for (bool exclusive : {true, false}) {
+  for (const auto& caller : callers()) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (exclusive ? ", exclusive" : ", create or truncate"));
-      TempDir dir;
-      const fs::path target = dir / "file.json";
-      write_plain(target, "before");
-      ReplaceOptions options = options_for(dir / "file.json.7.tmp", exclusive);
-      options.calls = c.calls;
+      SCOPED_TRACE(std::string(caller.name) + ", failing at the " + c.name);
+      Scene scene(caller);
+      ASSERT_EQ(scene.options.temp.parent_path(), scene.dir.path()) << "the temporary file sits beside the target";
+      scene.options.calls = c.calls;
       ReplaceStep failed_at = ReplaceStep::Create;
-      Status replaced = replace_file_atomically(target, "after, and then some", options, &failed_at);
+      Status replaced = replace_file_atomically(scene.target, "after, and then some", scene.options, &failed_at);
       ASSERT_FALSE(replaced);
       EXPECT_EQ(replaced.error(), c.error);
       EXPECT_EQ(failed_at, c.step);
-      EXPECT_EQ(slurp(target), "before");
-      EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"file.json"});
+      EXPECT_EQ(slurp(scene.target), "before");
+      struct stat st {};
+      ASSERT_EQ(::stat(scene.target.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0640u) << "the target's permissions are untouched";
+      EXPECT_EQ(names_in(scene.dir.path()), std::set<std::string>{caller.target});
     }
   }
 }
 
 TEST(AtomicReplace, AFailedFolderSyncIsAFailureAfterTheRename) {
-  TempDir dir;
-  const fs::path target = dir / "settings.json";
-  write_plain(target, "before");
-  ReplaceOptions options = options_for(dir / ".settings.json.tmp", true);
-  options.calls.sync = failing_folder_sync;
-  ReplaceStep failed_at = ReplaceStep::Create;
-  Status replaced = replace_file_atomically(target, "after", options, &failed_at);
-  ASSERT_FALSE(replaced);
-  EXPECT_EQ(failed_at, ReplaceStep::SyncFolder);
-  EXPECT_EQ(replaced.error(), std::strerror(EIO));
-  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"settings.json"});
+  for (const auto& caller : callers()) {
+    SCOPED_TRACE(caller.name);
+    Scene scene(caller);
+    scene.options.calls.sync = failing_folder_sync;
+    ReplaceStep failed_at = ReplaceStep::Create;
+    Status replaced = replace_file_atomically(scene.target, "after", scene.options, &failed_at);
+    ASSERT_FALSE(replaced);
+    EXPECT_EQ(failed_at, ReplaceStep::SyncFolder);
+    EXPECT_EQ(replaced.error(), std::strerror(EIO));
+    EXPECT_EQ(slurp(scene.target), "after") << "the rename had happened";
+    EXPECT_EQ(names_in(scene.dir.path()), std::set<std::string>{caller.target});
+  }
 }
 
 TEST(AtomicReplace, ExclusiveCreationRefusesALeftoverWhileTruncationReusesIt) {
-  for (bool exclusive : {true, false}) {
-    SCOPED_TRACE(exclusive ? "exclusive" : "create or truncate");
-    TempDir dir;
-    const fs::path target = dir / "file";
-    const fs::path temp = dir / "file.tmp";
-    write_plain(target, "before");
+  for (const auto& caller : callers()) {
+    SCOPED_TRACE(caller.name);
+    Scene scene(caller);
+    const fs::path& target = scene.target;
+    const fs::path& temp = scene.options.temp;
     write_plain(temp, "a crashed process's leftover");
     ReplaceStep failed_at = ReplaceStep::Write;
-    Status replaced = replace_file_atomically(target, "after", options_for(temp, exclusive), &failed_at);
-    if (exclusive) {
+    Status replaced = replace_file_atomically(target, "after", scene.options, &failed_at);
+    ASSERT_EQ(scene.options.exclusive, caller.exclusive);
+    if (caller.exclusive) {
       ASSERT_FALSE(replaced);
       EXPECT_EQ(failed_at, ReplaceStep::Create);
       EXPECT_EQ(replaced.error(), std::strerror(EEXIST));
@@ -207,21 +270,20 @@ TEST(AtomicReplace, PermissionsAreKeptOrTakenFromTheOptions) {
 
 TEST(AtomicReplace, AFailedCleanUpIsToldInTheMessageOrOnStandardError) {
   const ReplaceCalls real = ReplaceCalls::system();
-  for (bool on_stderr : {false, true}) {
-    SCOPED_TRACE(on_stderr ? "standard error" : "in the message");
-    TempDir dir;
-    const fs::path target = dir / "file";
-    write_plain(target, "before");
-    ReplaceOptions options = options_for(dir / "file.tmp", false);
+  for (const auto& caller : callers()) {
+    SCOPED_TRACE(caller.name);
+    Scene scene(caller);
+    const fs::path& target = scene.target;
+    ReplaceOptions& options = scene.options;
+    EXPECT_EQ(options.cleanup_text, caller.cleanup_text);
+    EXPECT_EQ(options.cleanup_on_stderr, caller.cleanup_on_stderr);
     options.calls = {real.write, real.sync, failing_rename, failing_unlink};
-    options.cleanup_text = "could not remove temporary file";
-    options.cleanup_on_stderr = on_stderr;
     ::testing::internal::CaptureStderr();
     Status replaced = replace_file_atomically(target, "after", options);
     const std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(replaced);
-    const std::string cleanup = std::string("could not remove temporary file: ") + std::strerror(EACCES);
-    if (on_stderr) {
+    const std::string cleanup = std::string(caller.cleanup_text) + ": " + std::strerror(EACCES);
+    if (caller.cleanup_on_stderr) {
       EXPECT_EQ(replaced.error(), std::strerror(EXDEV));
       EXPECT_EQ(err, cleanup + "\n");
     } else {

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 
 #include "temp_folder.h"
 
@@ -34,47 +32,8 @@ TEST(AtomicFile, FailureIsAValueWithTheReason) {
   EXPECT_NE(s.error().find("Could not"), std::string::npos) << s.error();
 }
 
-ssize_t failing_write(int, const void*, std::size_t) {
-  errno = ENOSPC;
-  return -1;
-}
-int failing_sync(int) {
-  errno = EIO;
-  return -1;
-}
-int failing_rename(const char*, const char*) {
-  errno = EXDEV;
-  return -1;
-}
-
-TEST(AtomicFile, AFailedStepLeavesTheFileAsItWasAndNoTemporaryFile) {
-  struct Case {
-    const char* step;
-    void (*inject)(ReplaceCalls&);
-    ReplaceStep expected;
-  };
-  const Case cases[] = {
-      {"write", [](ReplaceCalls& c) { c.write = failing_write; }, ReplaceStep::Write},
-      {"sync", [](ReplaceCalls& c) { c.sync = failing_sync; }, ReplaceStep::Sync},
-      {"rename", [](ReplaceCalls& c) { c.rename = failing_rename; }, ReplaceStep::Rename},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.step);
-    testing_support::TempFolder dir;
-    dir.write("presets.json", "{\"presets\": []}");
-    const auto path = dir.path() / "presets.json";
-    ReplaceOptions options = service_replace_options(service_temp_path(path, 4242, 0));
-    ASSERT_EQ(options.temp.parent_path(), dir.path());
-    c.inject(options.calls);
-    ReplaceStep failed_at = ReplaceStep::Create;
-    ASSERT_FALSE(replace_file_atomically(path, "{}", options, &failed_at));
-    EXPECT_EQ(failed_at, c.expected);
-    EXPECT_EQ(dir.read("presets.json"), "{\"presets\": []}");
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
-    EXPECT_EQ(files, 1u);
-  }
-}
+// A failed write, sync or rename with the service's options is in the replacement's own failure
+// matrix (tests/common/atomic_replace_test.cpp), beside every other caller's options.
 
 TEST(AtomicFile, ANewFileIsTheOwnersAlone) {
   testing_support::TempFolder dir;
