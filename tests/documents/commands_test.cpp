@@ -16,6 +16,7 @@
 #include "documents/state.h"
 #include "fake_host.h"
 #include "file_text.h"
+#include "poison.h"
 #include "temp_dir.h"
 
 namespace orvanta::documents {
@@ -24,18 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;  // command results keep member order
 using orvanta::testing::FakeHost;
+using orvanta::testing::poison;
 using orvanta::testing::slurp;
 using orvanta::testing::TempDir;
-
-template <class T>
-void poison(Mutex<T>& mutex) {
-  try {
-    auto guard = mutex.lock();
-    throw std::runtime_error("failed while holding the lock");
-  } catch (const std::runtime_error&) {
-  }
-  ASSERT_TRUE(mutex.is_poisoned());
-}
 
 class DocumentCommands : public ::testing::Test {
  protected:

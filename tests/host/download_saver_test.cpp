@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "fake_host.h"
+#include "file_text.h"
 #include "host/qt/scheme_handler.h"
 #include "qt_app.h"
 #include "temp_dir.h"
@@ -23,12 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using orvanta::testing::slurp;
 
 std::string js_text(const std::string& text) { return "'" + text + "'"; }
 

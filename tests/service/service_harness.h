@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_host.h"
+#include "poison.h"
 #include "service/daemon_state.h"
 #include "temp_dir.h"
 
@@ -26,15 +27,7 @@ enum class Stand { Fake, Real };
 // Times short enough for process tests, long enough for a real process to start on a slow machine.
 Timings quick_timings();
 
-// Leaves `mutex` as a task that failed while holding it would.
-template <class T>
-void poison(Mutex<T>& mutex) {
-  try {
-    auto guard = mutex.lock();
-    throw std::runtime_error("a task failed while holding the lock");
-  } catch (const std::runtime_error&) {
-  }
-}
+using testing::poison;
 
 struct LogRecord {
   std::string level, source, message;
