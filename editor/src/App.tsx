@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { bridgeErrorText, shellBridge } from './client/bridge';
 import { serviceClient } from './client/defaultClient';
 import { createEditorStore } from './state';
-import { createFrameStore } from './frame/frameState';
+import { createFrameStore } from './state/frameState';
 import { ConnectionBar } from './frame/ConnectionBar';
 import { ErrorBanner } from './frame/ErrorBanner';
 import { installPointerGestures } from './frame/pointerGestures';

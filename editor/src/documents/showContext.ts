@@ -1,6 +1,6 @@
 import type { OrvantaBridge } from '../client/bridge';
 import type { ServiceClient } from '../client/service';
-import type { FrameStore } from '../frame/frameState';
+import type { FrameStore } from '../state/frameState';
 import type { PresetContext } from '../presets/presetContext';
 import type { OfferDownload } from '../presets/storing';
 import type { EditorStore } from '../state';

@@ -1,5 +1,5 @@
 import type { OrvantaBridge } from '../client/bridge';
-import type { FrameStore } from '../frame/frameState';
+import type { FrameStore } from '../state/frameState';
 import type { ShellEventHandlers } from '../frame/shellEvents';
 import type { PresetContext } from '../presets/presetContext';
 import type { OfferDownload } from '../presets/storing';

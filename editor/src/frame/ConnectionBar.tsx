@@ -4,7 +4,7 @@ import { useStoreSelection } from '../state/useStore';
 import { EngineSwitch } from '../presets/EngineSwitch';
 import { connectEnabled, indicatorConnected, indicatorText } from './connectionIndicator';
 import { commitFrameRate, connect, typeAtemHost } from './connectionSettings';
-import type { FrameState, FrameStore } from './frameState';
+import type { FrameState, FrameStore } from '../state/frameState';
 import { openPreferences } from './preferences';
 import type { SettingsContext } from './settingsContext';
 import './connection-bar.css';

@@ -4,7 +4,7 @@ import { setError, type EditorStore } from '../state';
 import { setPresetLibrary } from '../presets/loading';
 import { subscribeShellEvents, type ShellEventHandlers } from './shellEvents';
 import { createStatusMonitor, type FrameClient, type StatusMonitor } from './statusMonitor';
-import { takeCompanionLanAnswer, type FrameStore } from './frameState';
+import { takeCompanionLanAnswer, type FrameStore } from '../state/frameState';
 import { createUpdateChecker, type UpdateNoticeStore } from './updateCheck';
 import { afterFirstFrame } from '../util/afterFirstFrame';
 import { followDualEngine } from '../presets/engineChoice';

@@ -1,4 +1,4 @@
-import { offerPageDownload } from '../documents/pageDownload';
+import { offerPageDownload } from './pageDownload';
 import type { EditorStore } from '../state';
 import type { Timers } from './armedDelete';
 import { createPresetDeletion, type PresetDeletion } from './deleting';

@@ -1,5 +1,5 @@
 import type { PresetContent, PresetSummary } from '../client/records';
-import { parsePresetFile, presetFileName, PRESET_FILE_MEDIA_TYPE, serializePresetFile } from '../documents/presetFile';
+import { parsePresetFile, presetFileName, PRESET_FILE_MEDIA_TYPE, serializePresetFile } from './presetFile';
 import { buildSuperSourceRecord } from '../layout/records';
 import { buildMotionRecord } from '../motion/record';
 import type { EditorState, EditorStore } from '../state';

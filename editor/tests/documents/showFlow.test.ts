@@ -6,7 +6,7 @@ import { restoreMostRecentShow } from '../../src/documents/restoring';
 import { saveShow } from '../../src/documents/saving';
 import { NOT_A_SHOW, parseShow, serializeShow } from '../../src/documents/show';
 import { createShowDocuments, type ShowDocuments } from '../../src/documents/showDocuments';
-import { createFrameStore, type FrameStore } from '../../src/frame/frameState';
+import { createFrameStore, type FrameStore } from '../../src/state/frameState';
 import { loadPreset, setPresetLibrary } from '../../src/presets/loading';
 import { summarizePreset } from '../../src/client/summaries';
 import { createEditorStore, editWorkingPose, setFlag, type EditorStore } from '../../src/state';

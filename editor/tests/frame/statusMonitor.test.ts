@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createFrameStore, dualEngine, sourceChoicesFrom } from '../../src/frame/frameState';
+import { createFrameStore, dualEngine, sourceChoicesFrom } from '../../src/state/frameState';
 import { createStatusMonitor } from '../../src/frame/statusMonitor';
 import { startFrame, type StartupClient } from '../../src/frame/startup';
 import { bannerError, createEditorStore } from '../../src/state';

@@ -1,6 +1,6 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { createServiceClient, OFFLINE_PRESETS_KEY, type PresetRecord, type ServiceClient } from '../../src/client';
-import { NOT_A_PRESET } from '../../src/documents/presetFile';
+import { NOT_A_PRESET } from '../../src/presets/presetFile';
 import { buildSuperSourceRecord, defaultPoses, NO_SUPERSOURCE_BOX } from '../../src/layout';
 import { removePreset } from '../../src/presets/deleting';
 import { loadPreset } from '../../src/presets/loading';

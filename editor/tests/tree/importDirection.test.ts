@@ -18,7 +18,7 @@ const PURE_FOLDERS = ['history/', 'util/'];
 /** Models that are pure at their folder's top level, their panels in folders below: the box model
  * (its stage and box editor) and the motion model (its controls). */
 const PURE_TOP_LEVELS = ['layout/', 'motion/'];
-const PURE_FILES = ['documents/show.ts', 'documents/presetFile.ts', 'documents/canonicalJson.ts', 'client/records.ts'];
+const PURE_FILES = ['documents/show.ts', 'presets/presetFile.ts', 'client/records.ts'];
 /** The hook through which panels follow a store: React, but it belongs beside the store. */
 const STORE_HOOK = 'state/useStore.ts';
 

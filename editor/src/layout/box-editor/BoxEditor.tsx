@@ -12,9 +12,9 @@ import {
   type EditorStore,
 } from '../../state';
 import { useStoreSelection } from '../../state/useStore';
-import type { FrameState, FrameStore } from '../../frame/frameState';
+import type { FrameState, FrameStore } from '../../state/frameState';
 import { SIZE_RANGE, CROP_HORIZONTAL_FULL, CROP_VERTICAL_FULL, X_RANGE, Y_RANGE } from '../units';
-import { aspectButtonActive, ASPECT_PRESETS, visibleResolution } from './cropEditing';
+import { aspectButtonActive, ASPECT_PRESETS, visibleResolution } from '../cropEditing';
 import { CropFrame } from './CropFrame';
 import { LinkIcon } from './LinkIcon';
 import { NumberField } from './NumberField';

@@ -1,6 +1,6 @@
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { isSelected, selectBox, type EditorStore } from '../../state';
-import type { FrameStore } from '../../frame/frameState';
+import type { FrameStore } from '../../state/frameState';
 import { createStage, type StageController } from './controller';
 import { TransitionDurationField } from '../../motion/controls/TransitionDurationField';
 import { CanvasActions } from './CanvasActions';
