@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFrameStore, dualEngine, sourceChoicesFrom } from '../../src/state/frameState';
 import { createStatusMonitor } from '../../src/frame/statusMonitor';
-import { startFrame, type StartupClient } from '../../src/frame/startup';
+import { startFrame, type StartupClient } from '../../src/startup';
 import { bannerError, createEditorStore } from '../../src/state';
 import { fail, ok, type Result } from '../../src/util/result';
 import type { OrvantaBridge } from '../../src/client/bridge';
