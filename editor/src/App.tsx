@@ -3,6 +3,8 @@ import { bridgeErrorText, shellBridge } from './client/bridge';
 import { serviceClient } from './client/defaultClient';
 import { createEditorStore } from './state';
 import { createFrameStore } from './state/frameState';
+// Ahead of the bar that holds it, so that its styles keep their place in the page's style sheet.
+import { EngineSwitch } from './presets/EngineSwitch';
 import { ConnectionBar } from './frame/ConnectionBar';
 import { ErrorBanner } from './frame/ErrorBanner';
 import { installPointerGestures } from './frame/pointerGestures';
@@ -22,7 +24,6 @@ import { TransitionSection } from './motion/controls/TransitionSection';
 import { createPresetLibrary, libraryOperations } from './presets/library';
 import { ClosePrompt } from './documents/ClosePrompt';
 import { createShowDocuments } from './documents/showDocuments';
-import { EngineSwitch } from './presets/EngineSwitch';
 import { PresetLibraryPanel } from './presets/PresetLibraryPanel';
 import { RecallButtons } from './presets/RecallButtons';
 import { RecallSummary } from './presets/RecallSummary';
