@@ -20,7 +20,7 @@ const PURE_FOLDERS = ['history/', 'util/'];
  * (its stage and box editor) and the motion model (its controls). */
 const PURE_TOP_LEVELS = ['layout/', 'motion/'];
 const PURE_FILES = ['documents/show.ts', 'presets/presetFile.ts', 'client/records.ts'];
-/** The features: each is composed into the page by the page, never by another feature. */
+/** The features, which only the page above them puts together. */
 const FEATURE_FOLDERS = ['layout/', 'motion/', 'presets/', 'documents/', 'frame/'];
 /** Pieces of the page that any feature's panels use; they know no store and no feature. */
 const WIDGETS = 'widgets/';
