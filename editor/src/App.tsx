@@ -2,24 +2,30 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { bridgeErrorText, shellBridge } from './client/bridge';
 import { serviceClient } from './client/defaultClient';
 import { createEditorStore } from './state';
-import { createFrameStore } from './frame/frameState';
+import { createFrameStore } from './state/frameState';
+// Ahead of the bar that holds it, so that its styles keep their place in the page's style sheet.
+import { EngineSwitch } from './presets/EngineSwitch';
 import { ConnectionBar } from './frame/ConnectionBar';
 import { ErrorBanner } from './frame/ErrorBanner';
 import { installPointerGestures } from './frame/pointerGestures';
 import { PreferencesDialog } from './frame/PreferencesDialog';
 import { preferencesFromMenu } from './frame/preferences';
 import { createSettingsContext } from './frame/settingsContext';
-import { startFrame } from './frame/startup';
+import { startFrame } from './startup';
 import type { StatusMonitor } from './frame/statusMonitor';
 import { createUpdateNoticeStore } from './frame/updateCheck';
 import { UpdateNotice } from './frame/UpdateNotice';
-import { BoxEditor } from './layout/box-editor/BoxEditor';
-import { installNumberFieldDrag } from './layout/box-editor/numberFieldDrag';
+import { BoxEditor, type BoxMotionControls } from './layout/box-editor/BoxEditor';
+import { installNumberFieldDrag } from './widgets/numberFieldDrag';
 import { StagePanel } from './layout/stage/StagePanel';
-import { createPresetLibrary } from './presets/library';
+import { HideCutToggle } from './motion/controls/HideCutToggle';
+import { TransitionDurationField } from './motion/controls/TransitionDurationField';
+import { TransitionSection } from './motion/controls/TransitionSection';
+import { createPresetLibrary, libraryOperations } from './presets/library';
 import { ClosePrompt } from './documents/ClosePrompt';
 import { createShowDocuments } from './documents/showDocuments';
 import { PresetLibraryPanel } from './presets/PresetLibraryPanel';
+import { RecallButtons } from './presets/RecallButtons';
 import { RecallSummary } from './presets/RecallSummary';
 import type { StageController } from './layout/stage/controller';
 
@@ -69,7 +75,7 @@ export function App() {
       client: serviceClient,
       editor: store,
       frame,
-      presets: presets.context,
+      library: libraryOperations(presets.context),
       bridge: shellBridge(),
       offerDownload: presets.offerDownload,
     }),
@@ -83,6 +89,13 @@ export function App() {
   const onStage = useCallback((built: StageController | null) => {
     stage.current = built;
   }, []);
+  const currentStage = useCallback(() => stage.current, []);
+  const [boxMotion] = useState<BoxMotionControls>(() => ({
+    sourceToggle: (index) => (
+      <HideCutToggle store={store} sourceTransition={store.getState().motion.sourceTransitions[index]!} />
+    ),
+    transition: (index) => <TransitionSection store={store} index={index} />,
+  }));
 
   useEffect(() => {
     const running = startFrame({
@@ -119,10 +132,13 @@ export function App() {
         <p aria-label="Application version">{versionText(version)}</p>
       </header>
       <main className="workspace" aria-label="ATEM SuperSource canvas prototype">
-        <BoxEditor store={store} frame={frame} onTabChosen={() => stage.current?.forgetCycleKey()} />
+        <BoxEditor store={store} frame={frame} onTabChosen={() => stage.current?.forgetCycleKey()} motion={boxMotion} />
         <div className="stage-column">
-          <ConnectionBar store={store} frame={frame} settings={settings} />
-          <StagePanel store={store} frame={frame} onStage={onStage} client={serviceClient} />
+          <ConnectionBar settings={settings} engineSwitch={<EngineSwitch store={store} frame={frame} />} />
+          <StagePanel store={store} frame={frame} onStage={onStage}>
+            <TransitionDurationField store={store} />
+            <RecallButtons store={store} frame={frame} client={serviceClient} stage={currentStage} />
+          </StagePanel>
           <PresetLibraryPanel
             store={store}
             frame={frame}

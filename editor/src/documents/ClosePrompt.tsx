@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import type { EditorStore } from '../state';
 import { useStoreSelection } from '../state/useStore';
-import { lazyComponent } from '../frame/lazyComponent';
+import { lazyComponent } from '../widgets/lazyComponent';
 import type { ClosePromptState } from './closePromptState';
 import type { ShowContext } from './showContext';
 // In the first stylesheet, so the page's styles keep their order.

@@ -1,3 +1,1 @@
-export * from './canonicalJson';
 export * from './show';
-export * from './presetFile';

@@ -1,6 +1,5 @@
 import { bridgeErrorText } from '../client/bridge';
 import type { PresetRecord, ServiceSettings } from '../client/records';
-import { loadPreset } from '../presets/loading';
 import { hasUnsavedChanges, setError } from '../state';
 import { ok, type Result } from '../util/result';
 import { gatherRecords } from './gathering';
@@ -77,7 +76,7 @@ export async function replaceShow(context: ShowContext, text: string): Promise<b
     s.atemHostField = stored.value.atemHost ?? '';
   });
   const first = summaries[0];
-  if (first) await loadPreset(context.presets, first.id);
+  if (first) await context.library.loadPreset(first.id);
   return true;
 }
 

@@ -1,5 +1,4 @@
 import { bridgeErrorText } from '../client/bridge';
-import { loadPreset } from '../presets/loading';
 import { hasUnsavedChanges, setError, setFlag } from '../state';
 import { fail, ok, type Result } from '../util/result';
 import { gatherRecords } from './gathering';
@@ -70,6 +69,6 @@ export async function restoreMostRecentShow(context: ShowContext): Promise<void>
   const state = editor.getState();
   const first = state.presetLibrary[0];
   if (state.activePresetId === null && !state.flags.stageEdited && first) {
-    await loadPreset(context.presets, first.id, true);
+    await context.library.loadPreset(first.id, true);
   }
 }

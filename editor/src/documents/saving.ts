@@ -1,11 +1,10 @@
 import { bridgeErrorText } from '../client/bridge';
 import type { PresetRecord } from '../client/records';
-import { createPresetFromStage, stageContent, updateActivePreset } from '../presets/storing';
 import { UNTITLED_PRESET } from '../presets/presetText';
 import { setError, type EditorState } from '../state';
 import { messageOf } from '../util/result';
 import { gatherRecords } from './gathering';
-import { nowIn, type ShowContext } from './showContext';
+import type { ShowContext, ShowLibrary } from './showContext';
 import { DEFAULT_SHOW_FILE_NAME, serializeShow, SHOW_EXTENSION, type ShowSettings } from './show';
 
 export const SHOW_MEDIA_TYPE = 'application/json';
@@ -21,13 +20,13 @@ function failSave(context: ShowContext, message: string): 'failed' {
 }
 
 /** A stage edited again while the records were on their way goes into the active preset's record. */
-function withStageOverride(records: PresetRecord[], state: EditorState, now: Date): PresetRecord[] {
+function withStageOverride(library: ShowLibrary, records: PresetRecord[], state: EditorState): PresetRecord[] {
   const id = state.activePresetId;
   if (id === null || !state.flags.stageEdited) return records;
   return records.map((record) => {
     if (record.id !== id) return record;
-    const content = stageContent(state, state.activePresetName || record.name || UNTITLED_PRESET);
-    return { ...record, ...content, updatedAt: now.toISOString() };
+    const content = library.stageContent(state, state.activePresetName || record.name || UNTITLED_PRESET);
+    return { ...record, ...content, updatedAt: library.now().toISOString() };
   });
 }
 
@@ -81,9 +80,7 @@ async function saveShowNow(context: ShowContext): Promise<SaveOutcome> {
   setError(editor, 'actionError', null);
 
   if (editor.getState().flags.stageEdited) {
-    const stored = editor.getState().activePresetId !== null
-      ? await updateActivePreset(context.presets)
-      : await createPresetFromStage(context.presets);
+    const stored = await context.library.storeStage();
     if (!stored || editor.getState().errors.actionError) {
       return failSave(context, editor.getState().errors.actionError ?? 'The stage could not be stored in the library');
     }
@@ -92,7 +89,7 @@ async function saveShowNow(context: ShowContext): Promise<SaveOutcome> {
   const ids = editor.getState().presetLibrary.map((summary) => summary.id);
   const gathered = await gatherRecords(client, ids);
   if (!gathered.ok) return failSave(context, gathered.error);
-  const records = withStageOverride(gathered.value, editor.getState(), nowIn(context));
+  const records = withStageOverride(context.library, gathered.value, editor.getState());
 
   const { frameRateHz, atemHostField } = frame.getState();
   if (frameRateHz === null) return failSave(context, RATE_UNKNOWN);

@@ -2,7 +2,7 @@ import type { PresetRecord } from '../client/records';
 import { deepCopy } from '../util/clone';
 import { isJsonObject, parseJsonObject } from '../util/json';
 import { fail, ok, type Result } from '../util/result';
-import { canonicalJson, compareText } from './canonicalJson';
+import { canonicalJson, compareText } from '../util/canonicalJson';
 
 export const SHOW_EXTENSION = 'orvanta';
 export const DEFAULT_SHOW_FILE_NAME = 'orvanta-show.orvanta';

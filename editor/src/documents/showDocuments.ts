@@ -1,13 +1,12 @@
 import type { OrvantaBridge } from '../client/bridge';
-import type { FrameStore } from '../frame/frameState';
+import type { FrameStore } from '../state/frameState';
 import type { ShellEventHandlers } from '../frame/shellEvents';
-import type { PresetContext } from '../presets/presetContext';
-import type { OfferDownload } from '../presets/storing';
+import type { OfferDownload } from '../presets/pageDownload';
 import type { EditorStore } from '../state';
 import { showPromptFor } from './leaving';
 import { asksForDebugPrompt, createClosePromptStore } from './closePromptState';
 import { restoreMostRecentShow } from './restoring';
-import type { ShowClient, ShowContext } from './showContext';
+import type { ShowClient, ShowContext, ShowLibrary } from './showContext';
 import { showEventHandlers } from './showEvents';
 
 export interface ShowDocuments {
@@ -24,7 +23,7 @@ export function createShowDocuments(deps: {
   client: ShowClient;
   editor: EditorStore;
   frame: FrameStore;
-  presets: PresetContext;
+  library: ShowLibrary;
   bridge: OrvantaBridge | undefined;
   offerDownload: OfferDownload;
 }): ShowDocuments {

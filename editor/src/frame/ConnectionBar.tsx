@@ -1,10 +1,8 @@
-import { useEffect, useRef, useState } from 'react';
-import type { EditorStore } from '../state';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useStoreSelection } from '../state/useStore';
-import { EngineSwitch } from '../presets/EngineSwitch';
 import { connectEnabled, indicatorConnected, indicatorText } from './connectionIndicator';
 import { commitFrameRate, connect, typeAtemHost } from './connectionSettings';
-import type { FrameState, FrameStore } from './frameState';
+import type { FrameState } from '../state/frameState';
 import { openPreferences } from './preferences';
 import type { SettingsContext } from './settingsContext';
 import './connection-bar.css';
@@ -20,8 +18,14 @@ function selectConnection(s: FrameState) {
 
 const selectRate = (s: FrameState) => s.frameRateHz;
 
+interface ConnectionBarProps {
+  settings: SettingsContext;
+  /** The SuperSource engine choice, shown before the frame rate. */
+  engineSwitch: ReactNode;
+}
+
 /** The show's connection settings above the stage. */
-export function ConnectionBar({ store, frame, settings }: { store: EditorStore; frame: FrameStore; settings: SettingsContext }) {
+export function ConnectionBar({ settings, engineSwitch }: ConnectionBarProps) {
   const { atemHostField, connectUnderWay, currentStatus, companionBusy } = useStoreSelection(settings.frame, selectConnection);
   const canConnect = connectEnabled(atemHostField, connectUnderWay);
   const connected = indicatorConnected(currentStatus);
@@ -56,7 +60,7 @@ export function ConnectionBar({ store, frame, settings }: { store: EditorStore; 
           Settings
         </button>
       )}
-      <EngineSwitch store={store} frame={frame} />
+      {engineSwitch}
       <FrameRateField settings={settings} />
     </section>
   );

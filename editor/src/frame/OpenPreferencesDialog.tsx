@@ -1,7 +1,7 @@
 import { useEffect, useRef, type KeyboardEvent, type ReactNode } from 'react';
 import { useStoreSelection } from '../state/useStore';
 import { disableCompanionLan, enableCompanionLan, reloadCompanionLan, typeLanPassword } from './companionLanAccess';
-import type { FrameState } from './frameState';
+import type { FrameState } from '../state/frameState';
 import { chooseMockCount, closePreferences, loadMockCount, openLogsFolder, openPreferences, togglePreference } from './preferences';
 import { companionControls, companionHeading, LOCAL_PORT, remotePortText } from './preferencesRules';
 import type { PreferencesDialogState, SettingsContext } from './settingsContext';

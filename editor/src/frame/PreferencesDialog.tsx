@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { useStoreSelection } from '../state/useStore';
-import { lazyComponent } from './lazyComponent';
+import { lazyComponent } from '../widgets/lazyComponent';
 import type { PreferencesDialogState, SettingsContext } from './settingsContext';
 // In the first stylesheet, so the page's styles keep their order.
 import './preferences-dialog.css';

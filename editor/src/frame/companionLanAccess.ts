@@ -1,6 +1,6 @@
 import type { CompanionLanSettings } from '../client/records';
 import type { Result } from '../util/result';
-import { companionRequestFinished, companionRequestStarted } from './frameState';
+import { companionRequestFinished, companionRequestStarted } from '../state/frameState';
 import { passwordLongEnough } from './preferencesRules';
 import type { SettingsContext } from './settingsContext';
 

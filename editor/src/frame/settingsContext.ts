@@ -1,7 +1,7 @@
 import type { OrvantaBridge } from '../client/bridge';
 import type { ServiceClient } from '../client/service';
 import { createStore, type EditorStore, type Store } from '../state';
-import type { FrameStore } from './frameState';
+import type { FrameStore } from '../state/frameState';
 import type { MockCount, Preferences } from './preferencesRules';
 import type { StatusMonitor } from './statusMonitor';
 

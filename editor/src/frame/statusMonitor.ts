@@ -1,6 +1,6 @@
 import type { ServiceClient } from '../client/service';
 import type { AtemStatus, CompanionStatus } from '../client/records';
-import { canonicalJson } from '../documents/canonicalJson';
+import { canonicalJson } from '../util/canonicalJson';
 import { setError, type EditorStore } from '../state';
 import { fail, ok, type Result } from '../util/result';
 import {
@@ -12,7 +12,7 @@ import {
   superSourceIdsFrom,
   takeCompanionLanAnswer,
   type FrameStore,
-} from './frameState';
+} from '../state/frameState';
 
 export const STATUS_POLL_INTERVAL_MS = 500;
 export const COMPANION_LAN_REFRESH_MS = 5000;

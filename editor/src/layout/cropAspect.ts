@@ -1,6 +1,7 @@
 import { boxToStageRect, visibleStageRect } from './geometry';
 import type { BoxGeometry, CropAspect, Edge } from './types';
-import { clamp, CROP_HORIZONTAL_FULL, CROP_VERTICAL_FULL, EDIT_STAGE, roundHalfUp } from './units';
+import { CROP_HORIZONTAL_FULL, CROP_VERTICAL_FULL, EDIT_STAGE, roundHalfUp } from './units';
+import { clamp } from '../util/clamp';
 
 export function defaultCropAspect(): CropAspect {
   return { width: 16, height: 9, linked: false };

@@ -1,6 +1,5 @@
 import type { BoxCrop, BoxGeometry, StageRect } from './types';
 import {
-  clamp,
   CROP_HORIZONTAL_FULL,
   CROP_VERTICAL_FULL,
   HALF_OUTPUT_HEIGHT,
@@ -10,6 +9,7 @@ import {
   X_RANGE,
   Y_RANGE,
 } from './units';
+import { clamp } from '../util/clamp';
 
 type Placement = Pick<BoxGeometry, 'x' | 'y' | 'size'>;
 

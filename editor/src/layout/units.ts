@@ -19,7 +19,3 @@ export const THUMBNAIL_STAGE = { width: 160, height: 90 } as const;
 export function roundHalfUp(value: number): number {
   return Math.round(value) + 0;
 }
-
-export function clamp(value: number, min: number, max: number): number {
-  return Math.min(max, Math.max(min, value));
-}

@@ -1,4 +1,5 @@
-import { clamp, roundHalfUp } from '../layout/units';
+import { roundHalfUp } from '../layout/units';
+import { clamp } from '../util/clamp';
 import type { MotionState } from './state';
 
 /** A box's window cannot end before it starts: a start past the end stops at the end. */

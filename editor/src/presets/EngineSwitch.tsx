@@ -1,7 +1,7 @@
 import type { EditorState, EditorStore } from '../state';
 import { useStoreSelection } from '../state/useStore';
 import './recall.css';
-import { dualEngine, type FrameStore } from '../frame/frameState';
+import { dualEngine, type FrameStore } from '../state/frameState';
 import { chooseEngine } from './engineChoice';
 
 const ENGINES = [0, 1] as const;

@@ -1,5 +1,5 @@
 import { useMemo, useRef, useState, type ReactNode } from 'react';
-import { dualEngine, type FrameState, type FrameStore } from '../frame/frameState';
+import { dualEngine, type FrameState, type FrameStore } from '../state/frameState';
 import type { EditorState, EditorStore } from '../state';
 import { useStoreSelection } from '../state/useStore';
 import { captureFromSwitcher, createPresetFromStage, exportActivePreset, importPresetFile, updateActivePreset } from './storing';

@@ -1,7 +1,7 @@
 import type { EditorState, EditorStore } from '../state';
 import { useStoreSelection } from '../state/useStore';
 import './recall.css';
-import type { FrameState, FrameStore } from '../frame/frameState';
+import type { FrameState, FrameStore } from '../state/frameState';
 import type { PreviewSurface } from '../layout/stage/previewSurface';
 import { applyToSwitcher, applyTooltip, canApply, type RecallClient } from './recall';
 import { canPreview, previewLayout, type PreviewClient } from './previewPlayer';

@@ -1,5 +1,5 @@
 import type { EditorStore } from '../state';
-import { dualEngine, type FrameStore } from '../frame/frameState';
+import { dualEngine, type FrameStore } from '../state/frameState';
 
 // Which SuperSource engine Preview, Apply and Capture act on. Choosing one never enters the edit
 // history: it is a setting of the session, not of the layout.

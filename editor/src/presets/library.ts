@@ -1,9 +1,10 @@
-import { offerPageDownload } from '../documents/pageDownload';
+import { offerPageDownload, type OfferDownload } from './pageDownload';
 import type { EditorStore } from '../state';
 import type { Timers } from './armedDelete';
 import { createPresetDeletion, type PresetDeletion } from './deleting';
-import type { PresetClient, PresetContext } from './presetContext';
-import type { OfferDownload } from './storing';
+import { loadPreset } from './loading';
+import { nowOf, type PresetClient, type PresetContext } from './presetContext';
+import { stageContent, storeStage } from './storing';
 
 /** The library as the view holds it: its operations' context, the delete arming and the download. */
 export interface PresetLibrary {
@@ -26,5 +27,15 @@ export function createPresetLibrary(
     deletion,
     offerDownload: options.offerDownload ?? offerPageDownload,
     stop: () => deletion.stop(),
+  };
+}
+
+/** The library's operations bound to its context, for a feature that works through the library. */
+export function libraryOperations(context: PresetContext) {
+  return {
+    loadPreset: (id: string, onlyWhenIdle?: boolean) => loadPreset(context, id, onlyWhenIdle),
+    storeStage: () => storeStage(context),
+    stageContent,
+    now: () => nowOf(context),
   };
 }

@@ -1,7 +1,8 @@
 import { poseFromBoxRecord } from '../layout/records';
 import type { BoxPose } from '../layout/types';
 import type { PreviewBox } from '../layout/stage/previewSurface';
-import { clamp, roundHalfUp } from '../layout/units';
+import { roundHalfUp } from '../layout/units';
+import { clamp } from '../util/clamp';
 import type { SwitcherState } from '../client/records';
 import { easeProgress } from '../motion/easing';
 import { CUT_POINT, DEFAULT_BEHAVIOR, DEFAULT_EASING, DEFAULT_SOURCE_TRANSITION } from '../motion/names';

@@ -1,6 +1,6 @@
 import type { ServiceClient } from '../client/service';
 import { setError, type EditorStore } from '../state';
-import { dualEngine, type FrameStore } from '../frame/frameState';
+import { dualEngine, type FrameStore } from '../state/frameState';
 import { deepCopy } from '../util/clone';
 import { messageOf } from '../util/result';
 import type { PreviewSurface } from '../layout/stage/previewSurface';

@@ -2,7 +2,7 @@ import type { ServiceClient } from '../client/service';
 import { buildSuperSourceRecord } from '../layout/records';
 import { buildMotionRecord } from '../motion/record';
 import { setError, type EditorStore } from '../state';
-import { dualEngine, isConnected, type FrameStore } from '../frame/frameState';
+import { dualEngine, isConnected, type FrameStore } from '../state/frameState';
 import { messageOf } from '../util/result';
 import { recallSummaryText } from './recallOutcome';
 

@@ -1,6 +1,6 @@
 import type { ServiceClient } from '../client/service';
 import { setError, type EditorStore } from '../state';
-import type { FrameStore } from '../frame/frameState';
+import type { FrameStore } from '../state/frameState';
 import { messageOf } from '../util/result';
 
 export const SELECTION_REPORT_INTERVAL_MS = 3000;

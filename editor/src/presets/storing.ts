@@ -1,5 +1,6 @@
 import type { PresetContent, PresetSummary } from '../client/records';
-import { parsePresetFile, presetFileName, PRESET_FILE_MEDIA_TYPE, serializePresetFile } from '../documents/presetFile';
+import type { OfferDownload } from './pageDownload';
+import { parsePresetFile, presetFileName, PRESET_FILE_MEDIA_TYPE, serializePresetFile } from './presetFile';
 import { buildSuperSourceRecord } from '../layout/records';
 import { buildMotionRecord } from '../motion/record';
 import type { EditorState, EditorStore } from '../state';
@@ -82,6 +83,11 @@ export async function importPresetFile(context: PresetContext, file: { text(): P
   return loadPreset(context, answer.value.id);
 }
 
+/** The stage's edit kept in the library: in the active preset, or as a new one when none is active. */
+export async function storeStage(context: PresetContext): Promise<boolean> {
+  return context.editor.getState().activePresetId !== null ? updateActivePreset(context) : createPresetFromStage(context);
+}
+
 /** "Update": the stage is stored into the active preset, which keeps its place. */
 export async function updateActivePreset(context: PresetContext): Promise<boolean> {
   const { editor } = context;
@@ -98,8 +104,6 @@ export async function updateActivePreset(context: PresetContext): Promise<boolea
   });
   return true;
 }
-
-export type OfferDownload = (fileName: string, text: string, mediaType: string) => void;
 
 /** The active preset as last stored, not as the stage shows it, offered as the page's own download. */
 export async function exportActivePreset(context: PresetContext, offer: OfferDownload): Promise<boolean> {

@@ -1,6 +1,6 @@
 import type { BoxGeometry, CropAspect, Edge } from '../layout/types';
 import { applyCropAspectLock, lockedRatio } from '../layout/cropAspect';
-import { keepVisibleFrame, refreshedAspect } from '../layout/box-editor/cropEditing';
+import { keepVisibleFrame, refreshedAspect } from '../layout/cropEditing';
 import { deepCopy } from '../util/clone';
 import { geometryOf, type EditorState, type EditorStore } from './editorState';
 import { applyWorkingPose, noteEdit } from './editing';

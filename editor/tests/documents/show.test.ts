@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { PresetRecord } from '../../src/client/records';
 import {
-  canonicalJson,
   INVALID_ATEM_HOST,
   INVALID_FRAME_RATE,
   INVALID_PRESET,
@@ -153,9 +152,5 @@ describe('showsEqual', () => {
     const without = base();
     delete (without.settings as Partial<ShowDocument['settings']>).atemHost;
     expect(showsEqual(withHost, without)).toBe(true);
-  });
-
-  it('writes canonical JSON compact with members sorted at every depth', () => {
-    expect(canonicalJson({ b: 1, a: { d: [3, { z: 1, y: 2 }], c: null } })).toBe('{"a":{"c":null,"d":[3,{"y":2,"z":1}]},"b":1}');
   });
 });

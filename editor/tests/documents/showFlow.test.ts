@@ -6,8 +6,9 @@ import { restoreMostRecentShow } from '../../src/documents/restoring';
 import { saveShow } from '../../src/documents/saving';
 import { NOT_A_SHOW, parseShow, serializeShow } from '../../src/documents/show';
 import { createShowDocuments, type ShowDocuments } from '../../src/documents/showDocuments';
-import { createFrameStore, type FrameStore } from '../../src/frame/frameState';
-import { loadPreset, setPresetLibrary } from '../../src/presets/loading';
+import { createFrameStore, type FrameStore } from '../../src/state/frameState';
+import { libraryOperations } from '../../src/presets/library';
+import { setPresetLibrary } from '../../src/presets/loading';
 import { summarizePreset } from '../../src/client/summaries';
 import { createEditorStore, editWorkingPose, setFlag, type EditorStore } from '../../src/state';
 import { MemoryStorage } from '../support/seams';
@@ -39,7 +40,7 @@ function setUp(inside = true): void {
     client,
     editor,
     frame,
-    presets: { client, editor, now: () => CLOCK },
+    library: libraryOperations({ client, editor, now: () => CLOCK }),
     bridge: inside ? shell.bridge : undefined,
     offerDownload: (name, text, type) => downloads.push({ name, text, type }),
   });
@@ -199,7 +200,7 @@ describe('opening a show', () => {
     ['two presets with one id', null, 'Two presets share one id.'],
   ] as const)('a whole-library replacement failing with %s changes nothing', async (_, refusal, message) => {
     holding(storedRecord('w-1', 'Working'));
-    await loadPreset(context().presets, 'w-1');
+    await context().library.loadPreset('w-1');
     setFlag(editor, 'connectionSettingsChanged', true);
     const before = structuredClone({ records: service.records, settings: service.settings });
     if (refusal !== null) service.refuse.set('PUT /presets', refusal);
@@ -238,7 +239,7 @@ describe('opening a show', () => {
 describe('saving a show', () => {
   it('takes the stage into the active record when it is edited again during the gather', async () => {
     holding(storedRecord('a', 'Alpha', -800), storedRecord('b', 'Bravo', 800));
-    await loadPreset(context().presets, 'b');
+    await context().library.loadPreset('b');
     editWorkingPose(editor, (pose) => void (pose.x = 100));
     service.beforeRecord = (id) => {
       if (id === 'b') editWorkingPose(editor, (pose) => void (pose.x = 1234));

@@ -1,5 +1,5 @@
 import type { OrvantaBridge } from '../../src/client/bridge';
-import { createFrameStore } from '../../src/frame/frameState';
+import { createFrameStore } from '../../src/state/frameState';
 import { createSettingsContext, type SettingsClient } from '../../src/frame/settingsContext';
 import { createEditorStore } from '../../src/state';
 import { ok, type Result } from '../../src/util/result';

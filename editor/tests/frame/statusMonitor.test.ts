@@ -1,46 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createFrameStore, dualEngine, sourceChoicesFrom } from '../../src/frame/frameState';
+import { createFrameStore, dualEngine, sourceChoicesFrom } from '../../src/state/frameState';
 import { createStatusMonitor } from '../../src/frame/statusMonitor';
-import { startFrame, type StartupClient } from '../../src/frame/startup';
-import { bannerError, createEditorStore } from '../../src/state';
+import { createEditorStore } from '../../src/state';
 import { fail, ok, type Result } from '../../src/util/result';
-import type { OrvantaBridge } from '../../src/client/bridge';
-
-const connected = { mode: 'mock', connection: 'connected' };
-const disconnected = { mode: 'mock', connection: 'disconnected' };
-const switcher = {
-  superSources: [{ id: 0, boxes: [] }, { id: 1, boxes: [] }],
-  inputs: [
-    { id: 2, shortName: 'CAM2', longName: '' },
-    { id: 0, shortName: 'BLK', longName: 'Black' },
-    { id: 1, shortName: 'CAM1', longName: 'Camera 1' },
-    { id: 9, shortName: '', longName: '' },
-  ],
-};
-
-/** A client whose answers the test sets, counting the requests it is asked for. */
-function scriptedClient() {
-  const calls: Record<string, number> = {};
-  const answers: Record<string, () => Result<unknown>> = {
-    getServiceStatus: () => ok(connected),
-    getCompanionStatus: () => ok({ verifiedPresetIds: ['a'], superSourceIds: [0, 1] }),
-    getSwitcherState: () => ok(switcher),
-    getServiceSettings: () => ok({ frameRateHz: 25, atemHost: '10.0.0.9' }),
-    getCompanionLan: () => ok({ enabled: true, port: 8092 }),
-    listPresets: () => ok([]),
-    reportEditorSelection: () => ok(undefined),
-  };
-  const client = Object.fromEntries(
-    Object.keys(answers).map((name) => [
-      name,
-      async () => {
-        calls[name] = (calls[name] ?? 0) + 1;
-        return answers[name]!();
-      },
-    ]),
-  ) as unknown as StartupClient;
-  return { client, calls, answers, count: (name: string) => calls[name] ?? 0 };
-}
+import { connected, disconnected, scriptedClient, switcher } from '../support/scriptedClient';
 
 function setup() {
   const scripted = scriptedClient();
@@ -216,116 +179,6 @@ describe('the status poll', () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(t.frame.getState().companionLan).toEqual({ enabled: true });
     t.monitor.stop();
-  });
-});
-
-describe('start-up and going away', () => {
-  function bridgeWith(listen: OrvantaBridge['listen']) {
-    return { invoke: () => Promise.resolve(null), listen } as unknown as OrvantaBridge;
-  }
-
-  it('reads settings and Companion LAN, and reports their failures through serviceError', async () => {
-    const t = scriptedClient();
-    t.answers.getServiceSettings = () => fail('Daemon returned 500');
-    const editor = createEditorStore();
-    const frame = createFrameStore();
-    const running = startFrame({ client: t.client, editor, frame, bridge: undefined });
-    await running.settled;
-    expect(editor.getState().errors.serviceError).toBe('Daemon returned 500');
-    expect(frame.getState().companionLan).toEqual({ enabled: true, port: 8092 });
-    expect(frame.getState().sourceChoices.map((c) => c.name)).toEqual(['Black', 'Camera 1', 'CAM2', 'Input 9']);
-    running.stop();
-    const after = t.count('getServiceStatus');
-    await vi.advanceTimersByTimeAsync(6000);
-    expect(t.count('getServiceStatus')).toBe(after);
-    expect(t.count('getCompanionLan')).toBe(1);
-  });
-
-  it('fills the preset library in the service order, and leaves it empty when the list cannot be read', async () => {
-    const listed = [
-      { id: 'b', name: 'Second made', createdAt: '2026-01-02T00:00:00Z', source: { mode: 'mock' }, boxes: [] },
-      { id: 'a', name: 'First made', createdAt: '2026-01-01T00:00:00Z', source: { mode: 'mock' }, boxes: [] },
-    ];
-    const t = scriptedClient();
-    t.answers.listPresets = () => ok(listed);
-    const editor = createEditorStore();
-    const running = startFrame({ client: t.client, editor, frame: createFrameStore(), bridge: undefined });
-    await running.settled;
-    expect(editor.getState().presetLibrary.map((p) => p.id)).toEqual(['b', 'a']);
-    running.stop();
-
-    const failing = scriptedClient();
-    failing.answers.listPresets = () => fail('Daemon returned 500');
-    const quiet = createEditorStore();
-    const second = startFrame({ client: failing.client, editor: quiet, frame: createFrameStore(), bridge: undefined });
-    await second.settled;
-    expect(quiet.getState().presetLibrary).toEqual([]);
-    expect(bannerError(quiet.getState())).toBeNull();
-    second.stop();
-  });
-
-  it('reports the selection at start, again after daemon-restarted, and none when the view goes', async () => {
-    const t = scriptedClient();
-    const reported: (string | null)[] = [];
-    const client = { ...t.client, reportEditorSelection: async (id: string | null) => (reported.push(id), ok(undefined)) };
-    const handlers: Record<string, (payload: unknown) => void> = {};
-    const bridge = bridgeWith(async (name, handler) => {
-      handlers[name] = handler;
-      return () => undefined;
-    });
-    const editor = createEditorStore();
-    editor.update((s) => void (s.activePresetId = 'p-1'));
-    const running = startFrame({ client, editor, frame: createFrameStore(), bridge });
-    await running.settled;
-    expect(reported).toEqual(['p-1']);
-    editor.update((s) => void (s.activePresetId = 'p-2'));
-    await vi.advanceTimersByTimeAsync(0);
-    expect(reported).toEqual(['p-1', 'p-2']);
-    // Well before the 3000 ms repeat: the restart itself reports.
-    handlers['daemon-restarted']!(null);
-    await vi.advanceTimersByTimeAsync(10);
-    expect(reported).toEqual(['p-1', 'p-2', 'p-2']);
-    running.stop();
-    await vi.advanceTimersByTimeAsync(0);
-    expect(reported.at(-1)).toBeNull();
-  });
-
-  it('cancels subscriptions made after the view has gone, and a failed subscription goes to connectionError', async () => {
-    const unlistened: string[] = [];
-    let finish: () => void = () => undefined;
-    const made = new Promise<void>((resolve) => (finish = resolve));
-    const late = bridgeWith(async (name) => {
-      await made;
-      return () => unlistened.push(name);
-    });
-    const running = startFrame({ client: scriptedClient().client, editor: createEditorStore(), frame: createFrameStore(), bridge: late });
-    running.stop();
-    finish();
-    await vi.advanceTimersByTimeAsync(0);
-    expect(unlistened).toHaveLength(9);
-
-    // One subscription refused: its failure is reported, and the eight that were made are still
-    // cancelled when the view goes.
-    const partlyUnlistened: string[] = [];
-    const partEditor = createEditorStore();
-    const partly = bridgeWith(async (name) => {
-      if (name === 'native-menu-save-show') throw 'no such event';
-      return () => partlyUnlistened.push(name);
-    });
-    const half = startFrame({ client: scriptedClient().client, editor: partEditor, frame: createFrameStore(), bridge: partly });
-    await half.settled;
-    await vi.advanceTimersByTimeAsync(0);
-    expect(bannerError(partEditor.getState())).toEqual({ slot: 'connectionError', message: 'no such event' });
-    expect(partlyUnlistened).toHaveLength(0);
-    half.stop();
-    expect(partlyUnlistened).toHaveLength(8);
-
-    const editor = createEditorStore();
-    const refused = startFrame({ client: scriptedClient().client, editor, frame: createFrameStore(), bridge: bridgeWith(() => Promise.reject('no channel')) });
-    await refused.settled;
-    await vi.advanceTimersByTimeAsync(0);
-    expect(bannerError(editor.getState())).toEqual({ slot: 'connectionError', message: 'no channel' });
-    refused.stop();
   });
 });
 

@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import {
   boxFromVisibleRect,
   boxToStageRect,
-  clamp,
   defaultPoses,
   roundHalfUp,
   stageRectToBox,
@@ -18,7 +17,7 @@ function geometry(x: number, y: number, size: number, crop: Partial<BoxCrop> = {
   return { x, y, size, crop: { ...noCrop, ...crop } };
 }
 
-describe('rounding and clamping', () => {
+describe('rounding', () => {
   it.each([
     [2.5, 3],
     [-2.5, -2],
@@ -34,14 +33,6 @@ describe('rounding and clamping', () => {
   it('never yields a negative zero', () => {
     expect(Object.is(roundHalfUp(-0.4), 0)).toBe(true);
     expect(Object.is(roundHalfUp(-0), 0)).toBe(true);
-  });
-
-  it.each([
-    [5, 0, 10, 5],
-    [-1, 0, 10, 0],
-    [11, 0, 10, 10],
-  ])('clamp(%i, %i, %i) is %i', (value, min, max, expected) => {
-    expect(clamp(value, min, max)).toBe(expected);
   });
 });
 

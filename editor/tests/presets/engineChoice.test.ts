@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createFrameStore, type FrameState } from '../../src/frame/frameState';
+import { createFrameStore, type FrameState } from '../../src/state/frameState';
 import { chooseEngine, followDualEngine, resetSelectedEngine } from '../../src/presets/engineChoice';
 import { createEditorStore } from '../../src/state';
 

@@ -1,12 +1,12 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { createServiceClient, OFFLINE_PRESETS_KEY, type PresetRecord, type ServiceClient } from '../../src/client';
-import { NOT_A_PRESET } from '../../src/documents/presetFile';
+import { NOT_A_PRESET } from '../../src/presets/presetFile';
 import { buildSuperSourceRecord, defaultPoses, NO_SUPERSOURCE_BOX } from '../../src/layout';
 import { removePreset } from '../../src/presets/deleting';
 import { loadPreset } from '../../src/presets/loading';
 import type { PresetContext } from '../../src/presets/presetContext';
 import { renamePreset } from '../../src/presets/renaming';
-import { captureFromSwitcher, createPresetFromStage, importPresetFile, updateActivePreset } from '../../src/presets/storing';
+import { captureFromSwitcher, createPresetFromStage, importPresetFile, storeStage, updateActivePreset } from '../../src/presets/storing';
 import { createEditorStore, editWorkingPose, type EditorStore } from '../../src/state';
 import { closedPort, fetchToPort, MemoryStorage } from '../support/seams';
 
@@ -168,6 +168,21 @@ describe('update, rename and delete', () => {
     await updateActivePreset(context);
     const stored = await client.getPreset('n');
     expect(stored.ok && [stored.value.name, stored.value.superSource.boxes[0]!.x]).toEqual(['Untitled preset', 250]);
+    expect(state().flags.stageEdited).toBe(false);
+  });
+
+  it('keeping the stage stores into the active preset, or makes a new one when none is active', async () => {
+    moveBox1(120);
+    expect(await storeStage(context)).toBe(true);
+    expect(order()).toEqual(['Layout 14:03:27']);
+    const made = state().activePresetId!;
+    moveBox1(240);
+    clock = new Date(2026, 4, 6, 9, 5, 1);
+    expect(await storeStage(context)).toBe(true);
+    expect(order()).toEqual(['Layout 14:03:27']);
+    expect(state().activePresetId).toBe(made);
+    const stored = await client.getPreset(made);
+    expect(stored.ok && stored.value.superSource.boxes[0]!.x).toBe(240);
     expect(state().flags.stageEdited).toBe(false);
   });
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SwitcherState } from '../../src/client/records';
-import { createFrameStore } from '../../src/frame/frameState';
+import { createFrameStore } from '../../src/state/frameState';
 import { boxRecordFromPose } from '../../src/layout/records';
 import { previewLayout, type FrameClock } from '../../src/presets/previewPlayer';
 import type { PreviewBox, PreviewStop, PreviewSurface } from '../../src/layout/stage/previewSurface';

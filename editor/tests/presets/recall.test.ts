@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { RecallRequest } from '../../src/client/service';
 import type { RecallResult } from '../../src/client/records';
-import { createFrameStore, type FrameStore } from '../../src/frame/frameState';
+import { createFrameStore, type FrameStore } from '../../src/state/frameState';
 import { applyToSwitcher, applyTooltip, canApply } from '../../src/presets/recall';
 import { recallSummaryText } from '../../src/presets/recallOutcome';
 import { createEditorStore, type EditorStore } from '../../src/state';

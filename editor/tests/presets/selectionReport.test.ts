@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createFrameStore } from '../../src/frame/frameState';
+import { createFrameStore } from '../../src/state/frameState';
 import { createSelectionReporter, startSelectionReports } from '../../src/presets/selectionReport';
 import { createEditorStore } from '../../src/state';
 import { fail, ok, type Result } from '../../src/util/result';

@@ -5,7 +5,8 @@ import { describe, expect, it } from 'vitest';
 
 // Imports run one way: panels -> store operations -> pure rules, with state/ below every feature's
 // operations. A module's kind follows from what it imports itself: React or fabric (or being a
-// .tsx) makes a panel, state/ or frame/ a store operation, neither a pure rule.
+// .tsx) makes a panel, state/ or frame/ a store operation, neither a pure rule. The features meet only
+// in the page above them: one feature takes another's pure rules, never its panels or operations.
 
 type Kind = 'pure' | 'operation' | 'panel';
 /** Module path below src/ with its extension, mapped to the specifiers it imports. */
@@ -18,7 +19,11 @@ const PURE_FOLDERS = ['history/', 'util/'];
 /** Models that are pure at their folder's top level, their panels in folders below: the box model
  * (its stage and box editor) and the motion model (its controls). */
 const PURE_TOP_LEVELS = ['layout/', 'motion/'];
-const PURE_FILES = ['documents/show.ts', 'documents/presetFile.ts', 'documents/canonicalJson.ts', 'client/records.ts'];
+const PURE_FILES = ['documents/show.ts', 'presets/presetFile.ts', 'client/records.ts'];
+/** The features, which only the page above them puts together. */
+const FEATURE_FOLDERS = ['layout/', 'motion/', 'presets/', 'documents/', 'frame/'];
+/** Pieces of the page that any feature's panels use; they know no store and no feature. */
+const WIDGETS = 'widgets/';
 /** The hook through which panels follow a store: React, but it belongs beside the store. */
 const STORE_HOOK = 'state/useStore.ts';
 
@@ -47,6 +52,10 @@ function isNamedPure(module: string): boolean {
   return PURE_FOLDERS.some((folder) => module.startsWith(folder)) || PURE_FILES.includes(module);
 }
 
+function featureOf(module: string): string | undefined {
+  return FEATURE_FOLDERS.find((folder) => module.startsWith(folder));
+}
+
 function a(kind: Kind): string {
   return kind === 'operation' ? 'an operation' : `a ${kind}`;
 }
@@ -61,6 +70,13 @@ function wrongWayImports(tree: Tree): string[] {
       const target = resolve(tree, module, specifier);
       const targetKind = target === null ? (isUiLibrary(specifier) ? 'panel' : 'pure') : kindOf(tree, target);
       const says = (why: string) => problems.push(`${module} -> ${specifier}: ${why}`);
+      const [feature, targetFeature] = [featureOf(module), target === null ? undefined : featureOf(target)];
+      if (feature && targetFeature && feature !== targetFeature && targetKind !== 'pure') {
+        says(`${feature} imports ${a(targetKind)} of ${targetFeature}`);
+      }
+      if (module.startsWith(WIDGETS) && target !== null && !/^(widgets|util)\//.test(target)) {
+        says('widgets/ import only widgets/ and util/');
+      }
       if (module.startsWith('state/')) {
         if (target?.startsWith('frame/')) says('state/ imports nothing from frame/');
         else if (targetKind === 'panel' && module !== STORE_HOOK) says('state/ imports no panel');
@@ -105,18 +121,30 @@ describe('import direction', () => {
     ['the store reaching the frame', { 'state/a.ts': ['../frame/f'], 'frame/f.ts': [] }, 'state/a.ts -> ../frame/f: state/ imports nothing from frame/'],
     ['the store reaching a feature operation', { 'state/a.ts': ['../presets/ops'], 'presets/ops.ts': ['../state/a'] }, "state/a.ts -> ../presets/ops: state/ lies below every feature's operations"],
     ['the store using React outside its hook', { 'state/a.ts': ['react'] }, 'state/a.ts -> react: state/ imports no panel'],
+    ['a feature placing another feature\'s panel', { 'layout/stage/Panel.tsx': ['../../presets/Buttons'], 'presets/Buttons.tsx': [] }, 'layout/stage/Panel.tsx -> ../../presets/Buttons: layout/ imports a panel of presets/'],
+    ['a motion control taking a box editor field', { 'motion/controls/C.tsx': ['../../layout/box-editor/Field'], 'layout/box-editor/Field.tsx': [] }, 'motion/controls/C.tsx -> ../../layout/box-editor/Field: motion/ imports a panel of layout/'],
+    ['a feature calling another feature\'s operation', { 'documents/open.ts': ['../presets/load'], 'presets/load.ts': ['../state'], 'state/index.ts': [] }, 'documents/open.ts -> ../presets/load: documents/ imports an operation of presets/'],
+    ['the frame calling a feature\'s operation', { 'frame/start.ts': ['../state', '../presets/read'], 'presets/read.ts': ['../state'], 'state/index.ts': [] }, 'frame/start.ts -> ../presets/read: frame/ imports an operation of presets/'],
+    ['a widget reading the store', { 'widgets/Field.tsx': ['react', '../state'], 'state/index.ts': [] }, 'widgets/Field.tsx -> ../state: widgets/ import only widgets/ and util/'],
+    ['a widget taking a feature\'s rule', { 'widgets/drag.ts': ['../layout/units'], 'layout/units.ts': [] }, 'widgets/drag.ts -> ../layout/units: widgets/ import only widgets/ and util/'],
   ] as const)('finds %s', (_name, tree, problem) => {
     expect(wrongWayImports(tree as unknown as Tree)).toContain(problem);
   });
 
-  it('lets panels use operations and rules, and the store hook use React', () => {
+  it("lets panels use operations and rules, features take each other's rules, and the page compose them", () => {
     const tree: Tree = {
-      'layout/stage/Panel.tsx': ['../../state', '../../state/useStore', '../grid', 'react'],
-      'motion/controls/Section.tsx': ['../../state', '../timing', '../../layout/stage/Panel'],
-      'motion/timing.ts': [],
+      'App.tsx': ['./layout/stage/Panel', './motion/controls/Section', './presets/ops', './widgets/Field'],
+      'layout/stage/Panel.tsx': ['../../state', '../../state/useStore', '../grid', 'react', '../../widgets/Field'],
+      'motion/controls/Section.tsx': ['../../state', '../timing', '../../layout/grid', '../../widgets/Field'],
+      'motion/timing.ts': ['../layout/grid'],
+      'presets/ops.ts': ['../state', '../layout/grid', '../documents/show'],
+      'documents/show.ts': ['../util/json'],
       'state/index.ts': ['../layout/grid'],
       'state/useStore.ts': ['react', './index'],
       'layout/grid.ts': [],
+      'widgets/Field.tsx': ['react', './drag'],
+      'widgets/drag.ts': ['../util/json'],
+      'util/json.ts': [],
     };
     expect(wrongWayImports(tree)).toEqual([]);
   });

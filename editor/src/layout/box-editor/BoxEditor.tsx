@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import type { Edge } from '../types';
 import {
   cropAspectOf,
@@ -12,21 +13,29 @@ import {
   type EditorStore,
 } from '../../state';
 import { useStoreSelection } from '../../state/useStore';
-import type { FrameState, FrameStore } from '../../frame/frameState';
+import type { FrameState, FrameStore } from '../../state/frameState';
 import { SIZE_RANGE, CROP_HORIZONTAL_FULL, CROP_VERTICAL_FULL, X_RANGE, Y_RANGE } from '../units';
-import { aspectButtonActive, ASPECT_PRESETS, visibleResolution } from './cropEditing';
+import { aspectButtonActive, ASPECT_PRESETS, visibleResolution } from '../cropEditing';
 import { CropFrame } from './CropFrame';
 import { LinkIcon } from './LinkIcon';
-import { NumberField } from './NumberField';
+import { NumberField } from '../../widgets/NumberField';
 import { RETURNS_FOCUS } from '../stage/focusReturn';
-import { HideCutToggle } from '../../motion/controls/HideCutToggle';
-import { TransitionSection } from '../../motion/controls/TransitionSection';
 
 interface BoxEditorProps {
   store: EditorStore;
   frame: FrameStore;
   /** A box chosen by its tab starts click cycling on the stage afresh. */
   onTabChosen(): void;
+  /** How the selected box moves, which the page's motion controls edit. */
+  motion: BoxMotionControls;
+}
+
+/** The controls of one box's motion, drawn in the selected box's column. */
+export interface BoxMotionControls {
+  /** Beside the heading of the box's source. */
+  sourceToggle(index: number): ReactNode;
+  /** Below the box's source. */
+  transition(index: number): ReactNode;
 }
 
 const CROP_FIELDS: { edge: Edge; label: string; name: string; max: number }[] = [
@@ -49,7 +58,7 @@ function drawnFrom(s: EditorState): string {
   return JSON.stringify([s.poses, s.selectedBox, s.highlightedTab, s.workingPose, cropAspectWidths, cropAspectHeights, cropAspectLinked, sourceTransitions]);
 }
 
-export function BoxEditor({ store, frame, onTabChosen }: BoxEditorProps) {
+export function BoxEditor({ store, frame, onTabChosen, motion }: BoxEditorProps) {
   useStoreSelection(store, drawnFrom, Object.is);
   const state = store.getState();
   const index = state.selectedBox;
@@ -73,7 +82,7 @@ export function BoxEditor({ store, frame, onTabChosen }: BoxEditorProps) {
           </button>
         ))}
       </div>
-      {index !== null && <SelectedBox store={store} frame={frame} index={index} />}
+      {index !== null && <SelectedBox store={store} frame={frame} index={index} motion={motion} />}
     </aside>
   );
 }
@@ -81,7 +90,14 @@ export function BoxEditor({ store, frame, onTabChosen }: BoxEditorProps) {
 // The choices are replaced, never changed in place, when the switcher's inputs are read.
 const selectSourceChoices = (s: FrameState) => s.sourceChoices;
 
-function SelectedBox({ store, frame, index }: { store: EditorStore; frame: FrameStore; index: number }) {
+interface SelectedBoxProps {
+  store: EditorStore;
+  frame: FrameStore;
+  index: number;
+  motion: BoxMotionControls;
+}
+
+function SelectedBox({ store, frame, index, motion }: SelectedBoxProps) {
   const state = store.getState();
   const sourceChoices = useStoreSelection(frame, selectSourceChoices, Object.is);
   const pose = state.poses[index]!;
@@ -99,7 +115,7 @@ function SelectedBox({ store, frame, index }: { store: EditorStore; frame: Frame
         <div className="field">
           <div className="field-heading">
             <span id="source-heading">Source</span>
-            <HideCutToggle store={store} sourceTransition={state.motion.sourceTransitions[index]!} />
+            {motion.sourceToggle(index)}
           </div>
           <select
             aria-labelledby="source-heading"
@@ -115,7 +131,7 @@ function SelectedBox({ store, frame, index }: { store: EditorStore; frame: Frame
           </select>
         </div>
       )}
-      <TransitionSection store={store} index={index} />
+      {motion.transition(index)}
       {pose.enabled && <ScaleAndCrop store={store} index={index} />}
     </div>
   );

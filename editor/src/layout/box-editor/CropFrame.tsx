@@ -3,7 +3,7 @@ import type { Edge } from '../types';
 import { editWorkingPose, setCrop, type EditorState, type EditorStore } from '../../state';
 import { useStoreSelection } from '../../state/useStore';
 import { deepCopy } from '../../util/clone';
-import { cropFrameLayout, handleDragValue, segmentDrag, type FrameRect, type SegmentPress } from './cropEditing';
+import { cropFrameLayout, handleDragValue, segmentDrag, type FrameRect, type SegmentPress } from '../cropEditing';
 
 const HANDLES: { edge: Edge; name: string }[] = [
   { edge: 'top', name: 'Adjust top crop' },

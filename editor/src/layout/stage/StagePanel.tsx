@@ -1,30 +1,25 @@
-import { useCallback, useLayoutEffect, useRef, useState } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { isSelected, selectBox, type EditorStore } from '../../state';
-import type { FrameStore } from '../../frame/frameState';
+import type { FrameStore } from '../../state/frameState';
 import { createStage, type StageController } from './controller';
-import { TransitionDurationField } from '../../motion/controls/TransitionDurationField';
 import { CanvasActions } from './CanvasActions';
 import { GridControls } from './GridControls';
 import { installFocusReturn } from './focusReturn';
 import { sourceLabel } from './labels';
 import { stageSketch, type StageSketch as Sketch } from './sketch';
 import { StageSketch } from './StageSketch';
-import { RecallButtons } from '../../presets/RecallButtons';
-import type { RecallClient } from '../../presets/recall';
-import type { PreviewClient } from '../../presets/previewPlayer';
 
 interface StagePanelProps {
   store: EditorStore;
   frame: FrameStore;
   onStage(stage: StageController | null): void;
-  client: RecallClient & PreviewClient;
+  /** The other features' controls in the stage's header, after its own: the page chooses them. */
+  children?: ReactNode;
 }
 
 /** Builds the stage once for the view's life, with its key handling, and selects box 1. */
-export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
+export function StagePanel({ store, frame, onStage, children }: StagePanelProps) {
   const holder = useRef<HTMLDivElement>(null);
-  const built = useRef<StageController | null>(null);
-  const currentStage = useCallback(() => built.current, []);
   // The first render draws the stage as markup, so the page's first frame, made from this render when
   // the page is built, shows it; the stage takes its place as soon as it is built.
   const labelFor = useCallback((source: number) => sourceLabel(source, frame.getState().inputNames), [frame]);
@@ -74,10 +69,8 @@ export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
     // every view of the store render once more before the first paint.
     if (!isSelected(store.getState(), 0)) selectBox(store, 0);
     setSketch(null);
-    built.current = stage;
     onStage(stage);
     return () => {
-      built.current = null;
       onStage(null);
       window.removeEventListener('keydown', onKey);
       window.removeEventListener('resize', fitSoon);
@@ -94,8 +87,7 @@ export function StagePanel({ store, frame, onStage, client }: StagePanelProps) {
       <header className="stage-header">
         <CanvasActions store={store} />
         <GridControls store={store} />
-        <TransitionDurationField store={store} />
-        <RecallButtons store={store} frame={frame} client={client} stage={currentStage} />
+        {children}
       </header>
       {/* Focusable, so that a clicked control can hand the keys back to the stage. */}
       <div className="stage-holder" ref={holder} tabIndex={-1} data-testid="stage">

@@ -2,7 +2,8 @@ import type { BoxGeometry, CropAspect, Edge, GridSettings } from '../types';
 import { boxToStageRect } from '../geometry';
 import { applyCropAspectLock, lockedRatio, naturalCropAspect } from '../cropAspect';
 import { gridColumns, gridRows, gridSubdivisionsInUse, snapToGrid } from '../grid';
-import { clamp, CROP_HORIZONTAL_FULL, CROP_VERTICAL_FULL, EDIT_STAGE, roundHalfUp } from '../units';
+import { CROP_HORIZONTAL_FULL, CROP_VERTICAL_FULL, EDIT_STAGE, roundHalfUp } from '../units';
+import { clamp } from '../../util/clamp';
 import { deepCopy } from '../../util/clone';
 
 export type CropHandle = 'ml' | 'mr' | 'mt' | 'mb';

@@ -1,6 +1,6 @@
 import { setTransitionDuration, type EditorState, type EditorStore } from '../../state';
 import { useStoreSelection } from '../../state/useStore';
-import { NumberField } from '../../layout/box-editor/NumberField';
+import { NumberField } from '../../widgets/NumberField';
 import { MAX_TRANSITION_DURATION_MS } from '../state';
 
 // The service refuses a move longer than an hour; a typed duration it would refuse is not stored.

@@ -10,7 +10,7 @@ import {
   type EditorStore,
 } from '../../state';
 import { useStoreState } from '../../state/useStore';
-import { NumberField } from '../../layout/box-editor/NumberField';
+import { NumberField } from '../../widgets/NumberField';
 import { BEHAVIORS, EASINGS } from '../names';
 import { durationPercentText, formatFraction, windowTimesRow } from '../timing';
 import { Timeline } from './Timeline';

@@ -1,3 +1,6 @@
+/** Offers a file's text for the user to save, named and typed. */
+export type OfferDownload = (fileName: string, text: string, mediaType: string) => void;
+
 /**
  * Offers text as the page's own download. Inside the Shell the web view hands the download to the
  * Shell, which saves it; a plain browser saves it as it does any download. The address stays valid

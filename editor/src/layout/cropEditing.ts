@@ -1,7 +1,8 @@
-import type { BoxCrop, BoxGeometry, CropAspect, Edge } from '../types';
-import { visibleStageRect } from '../geometry';
-import { naturalCropAspect } from '../cropAspect';
-import { clamp, CROP_HORIZONTAL_FULL, CROP_VERTICAL_FULL, EDIT_STAGE, HALF_OUTPUT_HEIGHT, HALF_OUTPUT_WIDTH, roundHalfUp, SIZE_RANGE } from '../units';
+import type { BoxCrop, BoxGeometry, CropAspect, Edge } from './types';
+import { visibleStageRect } from './geometry';
+import { naturalCropAspect } from './cropAspect';
+import { CROP_HORIZONTAL_FULL, CROP_VERTICAL_FULL, EDIT_STAGE, HALF_OUTPUT_HEIGHT, HALF_OUTPUT_WIDTH, roundHalfUp, SIZE_RANGE } from './units';
+import { clamp } from '../util/clamp';
 
 const { width: W, height: H } = EDIT_STAGE;
 

@@ -6,8 +6,8 @@ import {
   keepVisibleFrame,
   segmentDrag,
   visibleResolution,
-} from '../../../src/layout/box-editor/cropEditing';
-import { visibleStageRect } from '../../../src/layout/geometry';
+} from '../../src/layout/cropEditing';
+import { visibleStageRect } from '../../src/layout/geometry';
 
 const frame = { left: 100, top: 50, width: 320, height: 180 };
 const crop = (left: number, right: number, top = 0, bottom = 0) => ({ top, right, bottom, left });

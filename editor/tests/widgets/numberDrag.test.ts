@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { draggedValueText, precisionOf, stepOf, stepsTravelled } from '../../../src/layout/box-editor/numberDrag';
+import { draggedValueText, precisionOf, stepOf, stepsTravelled } from '../../src/widgets/numberDrag';
 
 describe('dragging number fields', () => {
   it.each([

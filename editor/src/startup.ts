@@ -1,18 +1,18 @@
-import type { OrvantaBridge } from '../client/bridge';
-import type { ServiceClient } from '../client/service';
-import { setError, type EditorStore } from '../state';
-import { setPresetLibrary } from '../presets/loading';
-import { subscribeShellEvents, type ShellEventHandlers } from './shellEvents';
-import { createStatusMonitor, type FrameClient, type StatusMonitor } from './statusMonitor';
-import { takeCompanionLanAnswer, type FrameStore } from './frameState';
-import { createUpdateChecker, type UpdateNoticeStore } from './updateCheck';
-import { afterFirstFrame } from '../util/afterFirstFrame';
-import { followDualEngine } from '../presets/engineChoice';
+import type { OrvantaBridge } from './client/bridge';
+import type { ServiceClient } from './client/service';
+import { setError, type EditorStore } from './state';
+import { setPresetLibrary } from './presets/loading';
+import { subscribeShellEvents, type ShellEventHandlers } from './frame/shellEvents';
+import { createStatusMonitor, type FrameClient, type StatusMonitor } from './frame/statusMonitor';
+import { takeCompanionLanAnswer, type FrameStore } from './state/frameState';
+import { createUpdateChecker, type UpdateNoticeStore } from './frame/updateCheck';
+import { afterFirstFrame } from './util/afterFirstFrame';
+import { followDualEngine } from './presets/engineChoice';
 import {
   createSelectionReporter,
   startSelectionReports,
   type SelectionReporter,
-} from '../presets/selectionReport';
+} from './presets/selectionReport';
 
 /** The frame's reads, the library read of the start-up and the selection report. */
 export type StartupClient = FrameClient & Pick<ServiceClient, 'listPresets' | 'reportEditorSelection'>;

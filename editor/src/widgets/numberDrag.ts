@@ -1,4 +1,4 @@
-import { clamp } from '../units';
+import { clamp } from '../util/clamp';
 
 /** Pixels of vertical pointer travel per step. */
 export const PIXELS_PER_STEP = 5;

@@ -1,5 +1,5 @@
 import type { AtemStatus, CompanionLanSettings, SwitcherState } from '../client/records';
-import { createStore, type Store } from '../state/store';
+import { createStore, type Store } from './store';
 import type { Result } from '../util/result';
 
 export interface SourceChoice {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { acceptsTyped, rangeText } from '../../../src/layout/box-editor/NumberField';
+import { acceptsTyped, rangeText } from '../../src/widgets/NumberField';
 
 describe('typed values', () => {
   const size = { min: 70, max: 1000 };

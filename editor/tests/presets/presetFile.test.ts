@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { PresetRecord } from '../../src/client/records';
-import { NOT_A_PRESET, parsePresetFile, presetFileName, PRESET_FILE_MEDIA_TYPE, serializePresetFile } from '../../src/documents';
+import { NOT_A_PRESET, parsePresetFile, presetFileName, PRESET_FILE_MEDIA_TYPE, serializePresetFile } from '../../src/presets/presetFile';
 import { buildSuperSourceRecord, defaultPoses } from '../../src/layout';
 import { buildMotionRecord, defaultMotionState } from '../../src/motion';
 
