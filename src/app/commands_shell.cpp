@@ -13,6 +13,11 @@ void register_shell_commands(Dispatcher& dispatcher) {
     return Json(nullptr);
   });
   // The exit request is queued, so the Editor gets its answer before the shutdown begins.
+  (void)dispatcher.add("set_show_title", [](const AppHandle& app, const Json& args) -> CommandResult {
+    if (auto shown = show_title(app, args.at("name").get<std::string>(), args.at("unsaved").get<bool>()); !shown)
+      return fail(shown.error());
+    return Json(nullptr);
+  });
   (void)dispatcher.add("approve_quit", [](const AppHandle& app, const Json&) -> CommandResult {
     app.request_exit(0);
     return Json(nullptr);

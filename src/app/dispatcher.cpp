@@ -18,6 +18,7 @@ const std::vector<CommandSpec>& command_table() {
       {"set_menu_bar_icon", {{"enabled", ArgType::Boolean}}, Runs::Sync},
       {"set_launch_at_login", {{"enabled", ArgType::Boolean}}, Runs::Sync},
       {"open_logs_folder", {}, Runs::Sync},
+      {"set_show_title", {{"name", ArgType::Text}, {"unsaved", ArgType::Boolean}}, Runs::Sync},
   };
   return table;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The Editor's commands: the twelve names, their argument tables and where each runs. Arguments are
+// The Editor's commands: their names, their argument tables and where each runs. Arguments are
 // checked here, before any command runs, so a command body can read them without checking again.
 #include <functional>
 #include <map>

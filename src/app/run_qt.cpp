@@ -15,10 +15,12 @@
 #include "app/shell_state.h"
 #include "app/startup.h"
 #include "documents/state.h"
+#include "documents/window_place.h"
 #include "host/login_items.h"
 #include "host/qt/app_icon.h"
 #include "host/qt/qt_host.h"
 #include "host/qt/scheme_handler.h"
+#include "logging/log.h"
 #include "update/update_feed.h"
 #include "update/update_host.h"
 #include "util/paths.h"
@@ -49,6 +51,25 @@ Result<std::vector<QImage>> render_window_icon() {
   auto images = host::qt::render_icon_sizes(file.readAll());
   if (images.empty()) return fail(file.fileName().toStdString() + " is not a valid SVG");
   return images;
+}
+
+// The window opens where it stood when the Shell last ended, if a screen still shows it; otherwise
+// at the first launch's size, placed by the system.
+void restore_window_place(host::qt::QtHost& host, const std::filesystem::path& file) {
+  auto stored = documents::load_window_place(file);
+  if (!stored) {
+    logging::log(logging::Level::Warn, "host", stored.error());
+    return;
+  }
+  if (!*stored) return;
+  if (auto placed = documents::place_on_screens(**stored, host.screen_areas())) host.place_main_window(*placed);
+}
+
+void keep_window_place(const host::qt::QtHost& host, const std::filesystem::path& file) {
+  const auto place = host.main_window_place();
+  if (!place) return;
+  if (auto saved = documents::save_window_place(file, *place); !saved)
+    logging::log(logging::Level::Warn, "host", saved.error());
 }
 
 }  // namespace
@@ -117,8 +138,11 @@ int run(int argc, char** argv) {
     QApplication::setWindowIcon(host::qt::icon_from_images(*drawn));
   else
     std::fprintf(stderr, "Could not load the window icon: %s\n", drawn.error().c_str());
+  const std::filesystem::path place_file = *data_dir / documents::kWindowPlaceFile;
+  restore_window_place(*host, place_file);
   host->show_main_window();
   const int code = QApplication::exec();
+  keep_window_place(*host, place_file);
   host->shut_down_web_engine();
   // The shutdown has already stopped the service; skip the rest of the teardown: the pools' workers
   // may still be parked in waits that no longer matter.

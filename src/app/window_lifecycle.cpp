@@ -25,6 +25,18 @@ bool page_cannot_answer(const AppHandle& app, const char* what) {
 
 bool menu_bar_icon_visible(const AppHandle& app) { return app.host().tray().can_be_seen(host::kTrayIcon); }
 
+std::string window_title(const std::string& show_name) {
+  if (show_name.empty()) return kAppName;
+  return show_name + " \u2014 " + kAppName;
+}
+
+Status show_title(const AppHandle& app, const std::string& show_name, bool unsaved) {
+  host::Window* window = app.window(host::kMainWindow);
+  if (!window) return fail("Main window is not available");
+  window->set_title(window_title(show_name), unsaved);
+  return success();
+}
+
 Status install_close_handler(const AppHandle& app) {
   host::Window* window = app.window(host::kMainWindow);
   if (!window) return fail("Main window is not available");

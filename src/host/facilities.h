@@ -11,6 +11,22 @@
 
 namespace orvanta::host {
 
+// A rectangle in the desktop's logical pixels.
+struct Area {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const Area&) const = default;
+};
+
+// Where the window stands: its normal (not maximised) inner area, and whether it is maximised.
+struct WindowPlace {
+  Area area;
+  bool maximized = false;
+  bool operator==(const WindowPlace&) const = default;
+};
+
 class Window {
  public:
   virtual ~Window() = default;
@@ -22,6 +38,8 @@ class Window {
   virtual bool is_visible() const = 0;
   // Called for every close request; returning false prevents the close.
   virtual void on_close_requested(std::function<bool()> handler) = 0;
+  // The title bar's text, and the platform's mark for unsaved changes.
+  virtual void set_title(const std::string& title, bool modified) = 0;
 };
 
 struct FileFilter {

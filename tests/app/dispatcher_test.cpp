@@ -35,9 +35,9 @@ class DispatcherTest : public ::testing::Test {
   std::atomic<int> runs{0};
 };
 
-TEST(CommandTable, HasTheTwelveCommandsWithTheirArguments) {
+TEST(CommandTable, HasTheCommandsWithTheirArguments) {
   const auto& table = command_table();
-  ASSERT_EQ(table.size(), 12u);
+  ASSERT_EQ(table.size(), 13u);
   std::map<std::string, std::vector<std::string>> args;
   for (const auto& c : table)
     for (const auto& a : c.args) args[c.name].push_back(a.name);
@@ -46,6 +46,7 @@ TEST(CommandTable, HasTheTwelveCommandsWithTheirArguments) {
   EXPECT_EQ(args["record_recent_file"], (std::vector<std::string>{"path"}));
   EXPECT_EQ(args["set_menu_bar_icon"], (std::vector<std::string>{"enabled"}));
   EXPECT_EQ(args["set_launch_at_login"], (std::vector<std::string>{"enabled"}));
+  EXPECT_EQ(args["set_show_title"], (std::vector<std::string>{"name", "unsaved"}));
   for (const char* async_name : {"check_daemon", "save_show_file", "read_recent_show_file"}) {
     auto it = std::find_if(table.begin(), table.end(), [&](const CommandSpec& c) { return c.name == async_name; });
     ASSERT_NE(it, table.end());

@@ -130,6 +130,29 @@ TEST(ApproveClose, AFailingCloseResetsTheFlagAndAnswersTheText) {
   EXPECT_EQ(approve_close(l.app).error(), "Main window is not available");
 }
 
+TEST(ShowTitle, TheTitleNamesTheShowAndMarksItsUnsavedChanges) {
+  Lifecycle l;
+  struct Case {
+    const char* name;
+    bool unsaved;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"", false, "Orvanta"},
+      {"Morning News", true, "Morning News \u2014 Orvanta"},
+      {"Morning News", false, "Morning News \u2014 Orvanta"},
+      {"", true, "Orvanta"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(show_title(l.app, c.name, c.unsaved));
+    EXPECT_EQ(l.host->main_window.title, c.title);
+    EXPECT_EQ(l.host->main_window.modified, c.unsaved);
+  }
+  l.host->remove_main_window();
+  EXPECT_EQ(show_title(l.app, "Morning News", false).error(), "Main window is not available");
+}
+
 TEST(ApproveClose, SwitchingTheIconChangesTheNextApproval) {
   Lifecycle l;
   l.show_icon();

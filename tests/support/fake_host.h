@@ -27,6 +27,12 @@ class FakeWindow : public host::Window {
   Status close() override;
   bool is_visible() const override { return visible; }
   void on_close_requested(std::function<bool()> handler) override { close_handler = std::move(handler); }
+  void set_title(const std::string& text, bool is_modified) override {
+    record("set_title " + text + (is_modified ? " (modified)" : ""));
+    std::lock_guard lock(mutex_);
+    title = text;
+    modified = is_modified;
+  }
 
   std::vector<std::string> calls() const;
   // The next window operation fails with this text (once).
@@ -39,6 +45,8 @@ class FakeWindow : public host::Window {
   std::function<void(const std::string&)> observer;
   std::atomic<bool> visible{true};
   std::atomic<bool> closed{false};
+  std::string title = "Orvanta";
+  bool modified = false;
 
  private:
   void record(const std::string& call);

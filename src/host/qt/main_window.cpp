@@ -40,6 +40,22 @@ Status MainWindow::close() {
 
 bool MainWindow::is_visible() const { return isVisible(); }
 
+void MainWindow::set_title(const std::string& title, bool modified) {
+  // "[*]" is where Qt draws the unsaved mark; on macOS it marks the close button instead.
+  setWindowTitle(QString::fromStdString(title) + QStringLiteral("[*]"));
+  setWindowModified(modified);
+}
+
+WindowPlace MainWindow::place() const {
+  const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+  return {{normal.x(), normal.y(), normal.width(), normal.height()}, isMaximized()};
+}
+
+void MainWindow::set_place(const WindowPlace& place) {
+  setGeometry(place.area.x, place.area.y, place.area.width, place.area.height);
+  if (place.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (close_handler_ && !close_handler_()) {
     event->ignore();

@@ -23,6 +23,12 @@ class MainWindow : public QMainWindow, public Window {
   Status close() override;
   bool is_visible() const override;
   void on_close_requested(std::function<bool()> handler) override { close_handler_ = std::move(handler); }
+  void set_title(const std::string& title, bool modified) override;
+
+  // The normal (not maximised) inner area and the maximised state, as the next start should restore them.
+  WindowPlace place() const;
+  // Puts a window not yet shown at `place`; it shows maximised when the place says so.
+  void set_place(const WindowPlace& place);
 
  Q_SIGNALS:
   void closedForGood();

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QThread>
@@ -246,6 +247,24 @@ void QtHost::load_editor_page() {
 
 void QtHost::show_main_window() {
   if (window_) window_->QMainWindow::show();
+}
+
+std::vector<Area> QtHost::screen_areas() const {
+  std::vector<Area> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect available = screen->availableGeometry();
+    areas.push_back({available.x(), available.y(), available.width(), available.height()});
+  }
+  return areas;
+}
+
+std::optional<WindowPlace> QtHost::main_window_place() const {
+  if (!window_) return std::nullopt;
+  return window_->place();
+}
+
+void QtHost::place_main_window(const WindowPlace& place) {
+  if (window_) window_->set_place(place);
 }
 
 void QtHost::shut_down_web_engine() {

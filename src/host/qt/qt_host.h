@@ -75,6 +75,12 @@ class QtHost : public QObject, public Host {
   // page's commands reach the Shell only through the event loop.
   void load_editor_page();
   void show_main_window();
+  // The available area of every screen the desktop has now, in logical pixels.
+  std::vector<Area> screen_areas() const;
+  // Where the main window stands now; none once it is gone.
+  std::optional<WindowPlace> main_window_place() const;
+  // Before the window is shown: where it opens.
+  void place_main_window(const WindowPlace& place);
   void set_app_event_handlers(AppEventHandlers handlers) { handlers_ = std::move(handlers); }
   // Tears the page and its profile down; the engine writes their storage out on its own threads.
   void release_web_engine();
