@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include "app/startup.h"
@@ -22,6 +23,13 @@ namespace {
 
 MenuItem item(std::string id, std::string label, std::string accelerator = {}, MenuRole role = MenuRole::None) {
   return MenuItem{std::move(id), std::move(label), std::move(accelerator), true, role, {}};
+}
+
+// An item whose key the page handles: the page keeps the key while a text field is being typed in.
+MenuItem page_key_item(std::string id, std::string label, std::string accelerator) {
+  MenuItem made = item(std::move(id), std::move(label), std::move(accelerator));
+  made.key_for_page = true;
+  return made;
 }
 
 // A platform item: the Qt layer supplies its key sequence and its action on the page or the window.
@@ -106,6 +114,7 @@ Result<Menu> build_menu(const AppHandle&, const std::vector<std::string>& recent
       item("file_open_show", "Open Show...", "CmdOrCtrl+O"),
       submenu("Open Recent", open_recent_items(recent)),
       item("file_save_show", "Save Show", "CmdOrCtrl+S"),
+      item("file_save_show_as", "Save Show As\u2026", "CmdOrCtrl+Shift+S"),
   }));
   menu.items.push_back(submenu("Edit", {
       standard(MenuRole::Undo, "Undo"),
@@ -115,6 +124,14 @@ Result<Menu> build_menu(const AppHandle&, const std::vector<std::string>& recent
       standard(MenuRole::Copy, "Copy"),
       standard(MenuRole::Paste, "Paste"),
       standard(MenuRole::SelectAll, "Select All"),
+  }));
+  menu.items.push_back(submenu("Show", {
+      page_key_item("show_new_preset", "New", "CmdOrCtrl+N"),
+      page_key_item("show_preview", "Preview", "CmdOrCtrl+P"),
+      page_key_item("show_apply", "Apply", "CmdOrCtrl+Return"),
+      MenuItem::separator(),
+      page_key_item("show_next_preset", "Next Preset", "Alt+Down"),
+      page_key_item("show_previous_preset", "Previous Preset", "Alt+Up"),
   }));
   menu.items.push_back(submenu("View", {
       standard(MenuRole::FullScreen, "Full Screen"),
@@ -130,7 +147,15 @@ Status install_app_menu(const AppHandle& app, const std::vector<std::string>& re
 }
 
 void handle_menu_event(const AppHandle& app, const std::string& id) {
-  if (id == "file_open_show") {
+  // The show's actions are the page's; the menu only offers them with their keys.
+  static const std::map<std::string, std::string> page_actions = {
+      {"file_save_show_as", "native-menu-save-show-as"},   {"show_new_preset", "native-menu-new-preset"},
+      {"show_preview", "native-menu-preview"},             {"show_apply", "native-menu-apply"},
+      {"show_next_preset", "native-menu-next-preset"},     {"show_previous_preset", "native-menu-previous-preset"},
+  };
+  if (const auto action = page_actions.find(id); action != page_actions.end()) {
+    (void)app.emit(action->second);
+  } else if (id == "file_open_show") {
     (void)app.emit("native-menu-open-show");
   } else if (id == "file_save_show") {
     (void)app.emit("native-menu-save-show");

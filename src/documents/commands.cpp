@@ -49,14 +49,21 @@ CommandAnswer read_recent_show_file(const host::AppHandle& app, const std::strin
   }
   auto text = read_text_file(path);
   if (!text) return fail("Could not read recent show: " + text.error());
+  // The show came from the user's own list: saving it again writes straight back to its file.
+  if (auto allowed = app.state<AllowedPaths>()) allowed->add(path);
   return json(std::move(*text));
 }
 
 CommandAnswer record_recent_file(const host::AppHandle& app, const std::string& path) {
   auto recent = need<RecentFilesState>(app, "The recent files list");
   if (!recent) return fail(recent.error());
+  auto allowed = need<AllowedPaths>(app, "The list of picked paths");
+  if (!allowed) return fail(allowed.error());
   auto files = (*recent)->files.lock();
   if (!files) return fail(files.error());
+  // Only a file the user chose may join the list: a listed file can be read back and saved over.
+  const bool listed = std::find((**files).begin(), (**files).end(), path) != (**files).end();
+  if (!listed && !(*allowed)->contains(path)) return fail(kNotChosen);
   **files = with_recent_file(std::move(**files), path);
   if (auto written = write_recent_files((*recent)->path, **files); !written) return fail(written.error());
   // The lock stays held through the rebuild, so the list, the file and the menu change together.

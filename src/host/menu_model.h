@@ -17,8 +17,11 @@ struct MenuItem {
   bool enabled = true;
   MenuRole role = MenuRole::None;
   std::vector<MenuItem> children;  // non-empty: a submenu
+  // The page handles this item's key itself (so a text field being typed in keeps it): the menu shows
+  // the accelerator, and choosing the item still sends its id, but the key press goes to the page.
+  bool key_for_page = false;
 
-  static MenuItem separator() { return MenuItem{"", "", "", true, MenuRole::Separator, {}}; }
+  static MenuItem separator() { return MenuItem{"", "", "", true, MenuRole::Separator, {}, false}; }
 };
 
 struct Menu {

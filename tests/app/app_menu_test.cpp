@@ -50,13 +50,13 @@ std::vector<std::string> describe(const std::vector<MenuItem>& items) {
 
 std::string role(MenuRole r) { return std::to_string(static_cast<int>(r)); }
 
-TEST(BuildMenu, FourSubmenusWithTheirItemsIdentifiersAcceleratorsAndRoles) {
+TEST(BuildMenu, FiveSubmenusWithTheirItemsIdentifiersAcceleratorsAndRoles) {
   auto host = std::make_shared<testing::FakeHost>();
   auto menu = build_menu(AppHandle(host), {});
   ASSERT_TRUE(menu);
   std::vector<std::string> titles;
   for (const auto& top : menu->items) titles.push_back(top.label);
-  EXPECT_EQ(titles, (std::vector<std::string>{"Orvanta", "File", "Edit", "View"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Orvanta", "File", "Edit", "Show", "View"}));
   const std::string none = role(MenuRole::None);
   EXPECT_EQ(describe(submenu(*menu, "Orvanta").children),
             (std::vector<std::string>{"|About Orvanta||on|" + role(MenuRole::About), "—",
@@ -66,7 +66,20 @@ TEST(BuildMenu, FourSubmenusWithTheirItemsIdentifiersAcceleratorsAndRoles) {
   EXPECT_EQ(describe(submenu(*menu, "File").children),
             (std::vector<std::string>{"file_open_show|Open Show...|CmdOrCtrl+O|on|" + none,
                                       "|Open Recent||on|" + none + "|submenu",
-                                      "file_save_show|Save Show|CmdOrCtrl+S|on|" + none}));
+                                      "file_save_show|Save Show|CmdOrCtrl+S|on|" + none,
+                                      "file_save_show_as|Save Show As\u2026|CmdOrCtrl+Shift+S|on|" + none}));
+  // The show's keys are the page's: it keeps them while a text field is typed in.
+  const auto& show = submenu(*menu, "Show").children;
+  EXPECT_EQ(describe(show), (std::vector<std::string>{"show_new_preset|New|CmdOrCtrl+N|on|" + none,
+                                                      "show_preview|Preview|CmdOrCtrl+P|on|" + none,
+                                                      "show_apply|Apply|CmdOrCtrl+Return|on|" + none, "—",
+                                                      "show_next_preset|Next Preset|Alt+Down|on|" + none,
+                                                      "show_previous_preset|Previous Preset|Alt+Up|on|" + none}));
+  for (const auto& item : show)
+    EXPECT_EQ(item.key_for_page, item.role != MenuRole::Separator) << item.id;
+  for (const auto& top : menu->items)
+    if (top.label != "Show")
+      for (const auto& item : top.children) EXPECT_FALSE(item.key_for_page) << item.id;
   EXPECT_EQ(describe(submenu(*menu, "Edit").children),
             (std::vector<std::string>{"|Undo||on|" + role(MenuRole::Undo), "|Redo||on|" + role(MenuRole::Redo), "—",
                                       "|Cut||on|" + role(MenuRole::Cut), "|Copy||on|" + role(MenuRole::Copy),
@@ -163,6 +176,12 @@ TEST_F(MenuDispatch, EachIdentifierSendsItsEventsAndMakesItsWindowCallsInOrder) 
   const Case cases[] = {
       {"file_open_show", {"emit native-menu-open-show"}},
       {"file_save_show", {"emit native-menu-save-show"}},
+      {"file_save_show_as", {"emit native-menu-save-show-as"}},
+      {"show_new_preset", {"emit native-menu-new-preset"}},
+      {"show_preview", {"emit native-menu-preview"}},
+      {"show_apply", {"emit native-menu-apply"}},
+      {"show_next_preset", {"emit native-menu-next-preset"}},
+      {"show_previous_preset", {"emit native-menu-previous-preset"}},
       {"app_check_for_updates", {"emit native-menu-check-for-updates"}},
       {"app_preferences", then(forward, "emit native-menu-preferences")},
       {"app_quit", then(forward, "emit native-quit-requested")},

@@ -33,6 +33,13 @@ class DocumentCommands : public ::testing::Test {
  protected:
   void SetUp() override { register_startup_state(app_, data_.path(), false); }
 
+  // As the open and save dialogs do with the path the user picked.
+  void pick(const std::string& path) { app_.state<AllowedPaths>()->add(path); }
+  CommandAnswer record_picked(const std::string& path) {
+    pick(path);
+    return record_recent_file(app_, path);
+  }
+
   std::shared_ptr<FakeHost> host_ = std::make_shared<FakeHost>();
   host::AppHandle app_{host_};
   TempDir data_;
@@ -65,8 +72,8 @@ TEST_F(DocumentCommands, RecordThenReadAndPickTheMostRecent) {
   std::ofstream(newer) << "newer show";
   EXPECT_TRUE(get_most_recent_file(app_)->is_null());
 
-  ASSERT_TRUE(record_recent_file(app_, older));
-  ASSERT_TRUE(record_recent_file(app_, newer));
+  ASSERT_TRUE(record_picked(older));
+  ASSERT_TRUE(record_picked(newer));
   EXPECT_EQ(slurp(data_ / "recent-files.json"), "[\n  \"" + newer + "\",\n  \"" + older + "\"\n]");
   EXPECT_EQ(*get_most_recent_file(app_), json(newer));
   EXPECT_EQ(*read_recent_show_file(app_, older), json("older show"));
@@ -82,7 +89,7 @@ TEST_F(DocumentCommands, RecordThenReadAndPickTheMostRecent) {
 TEST_F(DocumentCommands, ReadRefusesAnythingNotOnTheListAsExactText) {
   const std::string listed = (shows_ / "Gala.orvanta").string();
   std::ofstream(listed) << "show";
-  ASSERT_TRUE(record_recent_file(app_, listed));
+  ASSERT_TRUE(record_picked(listed));
   std::string upper = listed;
   upper.replace(upper.size() - 12, 4, "GALA");
   for (const std::string& other : {listed + "/", upper, (shows_ / "./Gala.orvanta").string(), std::string("/etc/passwd")}) {
@@ -91,6 +98,30 @@ TEST_F(DocumentCommands, ReadRefusesAnythingNotOnTheListAsExactText) {
   }
   std::ofstream(listed, std::ios::trunc) << "Gal\xE1";
   EXPECT_EQ(read_recent_show_file(app_, listed).error(), "Could not read recent show: stream did not contain valid UTF-8");
+}
+
+TEST_F(DocumentCommands, OnlyAChosenFileJoinsTheListAndAShowReadFromItCanBeSavedBack) {
+  const std::string typed = (shows_ / "Typed.orvanta").string();
+  const std::string listed = (shows_ / "Listed.orvanta").string();
+  std::ofstream(listed) << "listed show";
+  // A path the page made up can neither join the list nor, through it, be read or saved over.
+  for (const std::string& path : {typed, std::string("/etc/passwd")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(record_recent_file(app_, path).error(), kNotChosen);
+    EXPECT_EQ(read_recent_show_file(app_, path).error(), kNotRecent);
+  }
+  EXPECT_EQ(slurp(data_ / "recent-files.json"), "") << "nothing was recorded";
+
+  // A listed file stays recordable in a later run, where no dialog picked it.
+  std::ofstream(data_ / "recent-files.json") << json::array({listed}).dump();
+  auto later = std::make_shared<FakeHost>();
+  host::AppHandle next_run(later);
+  register_startup_state(next_run, data_.path(), false);
+  EXPECT_EQ(save_show_file(next_run, listed, "new").error(), kNotPicked) << "not read yet";
+  EXPECT_TRUE(record_recent_file(next_run, listed));
+  EXPECT_EQ(*read_recent_show_file(next_run, listed), json("listed show"));
+  ASSERT_TRUE(save_show_file(next_run, listed, "saved back"));
+  EXPECT_EQ(slurp(listed), "saved back");
 }
 
 TEST_F(DocumentCommands, RecordingRebuildsTheMenuUnderTheLockAndReportsFailures) {
@@ -108,12 +139,12 @@ TEST_F(DocumentCommands, RecordingRebuildsTheMenuUnderTheLockAndReportsFailures)
   };
   app_.manage(hook);
 
-  ASSERT_TRUE(record_recent_file(app_, "/a.orvanta"));
-  ASSERT_TRUE(record_recent_file(app_, "/b.orvanta"));
+  ASSERT_TRUE(record_picked("/a.orvanta"));
+  ASSERT_TRUE(record_picked("/b.orvanta"));
   EXPECT_EQ(rebuilt, (std::vector<std::vector<std::string>>{{"/a.orvanta"}, {"/b.orvanta", "/a.orvanta"}}));
 
   menu_failure = "Could not build the menu";
-  EXPECT_EQ(record_recent_file(app_, "/c.orvanta").error(), "Could not build the menu");
+  EXPECT_EQ(record_picked("/c.orvanta").error(), "Could not build the menu");
   EXPECT_EQ(slurp(data_ / "recent-files.json"), "[\n  \"/c.orvanta\",\n  \"/b.orvanta\",\n  \"/a.orvanta\"\n]")
       << "list and file are updated even when the menu is not";
 }
@@ -130,6 +161,7 @@ TEST(DocumentCommandsWithoutFolder, AFailedWriteKeepsTheListAndSkipsTheMenu) {
     return success();
   };
   app.manage(hook);
+  app.state<AllowedPaths>()->add("/a.orvanta");
   EXPECT_EQ(record_recent_file(app, "/a.orvanta").error(), "No such file or directory");
   EXPECT_EQ(rebuilds, 0);
   auto list = app.state<RecentFilesState>()->files.lock();
@@ -139,7 +171,7 @@ TEST(DocumentCommandsWithoutFolder, AFailedWriteKeepsTheListAndSkipsTheMenu) {
 TEST_F(DocumentCommands, PoisonedLocksAreReportedNotFatal) {
   poison(app_.state<RecentFilesState>()->files);
   poison(app_.state<PreferencesState>()->menu_bar_icon);
-  EXPECT_EQ(record_recent_file(app_, "/a").error(), kPoisonedLock);
+  EXPECT_EQ(record_picked("/a").error(), kPoisonedLock);
   EXPECT_EQ(read_recent_show_file(app_, "/a").error(), kPoisonedLock);
   EXPECT_TRUE(get_most_recent_file(app_)->is_null());
   EXPECT_EQ(get_preferences(app_).error(), kPoisonedLock);

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QWebEngineView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -22,6 +24,7 @@
 #include "app/shell_state.h"
 #include "app/window_lifecycle.h"
 #include "fake_host.h"
+#include "host/qt/menu_bar.h"
 #include "host/qt/qt_host.h"
 #include "qt_app.h"
 #include "service/daemon_state.h"
@@ -117,11 +120,14 @@ TEST_F(QtMenus, TheModelIsDrawnIntoTheMenuBarWithItsKeysAndLiteralLabels) {
 
   QStringList titles;
   for (QAction* action : bar()->actions()) titles << action->text();
-  EXPECT_EQ(titles, (QStringList{"Orvanta", "File", "Edit", "View"}));
+  EXPECT_EQ(titles, (QStringList{"Orvanta", "File", "Edit", "Show", "View"}));
   EXPECT_EQ(drawn(top("Orvanta")), (std::vector<std::string>{"About Orvanta", "—", "Preferences... [Ctrl+,]", "—",
                                                              "Check for updates", "Quit Orvanta [Ctrl+Q]"}));
   EXPECT_EQ(drawn(top("File")),
-            (std::vector<std::string>{"Open Show... [Ctrl+O]", "Open Recent >", "Save Show [Ctrl+S]"}));
+            (std::vector<std::string>{"Open Show... [Ctrl+O]", "Open Recent >", "Save Show [Ctrl+S]",
+                                      "Save Show As\u2026 [Ctrl+Shift+S]"}));
+  EXPECT_EQ(drawn(top("Show")), (std::vector<std::string>{"New [Ctrl+N]", "Preview [Ctrl+P]", "Apply [Ctrl+Return]",
+                                                          "—", "Next Preset [Alt+Down]", "Previous Preset [Alt+Up]"}));
   QMenu* recent = item(top("File"), "Open Recent")->menu();
   EXPECT_EQ(drawn(recent), (std::vector<std::string>{"Rock & Roll.orvanta", "Gone.orvanta off"}));
   EXPECT_EQ(recent->actions()[0]->text(), "Rock && Roll.orvanta") << "the '&' must not become a mnemonic";
@@ -145,6 +151,31 @@ TEST_F(QtMenus, TheModelIsDrawnIntoTheMenuBarWithItsKeysAndLiteralLabels) {
   EXPECT_EQ(item(top("Orvanta"), "Quit Orvanta")->menuRole(), QAction::QuitRole);
 }
 
+// A shortcut request is what Qt sends before it lets a menu take a key; accepting it hands the key to
+// the focused widget, the page, instead.
+bool handed_to_page(QWidget* window, QWidget* target, QKeyCombination keys) {
+  QKeyEvent request(QEvent::ShortcutOverride, keys.key(), keys.keyboardModifiers());
+  request.ignore();
+  return give_key_to_page(target, &request, window) && request.isAccepted();
+}
+
+TEST_F(QtMenus, TheShowMenusKeysGoToThePageWhateverHasTheFocus) {
+  ASSERT_TRUE(app::install_app_menu(app, {}));
+  auto* window = dynamic_cast<MainWindow*>(host->window(kMainWindow));
+  QWidget* page = window->view();
+  const auto handed = [&](QWidget* target, QKeyCombination keys) { return handed_to_page(window, target, keys); };
+  for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_N, Qt::CTRL | Qt::Key_P, Qt::CTRL | Qt::Key_Return,
+                                     Qt::ALT | Qt::Key_Down, Qt::ALT | Qt::Key_Up})
+    EXPECT_TRUE(handed(page, keys)) << QKeySequence(keys).toString().toStdString();
+  // The menu's own items keep their keys; a key no item has is nobody's business here.
+  for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::Key_O, Qt::CTRL | Qt::Key_Q,
+                                     Qt::ALT | Qt::Key_Left, Qt::CTRL | Qt::Key_Enter})
+    EXPECT_FALSE(handed(page, keys)) << QKeySequence(keys).toString().toStdString();
+  // Another window's keys are its own.
+  QWidget other;
+  EXPECT_FALSE(handed(&other, Qt::CTRL | Qt::Key_N));
+}
+
 TEST_F(QtMenus, ChoosingAnItemHandsItsIdToTheHandlerAndARebuildReplacesTheBar) {
   const std::string present = (profile / "First.orvanta").string();
   std::ofstream(present) << "{}";
@@ -153,11 +184,13 @@ TEST_F(QtMenus, ChoosingAnItemHandsItsIdToTheHandlerAndARebuildReplacesTheBar) {
   item(top("Orvanta"), "Check for updates")->trigger();
   item(item(top("File"), "Open Recent")->menu(), "First.orvanta")->trigger();
   item(top("File"), "Save Show")->trigger();
-  EXPECT_EQ(chosen, (std::vector<std::string>{"app_check_for_updates", "file_open_recent_0", "file_save_show"}));
+  item(top("Show"), "Apply")->trigger();
+  EXPECT_EQ(chosen, (std::vector<std::string>{"app_check_for_updates", "file_open_recent_0", "file_save_show",
+                                              "show_apply"}));
 
   ASSERT_TRUE(app::install_app_menu(app, {}));
   ASSERT_TRUE(testing::run_event_loop_until([&] { return old_file.isNull(); })) << "the old menus must go";
-  EXPECT_EQ(bar()->actions().size(), 4);
+  EXPECT_EQ(bar()->actions().size(), 5);
   EXPECT_EQ(drawn(item(top("File"), "Open Recent")->menu()), std::vector<std::string>{"No Recent Files off"});
 }
 

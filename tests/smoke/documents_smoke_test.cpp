@@ -26,26 +26,37 @@ TEST(DocumentsSmoke, RecentFilesAndTheFileGatesThroughThePage) {
   const fs::path show = home / "Gala.orvanta";
   std::ofstream(show) << "{\"the\": \"show\"}";
 
+  const fs::path other = home / "Other.orvanta";
+  std::ofstream(other) << "{}";
+
   ShellProcess shell(kShell, home);
+  // The show was saved in an earlier run; nothing picked it in a dialog in this one.
+  fs::create_directories(shell.data_dir());
+  std::ofstream(shell.data_dir() / "recent-files.json") << json::array({show.string()}).dump();
   DevToolsClient page;
   ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page));
   auto invoke = [&](const std::string& command, const std::string& args) {
     return page.evaluate("window.__ORVANTA__.invoke('" + command + "', " + args + ")");
   };
 
-  Evaluation nothing_yet = invoke("get_most_recent_file", "{}");
-  EXPECT_TRUE(nothing_yet.ok) << nothing_yet.value;
-  EXPECT_TRUE(nothing_yet.value.is_null()) << nothing_yet.value;
+  // A path the page names itself joins no list, so it can neither be read nor saved over through it.
+  Evaluation typed_in = invoke("record_recent_file", "{ path: " + js_string(other.string()) + " }");
+  EXPECT_FALSE(typed_in.ok);
+  EXPECT_EQ(typed_in.value, "The show file was not chosen in a dialog or from the recent files list");
 
+  EXPECT_EQ(invoke("get_most_recent_file", "{}").value, show.string());
   Evaluation recorded = invoke("record_recent_file", "{ path: " + js_string(show.string()) + " }");
   ASSERT_TRUE(recorded.ok) << recorded.value;
   EXPECT_TRUE(recorded.value.is_null());
-  EXPECT_EQ(invoke("get_most_recent_file", "{}").value, show.string());
   EXPECT_EQ(slurp(shell.data_dir() / "recent-files.json"), "[\n  " + js_string(show.string()) + "\n]");
 
   Evaluation read = invoke("read_recent_show_file", "{ path: " + js_string(show.string()) + " }");
   EXPECT_TRUE(read.ok) << read.value;
   EXPECT_EQ(read.value, "{\"the\": \"show\"}");
+  // Once read, the show saves straight back to its own file.
+  Evaluation saved_back = invoke("save_show_file", "{ path: " + js_string(show.string()) + ", contents: '{\"saved\": 1}' }");
+  EXPECT_TRUE(saved_back.ok) << saved_back.value;
+  EXPECT_EQ(slurp(show), "{\"saved\": 1}");
 
   Evaluation unlisted = invoke("read_recent_show_file", "{ path: " + js_string((home / "Other.orvanta").string()) + " }");
   EXPECT_FALSE(unlisted.ok);

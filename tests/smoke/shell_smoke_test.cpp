@@ -26,6 +26,11 @@ class ShellSmoke : public SmokeHome {
 
 TEST_F(ShellSmoke, PageAnswersThroughTheBridgeAndSigtermExitsCleanly) {
   ShellProcess shell(kShell, home);
+  // A show that is not UTF-8, on the recent list from an earlier run.
+  std::ofstream(home / "latin1.orvanta", std::ios::binary) << "caf\xe9";
+  const std::string latin1 = (home / "latin1.orvanta").string();
+  fs::create_directories(shell.data_dir());
+  std::ofstream(shell.data_dir() / "recent-files.json") << json::array({latin1}).dump();
   DevToolsClient page;
   ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page));
 
@@ -46,8 +51,6 @@ TEST_F(ShellSmoke, PageAnswersThroughTheBridgeAndSigtermExitsCleanly) {
   EXPECT_NE(bad_args.value.get<std::string>().find("enabled"), std::string::npos);
 
   // A file that is not UTF-8 is refused with a message, not a broken answer.
-  std::ofstream(home / "latin1.orvanta", std::ios::binary) << "caf\xe9";
-  const std::string latin1 = (home / "latin1.orvanta").string();
   ASSERT_TRUE(page.evaluate("window.__ORVANTA__.invoke('record_recent_file', { path: '" + latin1 + "' })").ok);
   Evaluation read = page.evaluate("window.__ORVANTA__.invoke('read_recent_show_file', { path: '" + latin1 + "' })");
   EXPECT_FALSE(read.ok);

@@ -88,6 +88,18 @@ void connect_platform_item(QAction* action, QMenu* menu, MenuRole role, QWebEngi
   }
 }
 
+// Marks the actions whose key press belongs to the page.
+constexpr const char* kKeyForPage = "orvantaKeyForPage";
+
+bool is_page_key(const QKeyEvent* key, const QWidget* window) {
+  for (const QAction* action : window->findChildren<QAction*>()) {
+    if (!action->property(kKeyForPage).toBool()) continue;
+    for (const QKeySequence& sequence : action->shortcuts())
+      if (key->keyCombination() == sequence[0] && sequence.count() == 1) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 QString literal_label(const std::string& label) {
@@ -115,6 +127,7 @@ void fill_menu(QMenu* menu, const std::vector<MenuItem>& items, QWebEngineView* 
     action->setEnabled(item.enabled);
     if (!item.accelerator.empty()) action->setShortcut(shortcut(item.accelerator));
     else if (auto keys = standard_keys(item.role); !keys.isEmpty()) action->setShortcuts(keys);
+    if (item.key_for_page) action->setProperty(kKeyForPage, true);
     const bool platform_item = item.id.empty() && item.role != MenuRole::None;
     if (platform_item && view) {
       connect_platform_item(action, menu, item.role, view);
@@ -124,11 +137,15 @@ void fill_menu(QMenu* menu, const std::vector<MenuItem>& items, QWebEngineView* 
   }
 }
 
-bool give_undo_key_to_page(QObject* watched, QEvent* event, const QWidget* window) {
+bool give_key_to_page(QObject* watched, QEvent* event, const QWidget* window) {
   if (event->type() != QEvent::ShortcutOverride || !window) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != window) return false;
   auto* key = static_cast<QKeyEvent*>(event);
+  if (is_page_key(key, window)) {
+    event->accept();
+    return true;
+  }
   if (!key->matches(QKeySequence::Undo) && !key->matches(QKeySequence::Redo)) return false;
   // An editable element keeps the engine's own handling: its undo is the text's.
   QInputMethodQueryEvent query(Qt::ImEnabled);

@@ -24,10 +24,11 @@ QString literal_label(const std::string& label);
 void fill_menu(QMenu* menu, const std::vector<MenuItem>& items, QWebEngineView* view,
                const std::function<void(const std::string&)>& on_item);
 
-// The Edit menu's Undo and Redo shortcuts would take Ctrl/Cmd-Z (with Shift, or Ctrl-Y) before the page
-// sees it unless the focus is in an editable element, and the stage's own undo listens for that key.
-// True when `event` is such a shortcut request aimed at `window` while no editable element has the
-// focus; it is then accepted, so the key reaches the page as an ordinary key press.
-bool give_undo_key_to_page(QObject* watched, QEvent* event, const QWidget* window);
+// A menu shortcut would take its key before the page sees it. True when `event` is a shortcut request
+// aimed at `window` that belongs to the page, which is then accepted, so the key reaches the page as an
+// ordinary key press: the key of an item marked `key_for_page` always (the page applies its own rule
+// for text fields), and the Edit menu's Undo and Redo (Ctrl/Cmd-Z, with Shift, or Ctrl-Y) while no
+// editable element has the focus, since the stage's own undo listens for that key.
+bool give_key_to_page(QObject* watched, QEvent* event, const QWidget* window);
 
 }  // namespace orvanta::host::qt

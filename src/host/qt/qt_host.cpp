@@ -344,7 +344,7 @@ void QtHost::window_closed() {
 }
 
 bool QtHost::eventFilter(QObject* watched, QEvent* event) {
-  if (give_undo_key_to_page(watched, event, window_.data())) return true;
+  if (give_key_to_page(watched, event, window_.data())) return true;
   if (watched == qApp && event->type() == QEvent::Quit && !exiting_) {
     // The system's own quit (Dock, log out): hold it back and go through the clean shutdown.
     request_exit(0);
