@@ -90,7 +90,7 @@ async function withStandInShell(page: Page, failListen: boolean): Promise<void> 
     w.__fire = (name: string, payload: unknown) => handlers.get(name)?.forEach((h) => h(payload));
     w.__ORVANTA__ = {
       invoke: (command: string) =>
-        command === 'check_daemon' || command === 'get_most_recent_file'
+        command === 'check_daemon' || command === 'get_most_recent_file' || command === 'set_show_title'
           ? Promise.resolve(null)
           : command === 'get_app_version'
             ? Promise.resolve('1.0.11')

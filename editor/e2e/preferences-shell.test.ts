@@ -30,7 +30,7 @@ async function standInShell(page: Page, script: ShellScript): Promise<void> {
     };
     const answer = async (command: string, args: unknown) => {
       // No recent show to restore at start-up.
-      if (command === 'check_daemon' || command === 'get_most_recent_file') return null;
+      if (command === 'check_daemon' || command === 'get_most_recent_file' || command === 'set_show_title') return null;
       if (command === 'get_app_version') return '1.0.11';
       calls.push({ command, args });
       const refusal = s.refusals?.[command];

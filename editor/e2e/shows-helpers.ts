@@ -18,9 +18,11 @@ export interface StandInShell {
   saved: Record<string, string>;
   /** Commands that fail, with the Shell's text. */
   refuse: Record<string, string>;
+  /** What the page last told the window's title (not recorded among the calls). */
+  title: { name: string; unsaved: boolean } | null;
 }
 
-export type ShellSetup = Partial<Omit<StandInShell, 'calls' | 'saved'>>;
+export type ShellSetup = Partial<Omit<StandInShell, 'calls' | 'saved' | 'title'>>;
 
 /**
  * Stands in for the Shell's bridge, installed before the page's scripts: its dialogs answer what
@@ -41,11 +43,12 @@ export async function installStandInShell(page: Page, setup: ShellSetup = {}): P
       recent: [] as string[],
       saved: {} as Record<string, string>,
       refuse: {} as Record<string, string>,
+      title: null as { name: string; unsaved: boolean } | null,
       ...initial,
       finishSave: () => releaseSave?.(),
     };
     const record = (command: string, args: unknown) => {
-      if (command !== 'check_daemon') shell.calls.push({ command, args });
+      if (command !== 'check_daemon' && command !== 'set_show_title') shell.calls.push({ command, args });
     };
     const answer = (command: string, args: Record<string, unknown>): unknown => {
       if (command in shell.refuse) throw shell.refuse[command];
@@ -54,6 +57,9 @@ export async function installStandInShell(page: Page, setup: ShellSetup = {}): P
         case 'check_daemon':
         case 'approve_close':
         case 'approve_quit':
+          return null;
+        case 'set_show_title':
+          shell.title = { name: String(args.name), unsaved: Boolean(args.unsaved) };
           return null;
         case 'get_app_version':
           return '1.0.11';

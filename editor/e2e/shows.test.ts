@@ -75,9 +75,17 @@ test.describe('saving', () => {
     });
     expect(shell.recent).toEqual([SAVED]);
 
-    await changeShell(page, { savePick: OTHER });
+    // The show has its file now: Save writes straight back to it, Save As asks, starting from it.
     await fire(page, 'native-menu-save-show');
+    await expect.poll(async () => (await commandsAsked(page)).filter((c) => c === 'save_show_file')).toHaveLength(2);
+    expect((await commandsAsked(page)).filter((c) => c === 'dialog.save')).toHaveLength(1);
+    expect(await savedText(page)).toBe(first);
+    await changeShell(page, { savePick: OTHER });
+    await fire(page, 'native-menu-save-show-as');
     expect(await savedText(page, OTHER)).toBe(first);
+    const asked = (await readShell(page)).calls.filter((call) => call.command === 'dialog.save');
+    expect(asked.map((call) => (call.args as { defaultPath: string }).defaultPath)).toEqual(['orvanta-show.orvanta', SAVED]);
+    await expect.poll(async () => (await readShell(page)).title).toEqual({ name: 'Other', unsaved: false });
     // Saved: a close goes through at once.
     await fire(page, 'native-close-requested');
     await expect.poll(() => approvals(page)).toEqual(['approve_close']);

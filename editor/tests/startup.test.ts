@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { OrvantaBridge } from '../src/client/bridge';
 import { startFrame } from '../src/startup';
+import { SHELL_EVENTS } from '../src/frame/shellEvents';
 import { bannerError, createEditorStore } from '../src/state';
 import { createFrameStore } from '../src/state/frameState';
 import { fail, ok } from '../src/util/result';
@@ -92,9 +93,9 @@ describe('start-up and going away', () => {
     running.stop();
     finish();
     await vi.advanceTimersByTimeAsync(0);
-    expect(unlistened).toHaveLength(9);
+    expect(unlistened).toHaveLength(SHELL_EVENTS.length);
 
-    // One subscription refused: its failure is reported, and the eight that were made are still
+    // One subscription refused: its failure is reported, and the others that were made are still
     // cancelled when the view goes.
     const partlyUnlistened: string[] = [];
     const partEditor = createEditorStore();
@@ -108,7 +109,7 @@ describe('start-up and going away', () => {
     expect(bannerError(partEditor.getState())).toEqual({ slot: 'connectionError', message: 'no such event' });
     expect(partlyUnlistened).toHaveLength(0);
     half.stop();
-    expect(partlyUnlistened).toHaveLength(8);
+    expect(partlyUnlistened).toHaveLength(SHELL_EVENTS.length - 1);
 
     const editor = createEditorStore();
     const refused = startFrame({ client: scriptedClient().client, editor, frame: createFrameStore(), bridge: bridgeWith(() => Promise.reject('no channel')) });

@@ -35,8 +35,11 @@ async function rememberWorkingCopy(context: ShowContext): Promise<Result<Working
   return ok({ records: records.value, settings: settings.value });
 }
 
-/** Makes the service hold the show's presets and settings, or leaves it as it was. */
-export async function replaceShow(context: ShowContext, text: string): Promise<boolean> {
+/**
+ * Makes the service hold the show's presets and settings, or leaves it as it was. `path` is the file
+ * the show came from, which "Save Show" then writes back to.
+ */
+export async function replaceShow(context: ShowContext, text: string, path: string | null): Promise<boolean> {
   const { editor, frame, client } = context;
   setError(editor, 'actionError', null);
   const failOpen = (message: string) => {
@@ -70,6 +73,7 @@ export async function replaceShow(context: ShowContext, text: string): Promise<b
     s.flags.stageEdited = false;
     s.flags.libraryChanged = false;
     s.flags.connectionSettingsChanged = false;
+    s.showFile = path;
   });
   frame.update((s) => {
     s.frameRateHz = stored.value.frameRateHz;
@@ -105,7 +109,7 @@ export async function openShowText(context: ShowContext, text: string, path: str
     });
     return;
   }
-  if (await replaceShow(context, text)) await recordRecent(context, path);
+  if (await replaceShow(context, text, path)) await recordRecent(context, path);
 }
 
 /** The show that waited behind the prompt, now that the user let it through. */
@@ -115,7 +119,7 @@ export async function resumePendingOpen(context: ShowContext): Promise<void> {
     s.pendingOpen = null;
   });
   if (!pending) return;
-  if (await replaceShow(context, pending.text)) await recordRecent(context, pending.path);
+  if (await replaceShow(context, pending.text, pending.path)) await recordRecent(context, pending.path);
 }
 
 export const OPEN_FILTERS = [{ name: SHOW_FILTER_NAME, extensions: [SHOW_EXTENSION, 'json'] }];

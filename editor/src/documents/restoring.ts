@@ -8,7 +8,7 @@ import type { ShowContext } from './showContext';
 
 export const RESTORE_FAILED = 'Could not restore the recent show: ';
 
-type Decision = { kind: 'none' } | { kind: 'same' } | { kind: 'open'; text: string; path: string };
+type Decision = { kind: 'none' } | { kind: 'same'; path: string } | { kind: 'open'; text: string; path: string };
 
 async function ask<T>(work: () => Promise<T>): Promise<Result<T>> {
   try {
@@ -41,7 +41,7 @@ async function decide(context: ShowContext): Promise<Result<Decision>> {
     presets: records.value,
   };
   const same = showsEqual(held, show.value) && !hasUnsavedChanges(editor.getState());
-  return ok(same ? { kind: 'same' } : { kind: 'open', text, path });
+  return ok(same ? { kind: 'same', path } : { kind: 'open', text, path });
 }
 
 /**
@@ -61,6 +61,13 @@ export async function restoreMostRecentShow(context: ShowContext): Promise<void>
     // Presets that belong to no saved show count as unsaved.
     if (libraryHeld()) setFlag(editor, 'libraryChanged', true);
     return;
+  }
+  if (decision.value.kind === 'same') {
+    // The service holds this very show: saving it goes back to its file.
+    const { path } = decision.value;
+    editor.update((s) => {
+      s.showFile = path;
+    });
   }
   if (decision.value.kind === 'open') {
     setFlag(editor, 'libraryChanged', true);

@@ -30,8 +30,17 @@ function withStageOverride(library: ShowLibrary, records: PresetRecord[], state:
   });
 }
 
-/** Writes the text where the user says; inside the Shell the file also joins the recent list. */
-async function writeShowText(context: ShowContext, text: string): Promise<SaveOutcome> {
+/**
+ * "save" writes straight back to the show's own file when it has one; "saveAs" always asks where,
+ * starting from that file.
+ */
+export type SaveMode = 'save' | 'saveAs';
+
+/**
+ * Writes the text to the show's file or where the user says; inside the Shell the file also joins
+ * the recent list and becomes the show's file.
+ */
+async function writeShowText(context: ShowContext, text: string, mode: SaveMode): Promise<SaveOutcome> {
   const { bridge } = context;
   if (!bridge) {
     try {
@@ -41,13 +50,20 @@ async function writeShowText(context: ShowContext, text: string): Promise<SaveOu
     }
     return 'saved';
   }
+  const showFile = context.editor.getState().showFile;
   try {
-    const path = await bridge.dialog.save({
-      defaultPath: DEFAULT_SHOW_FILE_NAME,
-      filters: [{ name: SHOW_FILTER_NAME, extensions: [SHOW_EXTENSION] }],
-    });
+    const path =
+      mode === 'save' && showFile !== null
+        ? showFile
+        : await bridge.dialog.save({
+            defaultPath: showFile ?? DEFAULT_SHOW_FILE_NAME,
+            filters: [{ name: SHOW_FILTER_NAME, extensions: [SHOW_EXTENSION] }],
+          });
     if (path === null || path === undefined || path === '') return 'cancelled';
     await bridge.invoke('save_show_file', { path, contents: text });
+    context.editor.update((s) => {
+      s.showFile = path;
+    });
     // The file is written, but a show missing from the recent list would not come back at start-up.
     await bridge.invoke('record_recent_file', { path });
   } catch (reason) {
@@ -60,14 +76,14 @@ async function writeShowText(context: ShowContext, text: string): Promise<SaveOu
  * Saves the working copy: the stage is stored in the library first, then every record is gathered
  * and written as one show. The flags are cleared only once the show is safely written.
  */
-export async function saveShow(context: ShowContext): Promise<SaveOutcome> {
+export async function saveShow(context: ShowContext, mode: SaveMode = 'save'): Promise<SaveOutcome> {
   // One save at a time: a second request while one runs would open a second save dialog.
   if (context.prompt.getState().saving) return 'cancelled';
   context.prompt.update((s) => {
     s.saving = true;
   });
   try {
-    return await saveShowNow(context);
+    return await saveShowNow(context, mode);
   } finally {
     context.prompt.update((s) => {
       s.saving = false;
@@ -75,7 +91,7 @@ export async function saveShow(context: ShowContext): Promise<SaveOutcome> {
   }
 }
 
-async function saveShowNow(context: ShowContext): Promise<SaveOutcome> {
+async function saveShowNow(context: ShowContext, mode: SaveMode): Promise<SaveOutcome> {
   const { editor, frame, client } = context;
   setError(editor, 'actionError', null);
 
@@ -96,7 +112,7 @@ async function saveShowNow(context: ShowContext): Promise<SaveOutcome> {
   const settings: ShowSettings = { frameRateHz, atemHost: atemHostField.trim() };
   const text = serializeShow(settings, records);
 
-  const written = await writeShowText(context, text);
+  const written = await writeShowText(context, text, mode);
   if (written !== 'saved') return written;
   editor.update((s) => {
     s.flags.stageEdited = false;

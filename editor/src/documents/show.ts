@@ -7,6 +7,14 @@ import { canonicalJson, compareText } from '../util/canonicalJson';
 export const SHOW_EXTENSION = 'orvanta';
 export const DEFAULT_SHOW_FILE_NAME = 'orvanta-show.orvanta';
 
+/** The show's name as the window's title shows it: its file's name without the show extension. */
+export function showNameOf(path: string | null): string {
+  if (!path) return '';
+  const name = path.split(/[\\/]/).pop() ?? '';
+  const suffix = `.${SHOW_EXTENSION}`;
+  return name.toLowerCase().endsWith(suffix) && name.length > suffix.length ? name.slice(0, -suffix.length) : name;
+}
+
 export interface ShowSettings {
   frameRateHz: number;
   atemHost: string;

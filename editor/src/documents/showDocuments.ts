@@ -6,6 +6,7 @@ import type { EditorStore } from '../state';
 import { showPromptFor } from './leaving';
 import { asksForDebugPrompt, createClosePromptStore } from './closePromptState';
 import { restoreMostRecentShow } from './restoring';
+import { followShowTitle } from './showTitle';
 import type { ShowClient, ShowContext, ShowLibrary } from './showContext';
 import { showEventHandlers } from './showEvents';
 
@@ -36,8 +37,13 @@ export function createShowDocuments(deps: {
         if (asksForDebugPrompt(search)) showPromptFor(context, 'close');
         return;
       }
+      const bridge = context.bridge;
+      const stopFollowing = followShowTitle(context.editor, bridge);
       await firstReads.catch(() => undefined);
-      if (!present()) return;
+      if (!present()) {
+        stopFollowing();
+        return;
+      }
       await restoreMostRecentShow(context);
     },
   };

@@ -4,6 +4,12 @@ export const SHELL_EVENTS = [
   'native-menu-open-show',
   'native-menu-open-recent',
   'native-menu-save-show',
+  'native-menu-save-show-as',
+  'native-menu-new-preset',
+  'native-menu-preview',
+  'native-menu-apply',
+  'native-menu-next-preset',
+  'native-menu-previous-preset',
   'native-menu-check-for-updates',
   'native-menu-preferences',
   'daemon-error',
@@ -21,7 +27,7 @@ export interface Subscriptions {
 }
 
 /**
- * Subscribes to all nine events at once. The handlers are looked up when an event arrives, so a
+ * Subscribes to every event at once. The handlers are looked up when an event arrives, so a
  * feature that registers its handler later still receives it.
  */
 export function subscribeShellEvents(

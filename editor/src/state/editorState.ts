@@ -39,6 +39,8 @@ export interface EditorState {
   recallSummary: string;
   /** Raised by every Apply click; only the latest click's answer is shown. */
   recallSequence: number;
+  /** The file the show was opened from or last saved to; "Save Show" writes straight back to it. */
+  showFile: string | null;
 }
 
 export type EditorStore = Store<EditorState>;
@@ -72,6 +74,7 @@ export function initialEditorState(): EditorState {
     previewRunning: false,
     recallSummary: '',
     recallSequence: 0,
+    showFile: null,
   };
 }
 

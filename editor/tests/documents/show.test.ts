@@ -7,6 +7,7 @@ import {
   NOT_A_SHOW,
   parseShow,
   serializeShow,
+  showNameOf,
   showsEqual,
   type ShowDocument,
 } from '../../src/documents';
@@ -152,5 +153,19 @@ describe('showsEqual', () => {
     const without = base();
     delete (without.settings as Partial<ShowDocument['settings']>).atemHost;
     expect(showsEqual(withHost, without)).toBe(true);
+  });
+});
+
+describe('the show\u2019s name', () => {
+  it.each([
+    [null, ''],
+    ['/shows/Gala.orvanta', 'Gala'],
+    ['/shows/Gala.ORVANTA', 'Gala'],
+    ['/shows/Gala.json', 'Gala.json'],
+    ['/shows/.orvanta', '.orvanta'],
+    ['/shows/Late show.v2.orvanta', 'Late show.v2'],
+    ['C:\\Shows\\Gala.orvanta', 'Gala'],
+  ])('%s is %j', (path, name) => {
+    expect(showNameOf(path)).toBe(name);
   });
 });

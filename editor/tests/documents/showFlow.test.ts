@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { createServiceClient, REPLACE_CONNECTION_LOST, REPLACE_UNSUPPORTED } from '../../src/client';
 import { promptCancel, promptDontSave, promptSave, requestLeave } from '../../src/documents/leaving';
 import { openShowText, replaceShow } from '../../src/documents/opening';
@@ -6,6 +6,7 @@ import { restoreMostRecentShow } from '../../src/documents/restoring';
 import { saveShow } from '../../src/documents/saving';
 import { NOT_A_SHOW, parseShow, serializeShow } from '../../src/documents/show';
 import { createShowDocuments, type ShowDocuments } from '../../src/documents/showDocuments';
+import { followShowTitle } from '../../src/documents/showTitle';
 import { createFrameStore, type FrameStore } from '../../src/state/frameState';
 import { libraryOperations } from '../../src/presets/library';
 import { setPresetLibrary } from '../../src/presets/loading';
@@ -187,7 +188,7 @@ describe('opening a show', () => {
     for (const key of failingRollbacks) service.refuse.set(key, [null, 500]);
     const show = serializeShow({ frameRateHz: 50, atemHost: 'gala' }, [storedRecord('s-1', 'Show one')]);
 
-    expect(await replaceShow(context(), show)).toBe(false);
+    expect(await replaceShow(context(), show, null)).toBe(false);
     expect(state().errors.actionError).toMatch(new RegExp(message));
     if (!failingRollbacks.includes('PUT /presets')) expect(serviceIds()).toEqual(['w-1', 'w-2']);
     if (!failingRollbacks.includes('PUT /settings')) expect(service.settings).toEqual({ frameRateHz: 25, atemHost: '127.0.0.1', mockSuperSourceCount: 2 });
@@ -298,6 +299,102 @@ describe('saving a show', () => {
   });
 });
 
+describe('the show\u2019s own file', () => {
+  const saveCommands = () => shell.commands().filter((command) => command === 'dialog.save' || command === 'save_show_file');
+  const savedTo = () => shell.calls.filter((call) => call.command === 'save_show_file').map((call) => call.args!.path);
+
+  it('Save writes straight back to the file the show came from; Save As asks, starting from it', async () => {
+    const sources: [how: string, open: () => Promise<void>][] = [
+      ['opened', () => openShowText(context(), otherShow(), PATH)],
+      ['restored as it is', async () => {
+        holding(storedRecord('s-1', 'Show one', 400), storedRecord('s-2', 'Show two'));
+        frame.update((s) => {
+          s.frameRateHz = 50;
+          s.atemHostField = '127.0.0.1';
+        });
+        shell.answers.get_most_recent_file = () => PATH;
+        shell.answers.read_recent_show_file = () => serializeShow({ frameRateHz: 50, atemHost: '127.0.0.1' }, service.records);
+        await restoreMostRecentShow(context());
+      }],
+    ];
+    for (const [how, open] of sources) {
+      setUp();
+      await open();
+      expect(state().showFile, how).toBe(PATH);
+      shell.calls.length = 0;
+      expect(await saveShow(context()), how).toBe('saved');
+      expect(saveCommands(), how).toEqual(['save_show_file']);
+      expect(savedTo(), how).toEqual([PATH]);
+
+      shell.calls.length = 0;
+      shell.savePick = '/shows/Copy.orvanta';
+      expect(await saveShow(context(), 'saveAs'), how).toBe('saved');
+      expect(saveCommands(), how).toEqual(['dialog.save', 'save_show_file']);
+      expect(shell.calls.find((call) => call.command === 'dialog.save')!.args!.defaultPath, how).toBe(PATH);
+      expect(state().showFile, how).toBe('/shows/Copy.orvanta');
+
+      shell.calls.length = 0;
+      await saveShow(context());
+      expect(savedTo(), how).toEqual(['/shows/Copy.orvanta']);
+    }
+  });
+
+  it('a new show asks where the first time, then saves to where it went; a cancelled Save As keeps the file', async () => {
+    holding(storedRecord('a', 'Alpha'));
+    await saveShow(context());
+    expect(saveCommands()).toEqual(['dialog.save', 'save_show_file']);
+    expect(state().showFile).toBe('/shows/Gala.orvanta');
+    shell.calls.length = 0;
+    shell.savePick = null;
+    expect(await saveShow(context(), 'saveAs')).toBe('cancelled');
+    expect(saveCommands()).toEqual(['dialog.save']);
+    expect(state().showFile).toBe('/shows/Gala.orvanta');
+  });
+
+  it('a direct save that fails says why and keeps the changes unsaved', async () => {
+    await openShowText(context(), otherShow(), PATH);
+    setFlag(editor, 'libraryChanged', true);
+    shell.answers.save_show_file = () => Promise.reject('Could not save show: Permission denied');
+    expect(await saveShow(context())).toBe('failed');
+    expect(state().errors.actionError).toBe('Could not save show: Permission denied');
+    expect(state().flags.libraryChanged).toBe(true);
+  });
+
+  it('a refused title says why once and is tried again at the next change of the title', async () => {
+    let asked = 0;
+    shell.answers.set_show_title = () => {
+      asked += 1;
+      return Promise.reject('unknown command set_show_title');
+    };
+    const stop = followShowTitle(editor, shell.bridge);
+    await vi.waitFor(() => expect(state().errors.actionError).toBe('unknown command set_show_title'));
+    await new Promise((settle) => setTimeout(settle, 0));
+    expect(asked).toBe(1);
+    setFlag(editor, 'stageEdited', true);
+    await vi.waitFor(() => expect(asked).toBe(2));
+    stop();
+  });
+
+  it('the window title names the show and marks unsaved changes, told only when they change', async () => {
+    const titles = () => shell.calls.filter((call) => call.command === 'set_show_title').map((call) => call.args);
+    const stop = followShowTitle(editor, shell.bridge);
+    setFlag(editor, 'stageEdited', true);
+    setFlag(editor, 'libraryChanged', true);
+    await openShowText(context(), otherShow(), PATH);
+    await promptDontSave(context());
+    setFlag(editor, 'stageEdited', true);
+    setFlag(editor, 'libraryChanged', true);
+    stop();
+    setFlag(editor, 'stageEdited', false);
+    expect(titles()).toEqual([
+      { name: '', unsaved: false },
+      { name: '', unsaved: true },
+      { name: 'Other', unsaved: false },
+      { name: 'Other', unsaved: true },
+    ]);
+  });
+});
+
 describe('the show restored at start-up', () => {
   const working = () => [storedRecord('w-1', 'Working', 300), storedRecord('w-2', 'Second')];
   const sameShow = () => serializeShow({ frameRateHz: 30, atemHost: '' }, [...working()].reverse());
@@ -350,10 +447,16 @@ describe('the show restored at start-up', () => {
     shell.answers.get_most_recent_file = () => null;
     const started = shows.startUp(reads, '', () => true);
     await Promise.resolve();
-    expect(shell.commands()).toEqual([]);
+    // The window's title follows the show from the start; the restore waits for the first reads.
+    expect(shell.commands()).toEqual(['set_show_title']);
     finishReads();
     await started;
-    expect(shell.commands()).toEqual(['get_most_recent_file']);
+    // No recent show: the presets held belong to no saved show, so the title gains the unsaved mark.
+    expect(shell.commands()).toEqual(['set_show_title', 'get_most_recent_file', 'set_show_title']);
+    expect(shell.calls.filter((call) => call.command === 'set_show_title').map((call) => call.args)).toEqual([
+      { name: '', unsaved: false },
+      { name: '', unsaved: true },
+    ]);
 
     setUp(false);
     await shows.startUp(Promise.resolve(), '?debug-dirty-prompt', () => true);
