@@ -30,7 +30,7 @@ class WindowPlaceSmoke : public XDisplaySmoke {
   }
 
   // The Shell's visible window, found by its title.
-  std::string window_id(const std::string& title = "^Orvanta$") {
+  std::string window_id(const std::string& title = "Orvanta[*]?$") {
     std::string id;
     EXPECT_TRUE(eventually(
         [&] {

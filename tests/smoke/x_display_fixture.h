@@ -36,12 +36,13 @@ class XDisplaySmoke : public SmokeHome {
   }
 
   // The window takes the keyboard as if the user had clicked it; there is no window manager to ask.
+  // Its title ends in "Orvanta", with the unsaved mark while the show has unsaved changes.
   void focus_window(DevToolsClient& page) {
     using namespace std::chrono_literals;
     std::string window;
     ASSERT_TRUE(eventually(
         [&] {
-          const auto found = on_display({"xdotool", "search", "--onlyvisible", "--name", "^Orvanta$"});
+          const auto found = on_display({"xdotool", "search", "--onlyvisible", "--name", "Orvanta[*]?$"});
           std::istringstream(found.output) >> window;
           return found.code == 0 && !window.empty();
         },
