@@ -1,4 +1,4 @@
-import type { CompanionActionDefinitions, DropdownChoice } from '@companion-module/base'
+import type { CompanionActionDefinitions, CompanionInputFieldDropdown, DropdownChoice } from '@companion-module/base'
 import { SUPER_SOURCE_CHOICES } from './library.js'
 import type { OrvantaActions } from './types.js'
 
@@ -10,7 +10,7 @@ export interface RecallControl {
 	recallNeighbour(step: 1 | -1, superSource: unknown): Promise<void>
 }
 
-export function superSourceOption() {
+export function superSourceOption(): CompanionInputFieldDropdown<'superSource', number> {
 	return {
 		type: 'dropdown' as const,
 		id: 'superSource' as const,
@@ -20,7 +20,7 @@ export function superSourceOption() {
 	}
 }
 
-export function presetOption(choices: DropdownChoice<string>[]) {
+export function presetOption(choices: DropdownChoice<string>[]): CompanionInputFieldDropdown<'preset', string> {
 	return {
 		type: 'dropdown' as const,
 		id: 'preset' as const,
@@ -36,24 +36,24 @@ export function actionDefinitions(control: RecallControl): CompanionActionDefini
 			name: 'Recall preset',
 			description: 'Moves the switcher to a stored preset with its stored motion.',
 			options: [presetOption(control.presetChoices()), superSourceOption()],
-			callback: (action) => control.recallPreset(action.options.preset, action.options.superSource),
+			callback: async (action) => control.recallPreset(action.options.preset, action.options.superSource),
 		},
 		recall_selected: {
 			name: "Recall the Editor's selected preset",
 			options: [superSourceOption()],
-			callback: (action) => control.recallSelected(action.options.superSource),
+			callback: async (action) => control.recallSelected(action.options.superSource),
 		},
 		recall_next: {
 			name: 'Recall next preset',
 			description: 'The preset after the last one recalled here, in library order; after the last comes the first.',
 			options: [superSourceOption()],
-			callback: (action) => control.recallNeighbour(1, action.options.superSource),
+			callback: async (action) => control.recallNeighbour(1, action.options.superSource),
 		},
 		recall_previous: {
 			name: 'Recall previous preset',
 			description: 'The preset before the last one recalled here, in library order; before the first comes the last.',
 			options: [superSourceOption()],
-			callback: (action) => control.recallNeighbour(-1, action.options.superSource),
+			callback: async (action) => control.recallNeighbour(-1, action.options.superSource),
 		},
 	}
 }

@@ -40,19 +40,19 @@ export class OrvantaApi {
 		private readonly stopped: AbortSignal,
 	) {}
 
-	presets(): Promise<ApiResult<PresetSummary[]>> {
+	async presets(): Promise<ApiResult<PresetSummary[]>> {
 		return this.request('GET', '/api/v1/companion/presets', undefined, POLL_TIMEOUT_MS, parsePresetList)
 	}
 
-	selection(): Promise<ApiResult<string | null>> {
+	async selection(): Promise<ApiResult<string | null>> {
 		return this.request('GET', '/api/v1/companion/selection', undefined, POLL_TIMEOUT_MS, parseSelection)
 	}
 
-	liveStatus(): Promise<ApiResult<LiveStatus>> {
+	async liveStatus(): Promise<ApiResult<LiveStatus>> {
 		return this.request('GET', '/api/v1/companion/status', undefined, POLL_TIMEOUT_MS, parseLiveStatus)
 	}
 
-	recall(presetId: string, superSourceId: number): Promise<ApiResult<RecallOutcome>> {
+	async recall(presetId: string, superSourceId: number): Promise<ApiResult<RecallOutcome>> {
 		const path = `/api/v1/companion/presets/${encodeURIComponent(presetId)}/recall`
 		return this.request('POST', path, { superSourceId }, RECALL_TIMEOUT_MS, parseRecallOutcome)
 	}

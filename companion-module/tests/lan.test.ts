@@ -27,16 +27,18 @@ afterEach(async () => {
 
 /** The requests that reached for the LAN port since the spy was set up. */
 function lanRequests(): number {
-	return fetchSpy.mock.calls.filter(([url]) => String(url).startsWith(`http://127.0.0.1:${service.lanPort}/`)).length
+	return fetchSpy.mock.calls.filter(([url]) =>
+		(url instanceof Request ? url.url : url.toString()).startsWith(`http://127.0.0.1:${service.lanPort}/`),
+	).length
 }
 
-function lanGet(password: string): Promise<Response> {
+async function lanGet(password: string): Promise<Response> {
 	return fetch(`http://127.0.0.1:${service.lanPort}/api/v1/companion/status`, {
 		headers: { authorization: `Bearer ${password}` },
 	})
 }
 
-const sleep = (ms: number) => new Promise((resume) => setTimeout(resume, ms))
+const sleep = async (ms: number): Promise<void> => new Promise((resume) => setTimeout(resume, ms))
 
 describe('through the LAN listener', () => {
 	it('recalls with the password, which it never writes to the log', async () => {

@@ -43,7 +43,7 @@ export class RecordingHost implements InstanceContext<OrvantaTypes> {
 		this.variableUpdates.push(values)
 		this.variables = { ...this.variables, ...values }
 	}
-	getVariableValue<T extends string>(variableId: T) {
+	getVariableValue<T extends string>(variableId: T): OrvantaVariables[T & keyof OrvantaVariables] {
 		return (this.variables as Record<string, unknown>)[variableId] as OrvantaVariables[T & keyof OrvantaVariables]
 	}
 	checkFeedbacks(feedbackTypes: (keyof OrvantaFeedbacks)[]): void {
@@ -77,13 +77,13 @@ export class RecordingHost implements InstanceContext<OrvantaTypes> {
 	oscSend(): void {
 		throw new Error('the module sends no OSC')
 	}
-	sharedUdpSocketJoin(): Promise<string> {
+	async sharedUdpSocketJoin(): Promise<string> {
 		throw new Error('the module opens no UDP sockets')
 	}
-	sharedUdpSocketLeave(): Promise<void> {
+	async sharedUdpSocketLeave(): Promise<void> {
 		throw new Error('the module opens no UDP sockets')
 	}
-	sharedUdpSocketSend(): Promise<void> {
+	async sharedUdpSocketSend(): Promise<void> {
 		throw new Error('the module opens no UDP sockets')
 	}
 }

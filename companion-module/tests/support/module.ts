@@ -19,7 +19,7 @@ export class ModuleUnderTest {
 
 	async press<K extends keyof OrvantaActions>(actionId: K, options: OrvantaActions[K]['options']): Promise<void> {
 		const definition = this.host.actions[actionId] as
-			{ callback(event: unknown, context: unknown): Promise<void> } | false | undefined
+			{ callback: (event: unknown, context: unknown) => Promise<void> } | false | undefined
 		if (!definition) throw new Error(`no action ${actionId}`)
 		const callback = definition.callback
 		await callback(
@@ -30,7 +30,7 @@ export class ModuleUnderTest {
 
 	isOn<K extends keyof OrvantaFeedbacks>(feedbackId: K, options: OrvantaFeedbacks[K]['options']): boolean {
 		const definition = this.host.feedbacks[feedbackId] as
-			{ callback(event: unknown, context: unknown): boolean } | false | undefined
+			{ callback: (event: unknown, context: unknown) => boolean } | false | undefined
 		if (!definition) throw new Error(`no feedback ${feedbackId}`)
 		const callback = definition.callback
 		return callback(
@@ -54,7 +54,7 @@ export class ModuleUnderTest {
 		await vi.waitFor(check, { timeout: 10_000, interval: 20 })
 	}
 
-	stop(): Promise<void> {
+	async stop(): Promise<void> {
 		return this.instance.destroy()
 	}
 }

@@ -30,7 +30,7 @@ export async function startService(port?: number, lanPort?: number): Promise<Ser
 		port: servicePort,
 		env: { ORVANTA_COMPANION_LAN_PORT: String(lan), ORVANTA_COMPANION_LAN_BIND: '127.0.0.1' },
 	})
-	return { daemon, port: servicePort, lanPort: lan, stop: () => daemon.stop() }
+	return { daemon, port: servicePort, lanPort: lan, stop: async () => daemon.stop() }
 }
 
 async function loopback(port: number, method: string, path: string, body?: unknown): Promise<unknown> {
@@ -44,12 +44,14 @@ async function loopback(port: number, method: string, path: string, body?: unkno
 	return text === '' ? null : JSON.parse(text)
 }
 
+type Box = ReturnType<typeof box>
+
 function box(id: number, enabled: boolean, source: number, size: number) {
 	return { id, enabled, source, x: 0, y: 0, size, cropTop: 0, cropRight: 0, cropBottom: 0, cropLeft: 0 }
 }
 
 /** Box 1 full screen on `source`, the others off: presets that differ in their source tell apart on the switcher. */
-export function fullScreenLayout(source: number) {
+export function fullScreenLayout(source: number): { id: number; boxes: Box[] } {
 	return {
 		id: 0,
 		boxes: [box(0, true, source, 1000), box(1, false, 2, 400), box(2, false, 3, 400), box(3, false, 4, 400)],
