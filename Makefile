@@ -1,8 +1,9 @@
 # The two commands of the project:   make run   (Orvanta with the simulated switcher)   make test   (every test)
+# make lint checks formatting and lint rules alone, without a build; make test runs it too.
 BUILD_DIR := build/default
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all bootstrap configure build run test test-cpp test-editor bench fuzz package clean
+.PHONY: all bootstrap configure build run test test-cpp test-editor lint bench fuzz package clean
 
 all: build
 
@@ -20,6 +21,9 @@ run: build
 
 test: build
 	scripts/run-tests
+
+lint: bootstrap
+	scripts/lint
 
 # Linux: $(BUILD_DIR)/orvanta_<version>_<arch>.deb; macOS: $(BUILD_DIR)/Orvanta-<version>.dmg.
 package: build

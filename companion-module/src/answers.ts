@@ -2,68 +2,71 @@
 // any other shape is refused here so that it can never reach the module's state.
 
 export interface PresetSummary {
-  id: string;
-  name: string;
+	id: string
+	name: string
 }
 
 /** Which stored presets the switcher shows right now, per SuperSource engine (0 and 1). */
 export interface LiveStatus {
-  superSourceIds: number[];
-  liveBySuperSource: Map<number, string[]>;
+	superSourceIds: number[]
+	liveBySuperSource: Map<number, string[]>
 }
 
-export type RecallOutcome = 'completed' | 'superseded' | 'cancelled';
+export type RecallOutcome = 'completed' | 'superseded' | 'cancelled'
 
 function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
+	return typeof value === 'object' && value !== null && !Array.isArray(value)
 }
 
 function isStringList(value: unknown): value is string[] {
-  return Array.isArray(value) && value.every((item) => typeof item === 'string');
+	return Array.isArray(value) && value.every((item) => typeof item === 'string')
 }
 
 export function parsePresetList(value: unknown): PresetSummary[] | undefined {
-  if (!Array.isArray(value)) return undefined;
-  const presets: PresetSummary[] = [];
-  for (const item of value) {
-    if (!isObject(item) || typeof item.id !== 'string' || typeof item.name !== 'string' || item.id === '') return undefined;
-    presets.push({ id: item.id, name: item.name });
-  }
-  return presets;
+	if (!Array.isArray(value)) return undefined
+	const presets: PresetSummary[] = []
+	for (const item of value) {
+		if (!isObject(item) || typeof item.id !== 'string' || typeof item.name !== 'string' || item.id === '')
+			return undefined
+		presets.push({ id: item.id, name: item.name })
+	}
+	return presets
 }
 
 /** The Editor's selected preset id, null for none, undefined for an answer of another shape. */
 export function parseSelection(value: unknown): string | null | undefined {
-  if (!isObject(value) || !('presetId' in value)) return undefined;
-  const id = value.presetId;
-  if (id === null) return null;
-  return typeof id === 'string' && id !== '' ? id : undefined;
+	if (!isObject(value) || !('presetId' in value)) return undefined
+	const id = value.presetId
+	if (id === null) return null
+	return typeof id === 'string' && id !== '' ? id : undefined
 }
 
 export function parseLiveStatus(value: unknown): LiveStatus | undefined {
-  if (!isObject(value) || !isStringList(value.verifiedPresetIds)) return undefined;
-  const ids = value.superSourceIds;
-  if (!Array.isArray(ids) || !ids.every((id) => Number.isInteger(id) && id >= 0)) return undefined;
-  const bySuperSource = value.verifiedPresetIdsBySuperSource;
-  if (!isObject(bySuperSource)) return undefined;
-  const liveBySuperSource = new Map<number, string[]>();
-  for (const [key, live] of Object.entries(bySuperSource)) {
-    const engine = Number(key);
-    if (!/^\d+$/.test(key) || !isStringList(live)) return undefined;
-    liveBySuperSource.set(engine, live);
-  }
-  // The flat list is SuperSource 1's; an engine missing from the map shows nothing.
-  if (!liveBySuperSource.has(0)) liveBySuperSource.set(0, value.verifiedPresetIds);
-  return { superSourceIds: ids as number[], liveBySuperSource };
+	if (!isObject(value) || !isStringList(value.verifiedPresetIds)) return undefined
+	const ids = value.superSourceIds
+	if (!Array.isArray(ids) || !ids.every((id) => Number.isInteger(id) && id >= 0)) return undefined
+	const bySuperSource = value.verifiedPresetIdsBySuperSource
+	if (!isObject(bySuperSource)) return undefined
+	const liveBySuperSource = new Map<number, string[]>()
+	for (const [key, live] of Object.entries(bySuperSource)) {
+		const engine = Number(key)
+		if (!/^\d+$/.test(key) || !isStringList(live)) return undefined
+		liveBySuperSource.set(engine, live)
+	}
+	// The flat list is SuperSource 1's; an engine missing from the map shows nothing.
+	if (!liveBySuperSource.has(0)) liveBySuperSource.set(0, value.verifiedPresetIds)
+	return { superSourceIds: ids as number[], liveBySuperSource }
 }
 
 export function parseRecallOutcome(value: unknown): RecallOutcome | undefined {
-  if (!isObject(value)) return undefined;
-  const result = value.result;
-  return result === 'completed' || result === 'superseded' || result === 'cancelled' ? result : undefined;
+	if (!isObject(value)) return undefined
+	const result = value.result
+	return result === 'completed' || result === 'superseded' || result === 'cancelled' ? result : undefined
 }
 
 /** The sentence of a refusal (`{"error": "..."}`), if the body carries one. */
 export function errorSentence(value: unknown): string | undefined {
-  return isObject(value) && typeof value.error === 'string' && value.error.trim() !== '' ? value.error.trim() : undefined;
+	return isObject(value) && typeof value.error === 'string' && value.error.trim() !== ''
+		? value.error.trim()
+		: undefined
 }

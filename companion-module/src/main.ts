@@ -1,227 +1,234 @@
 // Orvanta's Companion module: recalls stored presets from a control surface and shows what is live.
-import { InstanceBase, InstanceStatus, type CompanionStaticUpgradeScript, type DropdownChoice, type SomeCompanionConfigField } from '@companion-module/base';
-import { actionDefinitions, type RecallControl } from './actions.js';
-import { buttonDefinitions } from './buttons.js';
-import { checkSettings, configFields, type ModuleConfig, type ModuleSecrets } from './config.js';
-import { Connection, type Health, type Snapshot } from './connection.js';
-import { feedbackDefinitions, type FeedbackView } from './feedbacks.js';
-import { currentPreset, neighbour, parseEngine, samePresets } from './library.js';
-import type { OrvantaFeedbacks, OrvantaTypes, OrvantaVariables } from './types.js';
-import { VARIABLE_DEFINITIONS } from './variables.js';
+import {
+	InstanceBase,
+	InstanceStatus,
+	type CompanionStaticUpgradeScript,
+	type DropdownChoice,
+	type SomeCompanionConfigField,
+} from '@companion-module/base'
+import { actionDefinitions, type RecallControl } from './actions.js'
+import { buttonDefinitions } from './buttons.js'
+import { checkSettings, configFields, type ModuleConfig, type ModuleSecrets } from './config.js'
+import { Connection, type Health, type Snapshot } from './connection.js'
+import { feedbackDefinitions, type FeedbackView } from './feedbacks.js'
+import { currentPreset, neighbour, parseEngine, samePresets } from './library.js'
+import type { OrvantaFeedbacks, OrvantaTypes, OrvantaVariables } from './types.js'
+import { VARIABLE_DEFINITIONS } from './variables.js'
 
-export const UpgradeScripts: CompanionStaticUpgradeScript<ModuleConfig, ModuleSecrets>[] = [];
+export const UpgradeScripts: CompanionStaticUpgradeScript<ModuleConfig, ModuleSecrets>[] = []
 
-const EMPTY: Snapshot = { presets: [], selection: null, live: undefined };
+const EMPTY: Snapshot = { presets: [], selection: null, live: undefined }
 
 const STATUS: Record<Health['state'], [InstanceStatus, string]> = {
-  connecting: [InstanceStatus.Connecting, 'connecting'],
-  ok: [InstanceStatus.Ok, 'connected'],
-  unreachable: [InstanceStatus.ConnectionFailure, 'connection failure'],
-  password: [InstanceStatus.BadConfig, 'wrong password'],
-  'locked-out': [InstanceStatus.BadConfig, 'locked out'],
-  'bad-settings': [InstanceStatus.BadConfig, 'bad configuration'],
-  refused: [InstanceStatus.ConnectionFailure, 'connection failure'],
-  malformed: [InstanceStatus.UnknownError, 'unexpected answer'],
-};
+	connecting: [InstanceStatus.Connecting, 'connecting'],
+	ok: [InstanceStatus.Ok, 'connected'],
+	unreachable: [InstanceStatus.ConnectionFailure, 'connection failure'],
+	password: [InstanceStatus.BadConfig, 'wrong password'],
+	'locked-out': [InstanceStatus.BadConfig, 'locked out'],
+	'bad-settings': [InstanceStatus.BadConfig, 'bad configuration'],
+	refused: [InstanceStatus.ConnectionFailure, 'connection failure'],
+	malformed: [InstanceStatus.UnknownError, 'unexpected answer'],
+}
 
 export default class OrvantaInstance extends InstanceBase<OrvantaTypes> implements RecallControl, FeedbackView {
-  private connection: Connection | undefined;
-  private snapshot: Snapshot = EMPTY;
-  private health: Health = { state: 'connecting' };
-  private lastRecall = '';
-  private readonly lastRecalled = new Map<number, string>();
-  private published: Partial<OrvantaVariables> = {};
-  private reportedStatus: string | undefined;
+	private connection: Connection | undefined
+	private snapshot: Snapshot = EMPTY
+	private health: Health = { state: 'connecting' }
+	private lastRecall = ''
+	private readonly lastRecalled = new Map<number, string>()
+	private published: Partial<OrvantaVariables> = {}
+	private reportedStatus: string | undefined
 
-  async init(config: ModuleConfig, _isFirstInit: boolean, secrets: ModuleSecrets): Promise<void> {
-    this.setVariableDefinitions(VARIABLE_DEFINITIONS);
-    await this.connect(config, secrets);
-  }
+	async init(config: ModuleConfig, _isFirstInit: boolean, secrets: ModuleSecrets): Promise<void> {
+		this.setVariableDefinitions(VARIABLE_DEFINITIONS)
+		await this.connect(config, secrets)
+	}
 
-  async configUpdated(config: ModuleConfig, secrets: ModuleSecrets): Promise<void> {
-    await this.connect(config, secrets);
-  }
+	async configUpdated(config: ModuleConfig, secrets: ModuleSecrets): Promise<void> {
+		await this.connect(config, secrets)
+	}
 
-  async destroy(): Promise<void> {
-    await this.connection?.stop();
-    this.connection = undefined;
-  }
+	async destroy(): Promise<void> {
+		await this.connection?.stop()
+		this.connection = undefined
+	}
 
-  getConfigFields(): SomeCompanionConfigField[] {
-    return configFields();
-  }
+	getConfigFields(): SomeCompanionConfigField[] {
+		return configFields()
+	}
 
-  // ---- what the actions do
+	// ---- what the actions do
 
-  presetChoices(): DropdownChoice<string>[] {
-    return this.snapshot.presets.map((preset) => ({ id: preset.id, label: preset.name }));
-  }
+	presetChoices(): DropdownChoice<string>[] {
+		return this.snapshot.presets.map((preset) => ({ id: preset.id, label: preset.name }))
+	}
 
-  async recallPreset(presetId: unknown, superSource: unknown): Promise<void> {
-    const id = typeof presetId === 'string' ? presetId.trim() : '';
-    if (id === '') return this.setLastRecall('Choose a preset to recall.');
-    const engine = parseEngine(superSource);
-    if (engine === undefined) return this.setLastRecall('Choose SuperSource 1 or 2.');
-    const connection = this.usableConnection();
-    if (!connection) return;
-    const answer = await connection.api.recall(id, engine);
-    if (connection !== this.connection) return;
-    if (answer.ok) {
-      this.lastRecalled.set(engine, id);
-      this.setLastRecall(answer.value);
-    } else {
-      this.setLastRecall(answer.failure.message);
-      connection.report(answer.failure);
-    }
-    // The live feedback follows at once, and a preset that has gone leaves the lists.
-    connection.requestPoll();
-  }
+	async recallPreset(presetId: unknown, superSource: unknown): Promise<void> {
+		const id = typeof presetId === 'string' ? presetId.trim() : ''
+		if (id === '') return this.setLastRecall('Choose a preset to recall.')
+		const engine = parseEngine(superSource)
+		if (engine === undefined) return this.setLastRecall('Choose SuperSource 1 or 2.')
+		const connection = this.usableConnection()
+		if (!connection) return
+		const answer = await connection.api.recall(id, engine)
+		if (connection !== this.connection) return
+		if (answer.ok) {
+			this.lastRecalled.set(engine, id)
+			this.setLastRecall(answer.value)
+		} else {
+			this.setLastRecall(answer.failure.message)
+			connection.report(answer.failure)
+		}
+		// The live feedback follows at once, and a preset that has gone leaves the lists.
+		connection.requestPoll()
+	}
 
-  async recallSelected(superSource: unknown): Promise<void> {
-    if (parseEngine(superSource) === undefined) return this.setLastRecall('Choose SuperSource 1 or 2.');
-    const connection = this.usableConnection();
-    if (!connection) return;
-    // Asked afresh: the last poll may be older than the Editor's latest click.
-    const selection = await connection.api.selection();
-    if (connection !== this.connection) return;
-    if (!selection.ok) {
-      this.setLastRecall(selection.failure.message);
-      connection.report(selection.failure);
-      return;
-    }
-    if (selection.value === null) return this.setLastRecall("No preset is selected in Orvanta's Editor.");
-    await this.recallPreset(selection.value, superSource);
-  }
+	async recallSelected(superSource: unknown): Promise<void> {
+		if (parseEngine(superSource) === undefined) return this.setLastRecall('Choose SuperSource 1 or 2.')
+		const connection = this.usableConnection()
+		if (!connection) return
+		// Asked afresh: the last poll may be older than the Editor's latest click.
+		const selection = await connection.api.selection()
+		if (connection !== this.connection) return
+		if (!selection.ok) {
+			this.setLastRecall(selection.failure.message)
+			connection.report(selection.failure)
+			return
+		}
+		if (selection.value === null) return this.setLastRecall("No preset is selected in Orvanta's Editor.")
+		await this.recallPreset(selection.value, superSource)
+	}
 
-  async recallNeighbour(step: 1 | -1, superSource: unknown): Promise<void> {
-    const engine = parseEngine(superSource);
-    if (engine === undefined) return this.setLastRecall('Choose SuperSource 1 or 2.');
-    const { presets, live } = this.snapshot;
-    const from = currentPreset(presets, this.lastRecalled.get(engine), live?.liveBySuperSource.get(engine) ?? []);
-    const target = neighbour(presets, from, step);
-    if (!target) return this.setLastRecall(this.health.state === 'ok' ? 'Orvanta has no stored presets.' : this.healthMessage());
-    await this.recallPreset(target.id, engine);
-  }
+	async recallNeighbour(step: 1 | -1, superSource: unknown): Promise<void> {
+		const engine = parseEngine(superSource)
+		if (engine === undefined) return this.setLastRecall('Choose SuperSource 1 or 2.')
+		const { presets, live } = this.snapshot
+		const from = currentPreset(presets, this.lastRecalled.get(engine), live?.liveBySuperSource.get(engine) ?? [])
+		const target = neighbour(presets, from, step)
+		if (!target)
+			return this.setLastRecall(this.health.state === 'ok' ? 'Orvanta has no stored presets.' : this.healthMessage())
+		await this.recallPreset(target.id, engine)
+	}
 
-  // ---- what the feedbacks show
+	// ---- what the feedbacks show
 
-  isLive(presetId: unknown, superSource: unknown): boolean {
-    const engine = parseEngine(superSource);
-    if (typeof presetId !== 'string' || engine === undefined) return false;
-    return this.snapshot.live?.liveBySuperSource.get(engine)?.includes(presetId) ?? false;
-  }
+	isLive(presetId: unknown, superSource: unknown): boolean {
+		const engine = parseEngine(superSource)
+		if (typeof presetId !== 'string' || engine === undefined) return false
+		return this.snapshot.live?.liveBySuperSource.get(engine)?.includes(presetId) ?? false
+	}
 
-  isSelected(presetId: unknown): boolean {
-    return typeof presetId === 'string' && presetId !== '' && this.snapshot.selection === presetId;
-  }
+	isSelected(presetId: unknown): boolean {
+		return typeof presetId === 'string' && presetId !== '' && this.snapshot.selection === presetId
+	}
 
-  isConnected(): boolean {
-    return this.health.state === 'ok';
-  }
+	isConnected(): boolean {
+		return this.health.state === 'ok'
+	}
 
-  // ---- following the service
+	// ---- following the service
 
-  private async connect(config: ModuleConfig, secrets: ModuleSecrets): Promise<void> {
-    await this.connection?.stop();
-    this.connection = undefined;
-    this.lastRecalled.clear();
-    this.onSnapshot(EMPTY);
-    const check = checkSettings(config, secrets);
-    if (!check.ok) return this.onHealth({ state: 'bad-settings', message: check.message });
-    this.onHealth({ state: 'connecting' });
-    const connection: Connection = new Connection(check.settings, {
-      snapshot: (snapshot) => connection === this.connection && this.onSnapshot(snapshot),
-      health: (health) => connection === this.connection && this.onHealth(health),
-    });
-    this.connection = connection;
-    connection.start();
-  }
+	private async connect(config: ModuleConfig, secrets: ModuleSecrets): Promise<void> {
+		await this.connection?.stop()
+		this.connection = undefined
+		this.lastRecalled.clear()
+		this.onSnapshot(EMPTY)
+		const check = checkSettings(config, secrets)
+		if (!check.ok) return this.onHealth({ state: 'bad-settings', message: check.message })
+		this.onHealth({ state: 'connecting' })
+		const connection: Connection = new Connection(check.settings, {
+			snapshot: (snapshot) => connection === this.connection && this.onSnapshot(snapshot),
+			health: (health) => connection === this.connection && this.onHealth(health),
+		})
+		this.connection = connection
+		connection.start()
+	}
 
-  private usableConnection(): Connection | undefined {
-    const connection = this.connection;
-    const refusal = connection ? connection.lockOutMessage() : this.healthMessage();
-    if (refusal !== undefined) {
-      this.setLastRecall(refusal);
-      return undefined;
-    }
-    return connection;
-  }
+	private usableConnection(): Connection | undefined {
+		const connection = this.connection
+		const refusal = connection ? connection.lockOutMessage() : this.healthMessage()
+		if (refusal !== undefined) {
+			this.setLastRecall(refusal)
+			return undefined
+		}
+		return connection
+	}
 
-  private onSnapshot(next: Snapshot): void {
-    const previous = this.snapshot;
-    this.snapshot = next;
-    const changed: (keyof OrvantaFeedbacks)[] = [];
-    if (!samePresets(previous.presets, next.presets) || previous === EMPTY) this.publishDefinitions();
-    if (!sameLive(previous, next)) changed.push('preset_live');
-    if (previous.selection !== next.selection) changed.push('preset_selected');
-    this.publishVariables();
-    if (changed.length > 0) this.checkFeedbacks(changed[0], ...changed.slice(1));
-  }
+	private onSnapshot(next: Snapshot): void {
+		const previous = this.snapshot
+		this.snapshot = next
+		const changed: (keyof OrvantaFeedbacks)[] = []
+		if (!samePresets(previous.presets, next.presets) || previous === EMPTY) this.publishDefinitions()
+		if (!sameLive(previous, next)) changed.push('preset_live')
+		if (previous.selection !== next.selection) changed.push('preset_selected')
+		this.publishVariables()
+		if (changed.length > 0) this.checkFeedbacks(changed[0], ...changed.slice(1))
+	}
 
-  private onHealth(health: Health): void {
-    const wasConnected = this.isConnected();
-    this.health = health;
-    const [status] = STATUS[health.state];
-    const message = 'message' in health ? health.message : null;
-    const key = `${status}\n${message ?? ''}`;
-    if (key !== this.reportedStatus) {
-      this.reportedStatus = key;
-      this.updateStatus(status, message);
-      if (message) this.log(health.state === 'ok' ? 'info' : 'warn', message);
-    }
-    // Without an answer nothing is known to be live; an odd answer changes nothing.
-    if (health.state === 'unreachable' || health.state === 'password' || health.state === 'locked-out') {
-      if (this.snapshot.live !== undefined) this.onSnapshot({ ...this.snapshot, live: undefined });
-    }
-    this.publishVariables();
-    if (wasConnected !== this.isConnected()) this.checkFeedbacks('connected');
-  }
+	private onHealth(health: Health): void {
+		const wasConnected = this.isConnected()
+		this.health = health
+		const [status] = STATUS[health.state]
+		const message = 'message' in health ? health.message : null
+		const key = `${status}\n${message ?? ''}`
+		if (key !== this.reportedStatus) {
+			this.reportedStatus = key
+			this.updateStatus(status, message)
+			if (message) this.log(health.state === 'ok' ? 'info' : 'warn', message)
+		}
+		// Without an answer nothing is known to be live; an odd answer changes nothing.
+		if (health.state === 'unreachable' || health.state === 'password' || health.state === 'locked-out') {
+			if (this.snapshot.live !== undefined) this.onSnapshot({ ...this.snapshot, live: undefined })
+		}
+		this.publishVariables()
+		if (wasConnected !== this.isConnected()) this.checkFeedbacks('connected')
+	}
 
-  private healthMessage(): string {
-    return 'message' in this.health ? this.health.message : 'The module is not connected to Orvanta yet.';
-  }
+	private healthMessage(): string {
+		return 'message' in this.health ? this.health.message : 'The module is not connected to Orvanta yet.'
+	}
 
-  private setLastRecall(result: string): void {
-    this.lastRecall = result;
-    this.publishVariables();
-  }
+	private setLastRecall(result: string): void {
+		this.lastRecall = result
+		this.publishVariables()
+	}
 
-  private publishDefinitions(): void {
-    const choices = this.presetChoices();
-    this.setActionDefinitions(actionDefinitions(this));
-    this.setFeedbackDefinitions(feedbackDefinitions(this, choices));
-    const buttons = buttonDefinitions(this.snapshot.presets);
-    this.setPresetDefinitions(buttons.structure, buttons.definitions);
-  }
+	private publishDefinitions(): void {
+		const choices = this.presetChoices()
+		this.setActionDefinitions(actionDefinitions(this))
+		this.setFeedbackDefinitions(feedbackDefinitions(this, choices))
+		const buttons = buttonDefinitions(this.snapshot.presets)
+		this.setPresetDefinitions(buttons.structure, buttons.definitions)
+	}
 
-  /** Sends only the values that changed since the last time. */
-  private publishVariables(): void {
-    const selected = this.snapshot.presets.find((preset) => preset.id === this.snapshot.selection);
-    const values: OrvantaVariables = {
-      selected_preset_name: selected?.name ?? '',
-      selected_preset_id: this.snapshot.selection ?? '',
-      last_recall_result: this.lastRecall,
-      preset_count: this.snapshot.presets.length,
-      connection_state: STATUS[this.health.state][1],
-    };
-    const changed: Partial<OrvantaVariables> = {};
-    for (const key of Object.keys(values) as (keyof OrvantaVariables)[]) {
-      if (this.published[key] !== values[key]) Object.assign(changed, { [key]: values[key] });
-    }
-    if (Object.keys(changed).length === 0) return;
-    this.published = { ...this.published, ...changed };
-    this.setVariableValues(changed);
-  }
+	/** Sends only the values that changed since the last time. */
+	private publishVariables(): void {
+		const selected = this.snapshot.presets.find((preset) => preset.id === this.snapshot.selection)
+		const values: OrvantaVariables = {
+			selected_preset_name: selected?.name ?? '',
+			selected_preset_id: this.snapshot.selection ?? '',
+			last_recall_result: this.lastRecall,
+			preset_count: this.snapshot.presets.length,
+			connection_state: STATUS[this.health.state][1],
+		}
+		const changed: Partial<OrvantaVariables> = {}
+		for (const key of Object.keys(values) as (keyof OrvantaVariables)[]) {
+			if (this.published[key] !== values[key]) Object.assign(changed, { [key]: values[key] })
+		}
+		if (Object.keys(changed).length === 0) return
+		this.published = { ...this.published, ...changed }
+		this.setVariableValues(changed)
+	}
 }
 
 function sameLive(a: Snapshot, b: Snapshot): boolean {
-  const left = a.live?.liveBySuperSource ?? new Map<number, string[]>();
-  const right = b.live?.liveBySuperSource ?? new Map<number, string[]>();
-  const engines = new Set([...left.keys(), ...right.keys()]);
-  for (const engine of engines) {
-    const x = left.get(engine) ?? [];
-    const y = right.get(engine) ?? [];
-    if (x.length !== y.length || x.some((id, i) => id !== y[i])) return false;
-  }
-  return true;
+	const left = a.live?.liveBySuperSource ?? new Map<number, string[]>()
+	const right = b.live?.liveBySuperSource ?? new Map<number, string[]>()
+	const engines = new Set([...left.keys(), ...right.keys()])
+	for (const engine of engines) {
+		const x = left.get(engine) ?? []
+		const y = right.get(engine) ?? []
+		if (x.length !== y.length || x.some((id, i) => id !== y[i])) return false
+	}
+	return true
 }

@@ -1,32 +1,32 @@
-import type { ModuleConfig, ModuleSecrets } from './config.js';
+import type { ModuleConfig, ModuleSecrets } from './config.js'
 
-export type EngineOptions = { superSource: number };
+export type EngineOptions = { superSource: number }
 
 export type OrvantaActions = {
-  recall_preset: { options: { preset: string; superSource: number } };
-  recall_selected: { options: EngineOptions };
-  recall_next: { options: EngineOptions };
-  recall_previous: { options: EngineOptions };
-};
+	recall_preset: { options: { preset: string; superSource: number } }
+	recall_selected: { options: EngineOptions }
+	recall_next: { options: EngineOptions }
+	recall_previous: { options: EngineOptions }
+}
 
 export type OrvantaFeedbacks = {
-  preset_live: { type: 'boolean'; options: { preset: string; superSource: number } };
-  preset_selected: { type: 'boolean'; options: { preset: string } };
-  connected: { type: 'boolean'; options: Record<string, never> };
-};
+	preset_live: { type: 'boolean'; options: { preset: string; superSource: number } }
+	preset_selected: { type: 'boolean'; options: { preset: string } }
+	connected: { type: 'boolean'; options: Record<string, never> }
+}
 
 export type OrvantaVariables = {
-  selected_preset_name: string;
-  selected_preset_id: string;
-  last_recall_result: string;
-  preset_count: number;
-  connection_state: string;
-};
+	selected_preset_name: string
+	selected_preset_id: string
+	last_recall_result: string
+	preset_count: number
+	connection_state: string
+}
 
 export type OrvantaTypes = {
-  config: ModuleConfig;
-  secrets: ModuleSecrets;
-  actions: OrvantaActions;
-  feedbacks: OrvantaFeedbacks;
-  variables: OrvantaVariables;
-};
+	config: ModuleConfig
+	secrets: ModuleSecrets
+	actions: OrvantaActions
+	feedbacks: OrvantaFeedbacks
+	variables: OrvantaVariables
+}

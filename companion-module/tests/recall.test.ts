@@ -1,141 +1,166 @@
 // Recalls through the module's actions against the real service on loopback, and the feedbacks,
 // variables and buttons that follow what the simulated switcher shows.
-import { InstanceStatus } from '@companion-module/base';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { deletePreset, listedPresets, selectInEditor, startService, storePreset, type Service } from './support/service.js';
-import { ModuleUnderTest } from './support/module.js';
+import { InstanceStatus } from '@companion-module/base'
+import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import {
+	deletePreset,
+	listedPresets,
+	selectInEditor,
+	startService,
+	storePreset,
+	type Service,
+} from './support/service.js'
+import { ModuleUnderTest } from './support/module.js'
 
-let service: Service;
-let module: ModuleUnderTest;
+let service: Service
+let module: ModuleUnderTest
 
 beforeEach(async () => {
-  service = await startService();
-});
+	service = await startService()
+})
 
 afterEach(async () => {
-  await module?.stop();
-  await service?.stop();
-});
+	await module?.stop()
+	await service?.stop()
+})
 
 async function connectedModule(): Promise<ModuleUnderTest> {
-  module = await ModuleUnderTest.start({ port: service.port });
-  await module.waitForStatus(InstanceStatus.Ok);
-  return module;
+	module = await ModuleUnderTest.start({ port: service.port })
+	await module.waitForStatus(InstanceStatus.Ok)
+	return module
 }
 
 describe('on the same machine', () => {
-  it('recalls a preset chosen by name, and lights it while it is live', async () => {
-    const wide = await storePreset(service, 'Wide', 1);
-    const close = await storePreset(service, 'Close', 2);
-    await connectedModule();
-    await module.until(() => expect(module.presetChoices().map((choice) => choice.label).sort()).toEqual(['Close', 'Wide']));
-    expect(module.host.variables.preset_count).toBe(2);
-    expect(module.host.variables.connection_state).toBe('connected');
-    expect(module.isOn('connected', {})).toBe(true);
+	it('recalls a preset chosen by name, and lights it while it is live', async () => {
+		const wide = await storePreset(service, 'Wide', 1)
+		const close = await storePreset(service, 'Close', 2)
+		await connectedModule()
+		await module.until(() =>
+			expect(
+				module
+					.presetChoices()
+					.map((choice) => choice.label)
+					.sort(),
+			).toEqual(['Close', 'Wide']),
+		)
+		expect(module.host.variables.preset_count).toBe(2)
+		expect(module.host.variables.connection_state).toBe('connected')
+		expect(module.isOn('connected', {})).toBe(true)
 
-    await module.press('recall_preset', { preset: wide, superSource: 0 });
-    expect(module.host.variables.last_recall_result).toBe('completed');
-    await module.until(() => expect(module.isOn('preset_live', { preset: wide, superSource: 0 })).toBe(true));
-    expect(module.isOn('preset_live', { preset: close, superSource: 0 })).toBe(false);
-    // Live on SuperSource 1 says nothing about SuperSource 2.
-    expect(module.isOn('preset_live', { preset: wide, superSource: 1 })).toBe(false);
-    expect(module.host.feedbackChecks.flat()).toContain('preset_live');
+		await module.press('recall_preset', { preset: wide, superSource: 0 })
+		expect(module.host.variables.last_recall_result).toBe('completed')
+		await module.until(() => expect(module.isOn('preset_live', { preset: wide, superSource: 0 })).toBe(true))
+		expect(module.isOn('preset_live', { preset: close, superSource: 0 })).toBe(false)
+		// Live on SuperSource 1 says nothing about SuperSource 2.
+		expect(module.isOn('preset_live', { preset: wide, superSource: 1 })).toBe(false)
+		expect(module.host.feedbackChecks.flat()).toContain('preset_live')
 
-    const checksBefore = module.host.feedbackChecks.length;
-    await module.press('recall_preset', { preset: close, superSource: 0 });
-    await module.until(() => expect(module.isOn('preset_live', { preset: close, superSource: 0 })).toBe(true));
-    expect(module.isOn('preset_live', { preset: wide, superSource: 0 })).toBe(false);
-    expect(module.host.feedbackChecks.slice(checksBefore).flat()).toContain('preset_live');
-  });
+		const checksBefore = module.host.feedbackChecks.length
+		await module.press('recall_preset', { preset: close, superSource: 0 })
+		await module.until(() => expect(module.isOn('preset_live', { preset: close, superSource: 0 })).toBe(true))
+		expect(module.isOn('preset_live', { preset: wide, superSource: 0 })).toBe(false)
+		expect(module.host.feedbackChecks.slice(checksBefore).flat()).toContain('preset_live')
+	})
 
-  it('offers one button per stored preset that recalls it and is lit while it is live', async () => {
-    const wide = await storePreset(service, 'Wide', 1);
-    await connectedModule();
-    await module.until(() => expect(module.host.presets[`preset_${wide}`]).toBeDefined());
-    expect(module.host.presets[`preset_${wide}`]).toMatchObject({
-      type: 'simple',
-      name: 'Wide',
-      style: { text: 'Wide' },
-      steps: [{ down: [{ actionId: 'recall_preset', options: { preset: wide, superSource: 0 } }] }],
-      feedbacks: [{ feedbackId: 'preset_live', options: { preset: wide, superSource: 0 } }],
-    });
-    const section = module.host.presetStructure.find((entry) => entry.id === 'presets');
-    expect(section?.definitions).toEqual([`preset_${wide}`]);
-  });
+	it('offers one button per stored preset that recalls it and is lit while it is live', async () => {
+		const wide = await storePreset(service, 'Wide', 1)
+		await connectedModule()
+		await module.until(() => expect(module.host.presets[`preset_${wide}`]).toBeDefined())
+		expect(module.host.presets[`preset_${wide}`]).toMatchObject({
+			type: 'simple',
+			name: 'Wide',
+			style: { text: 'Wide' },
+			steps: [{ down: [{ actionId: 'recall_preset', options: { preset: wide, superSource: 0 } }] }],
+			feedbacks: [{ feedbackId: 'preset_live', options: { preset: wide, superSource: 0 } }],
+		})
+		const section = module.host.presetStructure.find((entry) => entry.id === 'presets')
+		expect(section?.definitions).toEqual([`preset_${wide}`])
+	})
 
-  it('steps through the library in its order and wraps at both ends', async () => {
-    for (const [name, source] of [['One', 1], ['Two', 2], ['Three', 3]] as const) await storePreset(service, name, source);
-    const order = (await listedPresets(service)).map((preset) => preset.id);
-    await connectedModule();
-    await module.until(() => expect(module.presetChoices().map((choice) => choice.id)).toEqual(order));
+	it('steps through the library in its order and wraps at both ends', async () => {
+		for (const [name, source] of [
+			['One', 1],
+			['Two', 2],
+			['Three', 3],
+		] as const)
+			await storePreset(service, name, source)
+		const order = (await listedPresets(service)).map((preset) => preset.id)
+		await connectedModule()
+		await module.until(() => expect(module.presetChoices().map((choice) => choice.id)).toEqual(order))
 
-    const step = async (action: 'recall_next' | 'recall_previous', expected: string): Promise<void> => {
-      await module.press(action, { superSource: 0 });
-      expect(module.host.variables.last_recall_result).toBe('completed');
-      await module.until(() => expect(order.filter((id) => module.isOn('preset_live', { preset: id, superSource: 0 }))).toEqual([expected]));
-    };
-    // From nothing recalled, next starts at the first preset.
-    await step('recall_next', order[0]);
-    await step('recall_next', order[1]);
-    await step('recall_next', order[2]);
-    await step('recall_next', order[0]);
-    await step('recall_previous', order[2]);
-    await step('recall_previous', order[1]);
-  });
+		const step = async (action: 'recall_next' | 'recall_previous', expected: string): Promise<void> => {
+			await module.press(action, { superSource: 0 })
+			expect(module.host.variables.last_recall_result).toBe('completed')
+			await module.until(() =>
+				expect(order.filter((id) => module.isOn('preset_live', { preset: id, superSource: 0 }))).toEqual([expected]),
+			)
+		}
+		// From nothing recalled, next starts at the first preset.
+		await step('recall_next', order[0])
+		await step('recall_next', order[1])
+		await step('recall_next', order[2])
+		await step('recall_next', order[0])
+		await step('recall_previous', order[2])
+		await step('recall_previous', order[1])
+	})
 
-  it("follows the Editor's selection and recalls it", async () => {
-    const wide = await storePreset(service, 'Wide', 1);
-    const close = await storePreset(service, 'Close', 2);
-    await connectedModule();
-    await module.press('recall_selected', { superSource: 0 });
-    expect(module.host.variables.last_recall_result).toBe("No preset is selected in Orvanta's Editor.");
+	it("follows the Editor's selection and recalls it", async () => {
+		const wide = await storePreset(service, 'Wide', 1)
+		const close = await storePreset(service, 'Close', 2)
+		await connectedModule()
+		await module.press('recall_selected', { superSource: 0 })
+		expect(module.host.variables.last_recall_result).toBe("No preset is selected in Orvanta's Editor.")
 
-    await selectInEditor(service, close);
-    await module.until(() => expect(module.host.variables.selected_preset_name).toBe('Close'));
-    expect(module.host.variables.selected_preset_id).toBe(close);
-    expect(module.isOn('preset_selected', { preset: close })).toBe(true);
-    expect(module.isOn('preset_selected', { preset: wide })).toBe(false);
+		await selectInEditor(service, close)
+		await module.until(() => expect(module.host.variables.selected_preset_name).toBe('Close'))
+		expect(module.host.variables.selected_preset_id).toBe(close)
+		expect(module.isOn('preset_selected', { preset: close })).toBe(true)
+		expect(module.isOn('preset_selected', { preset: wide })).toBe(false)
 
-    await module.press('recall_selected', { superSource: 0 });
-    expect(module.host.variables.last_recall_result).toBe('completed');
-    await module.until(() => expect(module.isOn('preset_live', { preset: close, superSource: 0 })).toBe(true));
+		await module.press('recall_selected', { superSource: 0 })
+		expect(module.host.variables.last_recall_result).toBe('completed')
+		await module.until(() => expect(module.isOn('preset_live', { preset: close, superSource: 0 })).toBe(true))
 
-    await selectInEditor(service, null);
-    await module.until(() => expect(module.host.variables.selected_preset_id).toBe(''));
-    expect(module.isOn('preset_selected', { preset: close })).toBe(false);
-  });
+		await selectInEditor(service, null)
+		await module.until(() => expect(module.host.variables.selected_preset_id).toBe(''))
+		expect(module.isOn('preset_selected', { preset: close })).toBe(false)
+	})
 
-  it("answers a preset that has gone with the service's refusal and drops it from the lists", async () => {
-    const wide = await storePreset(service, 'Wide', 1);
-    const close = await storePreset(service, 'Close', 2);
-    await connectedModule();
-    await module.until(() => expect(module.host.variables.preset_count).toBe(2));
+	it("answers a preset that has gone with the service's refusal and drops it from the lists", async () => {
+		const wide = await storePreset(service, 'Wide', 1)
+		const close = await storePreset(service, 'Close', 2)
+		await connectedModule()
+		await module.until(() => expect(module.host.variables.preset_count).toBe(2))
 
-    await deletePreset(service, wide);
-    // The button still names the old id until the list is refreshed; the service answers 404 for it.
-    await module.press('recall_preset', { preset: wide, superSource: 0 });
-    expect(module.host.variables.last_recall_result).toBe(`There is no preset with the id ${wide}.`);
-    await module.until(() => expect(module.host.variables.preset_count).toBe(1));
-    expect(module.presetChoices()).toEqual([{ id: close, label: 'Close' }]);
-    expect(module.host.presets[`preset_${wide}`]).toBeUndefined();
-    // Still connected: a refused recall is not a connection problem.
-    expect(module.host.lastStatus?.status).toBe(InstanceStatus.Ok);
-  });
+		await deletePreset(service, wide)
+		// The button still names the old id until the list is refreshed; the service answers 404 for it.
+		await module.press('recall_preset', { preset: wide, superSource: 0 })
+		expect(module.host.variables.last_recall_result).toBe(`There is no preset with the id ${wide}.`)
+		await module.until(() => expect(module.host.variables.preset_count).toBe(1))
+		expect(module.presetChoices()).toEqual([{ id: close, label: 'Close' }])
+		expect(module.host.presets[`preset_${wide}`]).toBeUndefined()
+		// Still connected: a refused recall is not a connection problem.
+		expect(module.host.lastStatus?.status).toBe(InstanceStatus.Ok)
+	})
 
-  it.each([
-    { case: 'no preset chosen', options: { preset: '', superSource: 0 }, result: 'Choose a preset to recall.' },
-    { case: 'an engine that is no engine', options: { preset: 'x', superSource: 7 }, result: 'Choose SuperSource 1 or 2.' },
-  ])('refuses $case without asking the service', async ({ options, result }) => {
-    await connectedModule();
-    await module.press('recall_preset', options);
-    expect(module.host.variables.last_recall_result).toBe(result);
-  });
+	it.each([
+		{ case: 'no preset chosen', options: { preset: '', superSource: 0 }, result: 'Choose a preset to recall.' },
+		{
+			case: 'an engine that is no engine',
+			options: { preset: 'x', superSource: 7 },
+			result: 'Choose SuperSource 1 or 2.',
+		},
+	])('refuses $case without asking the service', async ({ options, result }) => {
+		await connectedModule()
+		await module.press('recall_preset', options)
+		expect(module.host.variables.last_recall_result).toBe(result)
+	})
 
-  it("shows the service's sentence for an engine the switcher does not have", async () => {
-    const wide = await storePreset(service, 'Wide', 1);
-    await connectedModule();
-    // The simulated switcher has one SuperSource unless told otherwise.
-    await module.press('recall_preset', { preset: wide, superSource: 1 });
-    expect(module.host.variables.last_recall_result).toMatch(/^SuperSource 2 is not available on this switcher/);
-  });
-});
+	it("shows the service's sentence for an engine the switcher does not have", async () => {
+		const wide = await storePreset(service, 'Wide', 1)
+		await connectedModule()
+		// The simulated switcher has one SuperSource unless told otherwise.
+		await module.press('recall_preset', { preset: wide, superSource: 1 })
+		expect(module.host.variables.last_recall_result).toMatch(/^SuperSource 2 is not available on this switcher/)
+	})
+})

@@ -52,7 +52,7 @@ export async function installStandInShell(page: Page, setup: ShellSetup = {}): P
     };
     const answer = (command: string, args: Record<string, unknown>): unknown => {
       if (command in shell.refuse) throw shell.refuse[command];
-      const path = String(args.path ?? '');
+      const path = typeof args.path === 'string' ? args.path : '';
       switch (command) {
         case 'check_daemon':
         case 'approve_close':

@@ -83,6 +83,8 @@ export function App() {
   const [updateNotice] = useState(createUpdateNoticeStore);
   const stage = useRef<StageController | null>(null);
   const monitor = useRef<StatusMonitor | null>(null);
+  // The context reads the monitor when a setting is applied, never while this renders.
+  // eslint-disable-next-line react-hooks/refs
   const [settings] = useState(() =>
     createSettingsContext({ client: serviceClient, editor: store, frame, bridge: shellBridge(), monitor: () => monitor.current }),
   );

@@ -47,6 +47,8 @@ function Stage() {
       void canvas.dispose();
     };
   }, []);
+  // h() is React's createElement: the ref is handed to the element, not read while rendering.
+  // eslint-disable-next-line react-hooks/refs
   return h('div', { 'data-testid': 'stage', ref: holder, style: { width: SHOWN_WIDTH ? `${SHOWN_WIDTH}px` : 'min(100%, 1000px)' } });
 }
 

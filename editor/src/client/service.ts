@@ -98,7 +98,8 @@ async function errorText(response: Response, policy: ErrorPolicy): Promise<strin
       const body = await readJsonBody(response);
       if (!body.ok) return body.error;
       const member = isJsonObject(body.value) ? body.value.error : undefined;
-      return member !== undefined && member !== null ? String(member) : policy.fallback(response.status);
+      if (member === undefined || member === null) return policy.fallback(response.status);
+      return typeof member === 'string' ? member : JSON.stringify(member);
     }
   }
 }

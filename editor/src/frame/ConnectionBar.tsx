@@ -78,8 +78,12 @@ function FrameRateField({ settings }: { settings: SettingsContext }) {
   const stored = useStoreSelection(settings.frame, selectRate, Object.is);
   const [text, setText] = useState(() => rateText(stored));
   const field = useRef<HTMLInputElement>(null);
-
-  useEffect(() => setText(rateText(stored)), [stored]);
+  // A change of the stored rate replaces what is shown, in the same render that brings it.
+  const [shownFor, setShownFor] = useState(stored);
+  if (!Object.is(shownFor, stored)) {
+    setShownFor(stored);
+    setText(rateText(stored));
+  }
 
   useEffect(() => {
     const element = field.current;

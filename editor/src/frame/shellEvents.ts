@@ -39,7 +39,7 @@ export function subscribeShellEvents(
   let unlisteners: (() => void)[] | null = null;
   // Settled one by one, so that the subscriptions that were made are kept (and cancelled when the
   // view goes) even when another one failed.
-  Promise.allSettled(SHELL_EVENTS.map((name) => bridge.listen(name, (payload) => handlers()[name]?.(payload)))).then(
+  void Promise.allSettled(SHELL_EVENTS.map((name) => bridge.listen(name, (payload) => handlers()[name]?.(payload)))).then(
     (outcomes) => {
       const made = outcomes.flatMap((outcome) => (outcome.status === 'fulfilled' ? [outcome.value] : []));
       if (cancelled) {

@@ -45,7 +45,7 @@ export interface StatusMonitor {
 /** Shell events carry a message text, or nothing (null) for a clean restart. */
 function payloadText(payload: unknown): string | null {
   if (payload === null || payload === undefined) return null;
-  return typeof payload === 'string' ? payload : String(payload);
+  return typeof payload === 'string' ? payload : JSON.stringify(payload);
 }
 
 export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {

@@ -57,7 +57,7 @@ export const NO_SUPERSOURCE_BOX = 'Preset does not contain a SuperSource box';
 export function posesFromSuperSourceRecord(
   record: { id?: number; boxes?: readonly IncomingBoxRecord[] } | null | undefined,
 ): Result<BoxPose[]> {
-  const boxes = Array.isArray(record?.boxes) ? record.boxes : [];
+  const boxes: readonly IncomingBoxRecord[] = Array.isArray(record?.boxes) ? record.boxes : [];
   if (boxes.length === 0) return fail(NO_SUPERSOURCE_BOX);
   const ordered = [...boxes].sort((a, b) => (a.id ?? 0) - (b.id ?? 0));
   return ok(ordered.map(poseFromBoxRecord));

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 
 export interface AcceptedRange {
   min: number;
@@ -47,10 +47,12 @@ export function rangeText(range: { min?: number; max?: number }): string | undef
 export function NumberField({ label, value, onValue, min, max, step = 1, accept, format = String }: NumberFieldProps) {
   const [text, setText] = useState(format(value));
   const showsStored = (shown: string, stored: number) => shown.trim() !== '' && Number(shown) === Number(format(stored));
-  useEffect(() => {
-    setText((shown) => (showsStored(shown, value) ? shown : format(value)));
-    // Only a change of the stored value replaces what is shown.
-  }, [value]);
+  // Only a change of the stored value replaces what is shown, in the same render that brings it.
+  const [shownFor, setShownFor] = useState(value);
+  if (!Object.is(shownFor, value)) {
+    setShownFor(value);
+    if (!showsStored(text, value)) setText(format(value));
+  }
   const refused = acceptsTyped(text, accept) === null;
   return (
     <input

@@ -31,7 +31,7 @@ function value<T>(result: { ok: true; value: T } | { ok: false; error: string })
 
 function lastBody(): Record<string, unknown> {
   const init = recorder.calls.at(-1)?.init;
-  return JSON.parse(String(init?.body));
+  return JSON.parse(init?.body as string);
 }
 
 const poses = defaultPoses();

@@ -157,6 +157,18 @@ describe('the status poll', () => {
     t.monitor.stop();
   });
 
+  it.each([
+    ['text as it is', 'The service ended', 'The service ended'],
+    ['a number as its digits', 3, '3'],
+    ['an object as its JSON, not as [object Object]', { reason: 'crashed' }, '{"reason":"crashed"}'],
+  ])('daemon-error shows %s', async (_name, payload, shown) => {
+    const t = setup();
+    await t.monitor.readInitialStatus();
+    t.monitor.daemonError(payload);
+    expect(t.editor.getState().errors.serviceError).toBe(shown);
+    t.monitor.stop();
+  });
+
   it('daemon-restarted with a failing read shows that failure instead of its notice', async () => {
     const t = setup();
     t.answers.getCompanionLan = () => fail('Could not load Companion LAN settings (500)');

@@ -66,8 +66,7 @@ describe('Preview', () => {
     ['the chosen engine missing', (boxes: SwitcherState['superSources'][0]['boxes']) => ({ inputs: [], superSources: [{ id: 0, boxes }] }), [0, 1], 'SuperSource 2 state is unavailable'],
     ['box 3 missing while both engines', (boxes: SwitcherState['superSources'][0]['boxes']) => ({ inputs: [], superSources: [{ id: 0, boxes }, { id: 1, boxes: boxes.filter((b) => b.id !== 2) }] }), [0, 1], 'SuperSource 2 box 3 state is unavailable'],
   ] as const)('fails with %s and draws nothing', async (_name, state, ids, message) => {
-    let t!: ReturnType<typeof setup>;
-    t = setup(() => ok(state(t.boxes) as SwitcherState), [...ids]);
+    const t: ReturnType<typeof setup> = setup(() => ok(state(t.boxes) as SwitcherState), [...ids]);
     await previewLayout(t.deps);
     expect(t.editor.getState().errors.actionError).toBe(message);
     expect(t.editor.getState().previewRunning).toBe(false);
@@ -83,8 +82,7 @@ describe('Preview', () => {
   });
 
   it('plays frame by frame to its end, then gives the stage back, changing nothing of the layout', async () => {
-    let t!: ReturnType<typeof setup>;
-    t = setup(() => ok({ inputs: [], superSources: [{ id: 1, boxes: t.boxes }] }));
+    const t: ReturnType<typeof setup> = setup(() => ok({ inputs: [], superSources: [{ id: 1, boxes: t.boxes }] }));
     const before = JSON.stringify({ poses: t.editor.getState().poses, motion: t.editor.getState().motion, history: t.editor.getState().history });
     const playing = previewLayout(t.deps);
     expect(t.editor.getState().previewRunning).toBe(true);
@@ -111,8 +109,7 @@ describe('Preview', () => {
     ['stopped by the user: the stage gets its layout back', 'stopped', 1],
     ['the stage went: nothing more is drawn or asked of it', 'gone', 0],
   ] as const)('%s', async (_name, why, endPreviews) => {
-    let t!: ReturnType<typeof setup>;
-    t = setup(() => ok({ inputs: [], superSources: [{ id: 1, boxes: t.boxes }] }));
+    const t: ReturnType<typeof setup> = setup(() => ok({ inputs: [], superSources: [{ id: 1, boxes: t.boxes }] }));
     const playing = previewLayout(t.deps);
     await flush();
     t.clock.frame(0);

@@ -57,10 +57,12 @@ export class MemoryService {
     const refusal = Array.isArray(planned) ? planned.shift() ?? undefined : planned;
     if (refusal === 'network') throw new TypeError('Failed to fetch');
     if (refusal !== undefined && refusal !== null) return answer(refusal, { error: `refused ${key}` });
-    const body = init?.body ? JSON.parse(String(init.body)) : undefined;
+    const body = init?.body ? JSON.parse(init.body as string) : undefined;
     return this.handle(method, path, body);
   };
 
+  // Whatever JSON the client under test sent; each route reads the members it knows.
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any
   private handle(method: string, path: string, body: any): Response {
     if (path === '/presets' && method === 'GET') return answer(200, structuredClone(this.records));
     if (path === '/presets' && method === 'PUT') {
