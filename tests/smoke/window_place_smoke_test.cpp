@@ -1,11 +1,13 @@
 // The window on a real X display: it comes back at the size and place it had when the Shell ended, falls
-// back to the first launch's size when no screen shows the stored place, and its title follows the show.
+// back to the first launch's size when no screen shows the stored place, its title follows the show, and
+// Save Show writes straight back to the show's file while Save Show As asks.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "file_text.h"
 #include "x_display_fixture.h"
 
 namespace orvanta::smoke {
@@ -60,6 +62,12 @@ class WindowPlaceSmoke : public XDisplaySmoke {
     return g;
   }
 
+  std::string title_of(const std::string& id) {
+    auto named = on_display({"xdotool", "getwindowname", id});
+    while (!named.output.empty() && named.output.back() == '\n') named.output.pop_back();
+    return named.output;
+  }
+
   void stop(ShellProcess& shell) {
     shell.signal(SIGTERM);
     auto status = shell.wait(30s);
@@ -68,7 +76,7 @@ class WindowPlaceSmoke : public XDisplaySmoke {
   }
 };
 
-TEST_F(WindowPlaceSmoke, TheWindowComesBackWhereItWasAndFallsBackWhenNoScreenShowsIt) {
+TEST_F(WindowPlaceSmoke, TheWindowComesBackWhereItWas) {
   {
     ShellProcess shell(kShell, home);
     DevToolsClient page;
@@ -101,8 +109,12 @@ TEST_F(WindowPlaceSmoke, TheWindowComesBackWhereItWasAndFallsBackWhenNoScreenSho
     EXPECT_EQ(again.height, 640);
     ASSERT_NO_FATAL_FAILURE(stop(shell));
   }
-  // Stored on a screen this display does not have (it is 1024 × 768): the first launch's size.
+}
+
+TEST_F(WindowPlaceSmoke, APlaceNoScreenShowsGivesTheFirstLaunchSize) {
+  // Stored on a screen this display does not have (it is 1024 × 768).
   ShellProcess shell(kShell, home);
+  fs::create_directories(shell.data_dir());
   std::ofstream(shell.data_dir() / "window.json")
       << R"({"x": 2400, "y": 100, "width": 1280, "height": 800, "maximized": false})";
   DevToolsClient page;
@@ -118,11 +130,7 @@ TEST_F(WindowPlaceSmoke, TheTitleNamesTheShowAndMarksUnsavedChanges) {
   DevToolsClient page;
   ASSERT_NO_FATAL_FAILURE(start(shell, page));
   const std::string id = window_id();
-  const auto title = [&] {
-    auto named = on_display({"xdotool", "getwindowname", id});
-    while (!named.output.empty() && named.output.back() == '\n') named.output.pop_back();
-    return named.output;
-  };
+  const auto title = [&] { return title_of(id); };
   const auto set = [&](const std::string& name, bool unsaved) {
     const auto answer = page.evaluate("window.__ORVANTA__.invoke('set_show_title', { name: " +
                                       nlohmann::json(name).dump() + ", unsaved: " + (unsaved ? "true" : "false") +
@@ -136,6 +144,48 @@ TEST_F(WindowPlaceSmoke, TheTitleNamesTheShowAndMarksUnsavedChanges) {
   EXPECT_TRUE(eventually([&] { return title() == "Morning News \u2014 Orvanta"; }, 10s)) << title();
   ASSERT_NO_FATAL_FAILURE(set("", false));
   EXPECT_TRUE(eventually([&] { return title() == "Orvanta"; }, 10s)) << title();
+}
+
+TEST_F(WindowPlaceSmoke, SaveShowWritesBackToTheOpenedShowAndSaveAsAsksWhere) {
+  const fs::path show = home / "Gala.orvanta";
+  const fs::path copy = home / "Copy.orvanta";
+  // The show the service holds, as an earlier run saved it: it comes back as the open show.
+  const std::string compact = R"({"schemaVersion":1,"settings":{"frameRateHz":30,"atemHost":""},"presets":[]})";
+  std::ofstream(show) << compact;
+  ShellProcess shell(kShell, home);
+  fs::create_directories(shell.data_dir());
+  std::ofstream(shell.data_dir() / "recent-files.json") << nlohmann::json::array({show.string()}).dump();
+  DevToolsClient page;
+  ASSERT_NO_FATAL_FAILURE(start(shell, page));
+  const std::string id = window_id();
+  ASSERT_TRUE(eventually([&] { return title_of(id) == "Gala \u2014 Orvanta"; }, 30s)) << title_of(id);
+  ASSERT_NO_FATAL_FAILURE(focus_window(page));
+
+  // No dialog could be answered here: the file is written only if none was asked.
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+s"));
+  ASSERT_TRUE(eventually([&] { return testing::slurp(show) != compact; }, 30s)) << shell.stderr_text();
+  const auto saved = nlohmann::json::parse(testing::slurp(show), nullptr, false);
+  EXPECT_EQ(saved, nlohmann::json::parse(compact));
+  EXPECT_FALSE(fs::exists(copy));
+
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+shift+s"));
+  std::string dialog;
+  ASSERT_TRUE(eventually(
+      [&] {
+        const auto found = on_display({"xdotool", "search", "--onlyvisible", "--name", "^Save As$"});
+        std::istringstream(found.output) >> dialog;
+        return found.code == 0 && !dialog.empty();
+      },
+      30s))
+      << "Save Show As did not ask where";
+  ASSERT_EQ(on_display({"xdotool", "windowfocus", "--sync", dialog}).code, 0);
+  ASSERT_NO_FATAL_FAILURE(press("ctrl+a"));
+  ASSERT_EQ(on_display({"xdotool", "type", "--delay", "20", copy.string()}).code, 0);
+  ASSERT_NO_FATAL_FAILURE(press("Return"));
+  ASSERT_TRUE(eventually([&] { return fs::exists(copy) && !testing::slurp(copy).empty(); }, 30s))
+      << shell.stderr_text();
+  EXPECT_EQ(nlohmann::json::parse(testing::slurp(copy), nullptr, false), nlohmann::json::parse(compact));
+  EXPECT_TRUE(eventually([&] { return title_of(id) == "Copy \u2014 Orvanta"; }, 30s)) << title_of(id);
 }
 
 }  // namespace
