@@ -259,6 +259,8 @@ test.describe('closing and quitting', () => {
     await expect(promptButton(page, 'Save')).toBeDisabled();
     await expect(promptButton(page, 'Cancel')).toBeDisabled();
     await promptButton(page, 'Save').click({ force: true });
+    // The records are gathered from the service before the save dialog opens: release it only once it is open.
+    await expect.poll(() => commandsAsked(page)).toContain('dialog.save');
     await page.evaluate(() => (window as unknown as { __shell: { finishSave(): void } }).__shell.finishSave());
     await expect(closePrompt(page)).toHaveCount(0);
     expect((await commandsAsked(page)).filter((command) => command === 'dialog.save')).toHaveLength(1);

@@ -2,7 +2,9 @@
 #include <sodium.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -110,6 +112,10 @@ TEST(RateLimiter, AParallelBurstGetsFiveChecksAndOtherAddressesAreNotHeldUp) {
   std::atomic<int> refused{0};
   std::atomic<int> checking_now{0};
   std::atomic<int> most_at_once{0};
+  // The first check of the burst lasts until the other address has been let in, however slow the machine.
+  std::promise<void> other_let_in;
+  const std::shared_future<void> other_done = other_let_in.get_future().share();
+  std::atomic<bool> first_taken{false};
   std::vector<std::thread> burst;
   for (int i = 0; i < 40; ++i) {
     burst.emplace_back([&] {
@@ -121,16 +127,21 @@ TEST(RateLimiter, AParallelBurstGetsFiveChecksAndOtherAddressesAreNotHeldUp) {
       const int now = ++checking_now;
       for (int seen = most_at_once; now > seen && !most_at_once.compare_exchange_weak(seen, now);) {
       }
+      if (!first_taken.exchange(true)) other_done.wait_for(std::chrono::seconds(30));
       std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the slow check of a wrong password
       --checking_now;
       ++checked;
     });
   }
-  // While the burst is being checked one by one, another address goes straight in.
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  const auto began = std::chrono::steady_clock::now();
-  EXPECT_TRUE(std::holds_alternative<RateLimiter::Attempt>(limiter.begin_attempt("10.0.0.10", RateLimiter::Clock::now())));
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(15));
+  // While the burst's first check is under way, another address goes straight in.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!first_taken && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_TRUE(first_taken) << "no attempt of the burst began";
+  auto other = std::async(std::launch::async, [&] { return limiter.begin_attempt("10.0.0.10", RateLimiter::Clock::now()); });
+  const bool went_in = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  other_let_in.set_value();
+  EXPECT_TRUE(went_in) << "the other address waited for the burst";
+  EXPECT_TRUE(std::holds_alternative<RateLimiter::Attempt>(other.get()));
   for (auto& t : burst) t.join();
   EXPECT_EQ(checked, RateLimiter::kMaxFailures);
   EXPECT_EQ(refused, 40 - RateLimiter::kMaxFailures);
