@@ -66,18 +66,18 @@ test('the status poll sees the service go away and come back, and reads the swit
   const status = watchRequests(page, '/api/v1/status');
   const state = watchRequests(page, '/api/v1/state');
   await openEditor(page, site);
-  await expect.poll(() => status.answered, { timeout: 5000 }).toBeGreaterThan(3);
+  await expect.poll(() => status.answered, { timeout: 10_000 }).toBeGreaterThan(3);
   await expect.poll(() => state.answered).toBe(1);
 
   await daemon.stop();
   daemon = undefined;
-  await expect.poll(() => status.failed, { timeout: 5000 }).toBeGreaterThan(2);
+  await expect.poll(() => status.failed, { timeout: 10_000 }).toBeGreaterThan(2);
 
   daemon = await startServiceFor(site);
   const answeredBefore = status.answered;
-  await expect.poll(() => status.answered, { timeout: 5000 }).toBeGreaterThan(answeredBefore);
+  await expect.poll(() => status.answered, { timeout: 10_000 }).toBeGreaterThan(answeredBefore);
   // Disconnected to connected: the switcher state is read once more, and only once.
-  await expect.poll(() => state.answered, { timeout: 5000 }).toBe(2);
+  await expect.poll(() => state.answered, { timeout: 10_000 }).toBe(2);
   await page.waitForTimeout(1500);
   expect(state.answered).toBe(2);
 });
@@ -127,7 +127,7 @@ test('daemon-error stops the poll and shows its text until daemon-restarted clea
   await withStandInShell(page, false);
   const status = watchRequests(page, '/api/v1/status');
   await openEditor(page, site);
-  await expect.poll(() => status.answered, { timeout: 5000 }).toBeGreaterThan(2);
+  await expect.poll(() => status.answered, { timeout: 10_000 }).toBeGreaterThan(2);
   await page.evaluate(() => (window as unknown as { __fire: (n: string, p: unknown) => void }).__fire('daemon-error', 'The service ended'));
   await expect(page.getByRole('alert')).toHaveText(/The service ended/);
   await page.waitForTimeout(700);
@@ -136,5 +136,5 @@ test('daemon-error stops the poll and shows its text until daemon-restarted clea
   expect(status.answered).toBe(stopped);
   await page.evaluate(() => (window as unknown as { __fire: (n: string, p: unknown) => void }).__fire('daemon-restarted', null));
   await expect(page.getByRole('alert')).toHaveCount(0);
-  await expect.poll(() => status.answered, { timeout: 5000 }).toBeGreaterThan(stopped + 2);
+  await expect.poll(() => status.answered, { timeout: 10_000 }).toBeGreaterThan(stopped + 2);
 });

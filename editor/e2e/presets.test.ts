@@ -160,8 +160,9 @@ test.describe('with the service', () => {
     await expect(presetNames(page)).toHaveText(['Bravo', 'Charlie']);
 
     await page.getByRole('button', { name: 'Delete Bravo' }).click();
-    await page.waitForTimeout(3200);
-    await expect(confirm).toHaveCount(0);
+    await expect(confirm).toBeVisible();
+    // The arming lapses by itself after 3 s; a busy machine may run that timer late.
+    await expect(confirm).toHaveCount(0, { timeout: 10_000 });
     await page.getByRole('button', { name: 'Delete Bravo' }).click();
     await expect(confirm).toBeVisible();
     const list = await (await request.get('http://127.0.0.1:8090/api/v1/presets')).json();

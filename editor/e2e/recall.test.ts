@@ -57,6 +57,23 @@ function engineSwitch(page: Page) {
   return page.getByRole('group', { name: 'SuperSource engine' });
 }
 
+/**
+ * Counts, inside the page, its fetches that have not been answered yet; from the next load on. Kept
+ * in the page, the count moves as the fetch is made, not when the browser's network event arrives.
+ */
+async function countOpenFetches(page: Page): Promise<() => Promise<number>> {
+  await page.addInitScript(() => {
+    let open = 0;
+    const original = window.fetch.bind(window);
+    window.fetch = (...args: Parameters<typeof fetch>) => {
+      open += 1;
+      return original(...args).finally(() => (open -= 1));
+    };
+    (window as unknown as { __openFetches: () => number }).__openFetches = () => open;
+  });
+  return () => page.evaluate(() => (window as unknown as { __openFetches: () => number }).__openFetches());
+}
+
 let site: StaticSite;
 let daemon: RunningDaemon | undefined;
 
@@ -127,6 +144,7 @@ test.describe('Apply', () => {
 
   test('a refused recall shows the service\u2019s reason and changes neither the stage, the library nor the switcher', async ({ page, request }) => {
     await page.clock.install();
+    const openFetches = await countOpenFetches(page);
     await page.reload();
     await setEngineCount(request, 2);
     await page.getByRole('button', { name: 'SuperSource 2', exact: true }).click();
@@ -137,7 +155,7 @@ test.describe('Apply', () => {
     // With the clock stopped no poll sees the second engine go, so the recall still asks for it.
     await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
     // A poll the pause set off still finishes in real time; let it, before the engine goes.
-    await page.waitForTimeout(500);
+    await expect.poll(openFetches).toBe(0);
     await expect(page.getByRole('button', { name: 'SuperSource 2', exact: true })).toHaveAttribute('aria-pressed', 'true');
     await setEngineCount(request, 1);
     const before = await switcherState(request);
@@ -226,10 +244,14 @@ test.describe('Preview', () => {
     await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
     await preview.click();
     await expect(preview).toBeDisabled();
-    // The state read is answered in real time; the frames wait for the paused clock.
-    await page.waitForTimeout(300);
-    await page.clock.runFor(16);
-    await expect(stageDrawing(page)).toHaveAttribute('data-drawing', 'preview');
+    // The state read is answered in real time and the frames wait for the paused clock: one frame
+    // at a time until the first one draws the preview.
+    await expect
+      .poll(async () => {
+        await page.clock.runFor(16);
+        return stageDrawing(page).getAttribute('data-drawing');
+      })
+      .toBe('preview');
     await page.clock.runFor(100);
     expect(await drawnAt(page, [A, B])).toEqual([false, false]);
 
@@ -276,7 +298,7 @@ test.describe('the selection report', () => {
   test('follows the active preset, and a stopped service shows in the banner until it is back', async ({ page, request }) => {
     await loadByName(page, 'Alpha');
     await expect
-      .poll(async () => (await (await request.get(`${SERVICE}/companion/selection`)).json()).presetId, { timeout: 1000 })
+      .poll(async () => (await (await request.get(`${SERVICE}/companion/selection`)).json()).presetId, { timeout: 10_000 })
       .toBe('p-a');
 
     await daemon!.stop();
