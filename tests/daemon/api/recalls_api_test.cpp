@@ -1,5 +1,7 @@
 // POST recalls on the mock: the answer after the move, superseding, cancelling, bad requests.
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "api_fixture.h"
 
@@ -16,6 +18,19 @@ OJson recall_body(int source, int duration_ms, int engine = 0) {
 
 std::future<HttpAnswer> recall_async(int port, OJson body) {
   return std::async(std::launch::async, [port, body] { return HttpClient(port).post("/api/v1/recalls", body); });
+}
+
+OJson engine_boxes(HttpClient& api, int engine = 0) { return api.get("/api/v1/state").json()["superSources"][engine]["boxes"]; }
+
+// A recall is under way once the engine's boxes on the mock have left where they were; a busy
+// machine may take its time to get there, so this waits for it rather than for a set time.
+bool under_way(HttpClient& api, const OJson& before, int engine = 0) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (engine_boxes(api, engine) != before) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
 }
 
 TEST_F(RecallsApi, AnswersWhenTheMoveHasEndedOnTheTarget) {
@@ -48,8 +63,9 @@ TEST_F(RecallsApi, WithoutMotionUsesTheDefaults) {
 }
 
 TEST_F(RecallsApi, ANewerRecallOnTheSameEngineSupersedes) {
+  const OJson before = engine_boxes(api());
   auto older = recall_async(daemon().port(), recall_body(4, 4000));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(under_way(api(), before)) << "the recall did not begin";
   const auto started = std::chrono::steady_clock::now();
   const auto newer = api().post("/api/v1/recalls", recall_body(5, 300));
   ASSERT_EQ(older.wait_for(2s), std::future_status::ready) << "the older recall should give way at once";
@@ -75,8 +91,9 @@ TEST_F(RecallsApi, EnginesPlaySideBySide) {
 }
 
 TEST_F(RecallsApi, ChangingTheTargetCancels) {
+  const OJson before = engine_boxes(api());
   auto running = recall_async(daemon().port(), recall_body(8, 5000));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(under_way(api(), before)) << "the recall did not begin";
   ASSERT_EQ(api().post("/api/v1/connection", OJson{{"host", ""}}).status, 200);
   ASSERT_EQ(running.wait_for(2s), std::future_status::ready);
   const auto answer = running.get();
@@ -89,8 +106,9 @@ TEST_F(RecallsApi, ChangingTheTargetCancels) {
 TEST_F(RecallsApi, StatusStaysQuickWhileRecallsAreHeld) {
   std::vector<std::future<HttpAnswer>> held;
   ASSERT_EQ(api().put("/api/v1/settings", OJson{{"mockSuperSourceCount", 2}}).status, 200);
+  const OJson before[] = {engine_boxes(api(), 0), engine_boxes(api(), 1)};
   for (int i = 0; i < 12; ++i) held.push_back(recall_async(daemon().port(), recall_body(1 + i % 8, 1500, i % 2)));
-  std::this_thread::sleep_for(200ms);
+  for (int engine : {0, 1}) ASSERT_TRUE(under_way(api(), before[engine], engine)) << "no recall began on engine " << engine;
   for (int i = 0; i < 20; ++i) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(api().get("/api/v1/status").status, 200);
@@ -110,9 +128,10 @@ TEST_F(RecallsApi, TheWholeLibraryIsReadWhileRecallsAreHeld) {
   ASSERT_EQ(api().put("/api/v1/settings", OJson{{"mockSuperSourceCount", 2}}).status, 200);
   std::vector<std::string> ids;
   for (int i = 0; i < 40; ++i) ids.push_back(create_preset("P" + std::to_string(i), full_screen_layout(1 + i % 8))["id"]);
+  const OJson before[] = {engine_boxes(api(), 0), engine_boxes(api(), 1)};
   auto held_first = recall_async(daemon().port(), recall_body(2, 30000, 0));
   auto held_second = recall_async(daemon().port(), recall_body(3, 30000, 1));
-  std::this_thread::sleep_for(200ms);
+  for (int engine : {0, 1}) ASSERT_TRUE(under_way(api(), before[engine], engine)) << "no recall began on engine " << engine;
 
   std::vector<std::future<HttpAnswer>> reads;
   for (const auto& id : ids) {
@@ -134,8 +153,9 @@ TEST_F(RecallsApi, TheWholeLibraryIsReadWhileRecallsAreHeld) {
 }
 
 TEST_F(RecallsApi, ARecallCutShortByTheServiceStoppingSaysSo) {
+  const OJson before = engine_boxes(api());
   auto running = recall_async(daemon().port(), recall_body(6, 5000));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(under_way(api(), before)) << "the recall did not begin";
   daemon().write_stdin("shutdown\n");
   ASSERT_EQ(running.wait_for(3s), std::future_status::ready);
   const auto answer = running.get();
@@ -145,8 +165,9 @@ TEST_F(RecallsApi, ARecallCutShortByTheServiceStoppingSaysSo) {
 }
 
 TEST_F(RecallsApi, CompletedAndSupersededRecallsCarryNoReason) {
+  const OJson before = engine_boxes(api());
   auto older = recall_async(daemon().port(), recall_body(2, 3000));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(under_way(api(), before)) << "the recall did not begin";
   const auto newer = api().post("/api/v1/recalls", recall_body(3, 100));
   ASSERT_EQ(newer.status, 200) << newer.body;
   EXPECT_EQ(newer.json()["result"], "completed");
