@@ -52,11 +52,16 @@ TEST(DaemonLifecycle, StopsWithinThreeSeconds) {
 TEST(DaemonLifecycle, StopsWhileARecallIsUnderWay) {
   DaemonProcess daemon;
   ASSERT_TRUE(daemon.start());
+  const auto boxes = [&] { return HttpClient(daemon.port()).get("/api/v1/state").json()["superSources"][0]["boxes"]; };
+  const OJson before = boxes();
   std::thread recall([&] {
     HttpClient(daemon.port())
         .post("/api/v1/recalls", OJson{{"superSource", full_screen_layout(5)}, {"motion", uniform_motion(20000)}});
   });
-  std::this_thread::sleep_for(300ms);
+  // Under way once the mock's boxes have begun to move.
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (boxes() == before && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  EXPECT_NE(boxes(), before) << "the recall did not begin";
   daemon.write_stdin("shutdown\n");
   EXPECT_TRUE(daemon.wait_exit(3000ms));
   recall.join();
