@@ -298,12 +298,12 @@ TEST(AtemSwitcherUdp, AnUnresolvableHostKeepsConnectingAndSaysWhy) {
   testing::ReportLog reports;
   {
     AtemSwitcher atem("no-such-host.invalid", 9910, reports.sink());
-    std::this_thread::sleep_for(200ms);
+    const std::string reason = "Could not connect to the ATEM at no-such-host.invalid: cannot resolve";
+    // The lookup may take its time on a busy machine: wait for its report, not for a set time.
+    EXPECT_TRUE(eventually([&] { return reports.text().find(reason) != std::string::npos; }, 10s)) << reports.text();
     EXPECT_EQ(atem.status().connection, "connecting");
     EXPECT_EQ(atem.super_source_count(), 0);
   }
-  const std::string err = reports.text();
-  EXPECT_NE(err.find("Could not connect to the ATEM at no-such-host.invalid: cannot resolve"), std::string::npos) << err;
 }
 
 }  // namespace
