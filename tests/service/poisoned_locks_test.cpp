@@ -2,6 +2,15 @@
 // never a crash.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 #include "service/connection_status.h"
@@ -11,7 +20,6 @@
 namespace orvanta::service::test {
 namespace {
 
-using std::chrono::milliseconds;
 const std::string kPoisoned = "poisoned lock: another task failed inside";
 
 TEST(PoisonedLocks, TheSupervisorStopsWithALogLine) {
@@ -21,14 +29,54 @@ TEST(PoisonedLocks, TheSupervisorStopsWithALogLine) {
   EXPECT_TRUE(ServiceHarness::eventually([&] { return h.has_log("ERROR", "Supervisor stopped: " + kPoisoned); }));
 }
 
+// Standard error sent to a file that can be read while a detached thread may still be writing to it,
+// which gtest's own capture cannot: it gives the text only once capturing has ended.
+class StderrFile {
+ public:
+  StderrFile() {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    fd_ = ::mkstemp(path_);
+    if (saved_ >= 0 && fd_ >= 0) ::dup2(fd_, 2);
+  }
+  ~StderrFile() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, 2);
+      ::close(saved_);
+    }
+    if (fd_ >= 0) {
+      ::close(fd_);
+      ::unlink(path_);
+    }
+  }
+  StderrFile(const StderrFile&) = delete;
+  StderrFile& operator=(const StderrFile&) = delete;
+
+  bool ok() const { return saved_ >= 0 && fd_ >= 0; }
+  std::string text() const {
+    std::ifstream in(path_);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  char path_[32] = "/tmp/orvanta-stderr-XXXXXX";
+  int saved_ = -1;
+  int fd_ = -1;
+};
+
 TEST(PoisonedLocks, TheConnectionThreadEndsWithALineOnStandardError) {
   ServiceHarness h;
   poison(h.state->status);
-  ::testing::internal::CaptureStderr();
-  ASSERT_TRUE(poll_atem_status(h.app));
-  std::this_thread::sleep_for(milliseconds(300));
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Could not read daemon status: " + kPoisoned), std::string::npos) << err;
+  const std::string line = "Could not read daemon status: " + kPoisoned;
+  std::string err;
+  {
+    StderrFile captured;
+    ASSERT_TRUE(captured.ok()) << std::strerror(errno);
+    ASSERT_TRUE(poll_atem_status(h.app));
+    ServiceHarness::eventually([&] { return (err = captured.text()).find(line) != std::string::npos; });
+  }
+  EXPECT_NE(err.find(line), std::string::npos) << err;
 }
 
 TEST(PoisonedLocks, AnObservationIsDroppedWithALineOnStandardError) {
