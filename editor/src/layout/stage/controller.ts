@@ -113,6 +113,7 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     drawing.showGuides(sceneGuides(positions));
   }
 
+  /** Converts a rectangle the user drew back into switcher units and stores it in the box. */
   function takeBoxFromRect(index: number, visible: StageRect): void {
     const pose = store.getState().poses[index];
     if (!pose) return;
