@@ -126,9 +126,9 @@ export function createStageDrawing(
     return labels;
   }
 
-  function place(box: BoxDrawing, place: BoxPlace): void {
-    setObjectRect(box.rect, place.rect);
-    if (box.labels) placeLabels(place, box.labels.boxText, box.labels.sourceText);
+  function place(box: BoxDrawing, at: BoxPlace): void {
+    setObjectRect(box.rect, at.rect);
+    if (box.labels) placeLabels(at, box.labels.boxText, box.labels.sourceText);
   }
 
   function showLabels(index: number, scene: SceneBox): void {
