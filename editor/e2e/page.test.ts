@@ -1,7 +1,7 @@
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { test, expect } from '@playwright/test';
-import { serveBuiltPage, type StaticSite } from './support/built-page';
+import { builtPageFolder, serveBuiltPage, type StaticSite } from './support/built-page';
 
 let site: StaticSite;
 
