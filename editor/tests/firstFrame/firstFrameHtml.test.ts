@@ -1,3 +1,4 @@
+import { runInNewContext } from 'node:vm';
 import { describe, expect, it } from 'vitest';
 import { FONT_WARM_UP_MARK, withFirstFrame, withFontWarmUp, withStylesInline } from '../../scripts/firstFrameHtml';
 
@@ -47,7 +48,7 @@ describe('writing the stage fonts\' warm-up into the page', () => {
       measureText: (text: string) => asked.push(`measure ${text}`),
     };
     const document = { createElement: (tag: string) => (tag === 'canvas' ? { getContext: () => context } : null) };
-    new Function('document', script)(document);
+    runInNewContext(script, { document });
     return asked;
   }
 

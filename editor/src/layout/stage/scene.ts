@@ -160,7 +160,12 @@ export function sceneBox(index: number, pose: BoxPose, shown: boolean, labelFor:
 
 export function sceneSelection(box: SceneBox): SceneSelection {
   const half = box.outlineWidth / 2;
-  const border = { left: box.rect.left - half, top: box.rect.top - half, width: box.rect.width + box.outlineWidth, height: box.rect.height + box.outlineWidth };
+  const border = {
+    left: box.rect.left - half,
+    top: box.rect.top - half,
+    width: box.rect.width + box.outlineWidth,
+    height: box.rect.height + box.outlineWidth,
+  };
   const centreX = border.left + border.width / 2;
   const centreY = border.top + border.height / 2;
   return {

@@ -85,7 +85,11 @@ describe('placing the stage objects', () => {
   it('sets its labels on the line box the scene places their text by, centred where the scene puts them', () => {
     const [boxText, sourceText] = [createBoxLabel(), createSourceLabel()];
     for (const label of [boxText, sourceText]) {
-      expect([label._fontSizeMult, label._fontSizeFraction, label.CACHE_FONT_SIZE]).toEqual([LABEL_LINE.height, LABEL_LINE.baseline, LABEL_MEASURE_SIZE]);
+      expect([label._fontSizeMult, label._fontSizeFraction, label.CACHE_FONT_SIZE]).toEqual([
+        LABEL_LINE.height,
+        LABEL_LINE.baseline,
+        LABEL_MEASURE_SIZE,
+      ]);
       expect([label.originX, label.originY]).toEqual(['center', 'center']);
     }
     const place = boxPlace({ left: 100, top: 40, width: 300, height: 200 });

@@ -2,14 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { BoxPose } from '../../../src/layout/types';
 import { defaultGridSettings } from '../../../src/layout/grid';
 import { HANDLES, boxPlace, stageScene, type Scene, type StageView } from '../../../src/layout/stage/scene';
-import {
-  BOX_COLOURS,
-  BOX_OUTLINE_WIDTH,
-  GUIDE_DASH,
-  HANDLE_SIZE,
-  LABEL_FONT,
-  LABEL_LINE,
-} from '../../../src/layout/stage/style';
+import { BOX_COLOURS, BOX_OUTLINE_WIDTH, GUIDE_DASH, HANDLE_SIZE, LABEL_FONT, LABEL_LINE } from '../../../src/layout/stage/style';
 
 const NO_CROP = { top: 0, right: 0, bottom: 0, left: 0 };
 
