@@ -1,13 +1,13 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
-import { firstFrame } from './scripts/firstFramePlugin.ts';
+import { firstFrame, stageFontWarmUp } from './scripts/firstFramePlugin.ts';
 
 // The Shell serves the built page from orvanta://app/ out of compiled-in resources, so every URL in
 // it must be relative and every file name must be known in advance (no content hashes).
 export default defineConfig({
   base: './',
-  plugins: [react(), firstFrame()],
+  plugins: [react(), stageFontWarmUp(), firstFrame()],
   build: {
     // Qt WebEngine 6.4 on Debian 12 is Chromium 102.
     target: 'chrome102',

@@ -1,5 +1,7 @@
+import { readdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { test, expect } from '@playwright/test';
-import { serveBuiltPage, type StaticSite } from './support/built-page';
+import { builtPageFolder, serveBuiltPage, type StaticSite } from './support/built-page';
 
 let site: StaticSite;
 
@@ -47,5 +49,27 @@ test.describe('the built page', () => {
     expect(html).not.toContain('rel="stylesheet"');
     expect(html).toMatch(/<style>[^<]*\.stage-holder\{/);
     expect((await request.get(`${site.url}assets/index.js`)).ok()).toBe(true);
+  });
+
+  test('brings its styles in itself: they apply in a plain browser, and no style sheet is shipped beside it', async ({ page }) => {
+    // Of the page's own files: no service answers here.
+    const failed: string[] = [];
+    const own = (url: string) => url.startsWith(site.url);
+    page.on('requestfailed', (request) => {
+      if (own(request.url())) failed.push(request.url());
+    });
+    page.on('response', (response) => {
+      if (own(response.url()) && !response.ok()) failed.push(response.url());
+    });
+    await page.goto(site.url);
+    await expect(page.getByRole('heading', { name: 'Box 1' })).toBeVisible();
+    const styled = await page.evaluate(() => ({
+      background: getComputedStyle(document.documentElement).backgroundColor,
+      margin: getComputedStyle(document.body).margin,
+      app: getComputedStyle(document.querySelector('.app')!).display,
+    }));
+    expect(styled).toEqual({ background: 'rgb(6, 11, 16)', margin: '0px', app: 'flex' });
+    expect(readdirSync(join(builtPageFolder(), 'assets')).filter((name) => name.endsWith('.css'))).toEqual([]);
+    expect(failed).toEqual([]);
   });
 });

@@ -43,3 +43,23 @@ export function withStylesInline(page: string, href: string, css: string): strin
   if (/<\/style/i.test(css)) throw new Error('The style sheet cannot be written into the page');
   return page.slice(0, at) + `<style>${css}</style>` + page.slice(at + link.length);
 }
+
+/** Where index.html takes the script that looks up the stage labels' fonts. */
+export const FONT_WARM_UP_MARK = '<!-- stage label fonts -->';
+
+/** Text of the kind the labels show, measured in each font. */
+const SAMPLE = 'Box 1 IN 2 CAM1';
+
+/**
+ * `page` with the script that sets each of `fonts` on a canvas and measures text in it, in place of
+ * the mark: the browser asks for a font's rendering settings once, so the labels' first measuring
+ * finds them ready. A page without the mark is left as it is.
+ */
+export function withFontWarmUp(page: string, fonts: readonly string[]): string {
+  if (!page.includes(FONT_WARM_UP_MARK)) return page;
+  const list = JSON.stringify(fonts).replace(/</g, '\\u003c');
+  const script =
+    "(function () { var context = document.createElement('canvas').getContext('2d');" +
+    ` ${list}.forEach(function (font) { context.font = font; context.measureText(${JSON.stringify(SAMPLE)}); }); })();`;
+  return page.replace(FONT_WARM_UP_MARK, `<script>${script}</script>`);
+}

@@ -3,7 +3,8 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { build, type Plugin } from 'vite';
-import { withFirstFrame, withStylesInline, type FirstFrameParts } from './firstFrameHtml.ts';
+import { labelFonts } from '../src/layout/stage/style.ts';
+import { withFirstFrame, withFontWarmUp, withStylesInline, type FirstFrameParts } from './firstFrameHtml.ts';
 
 /**
  * Renders the page's start state when the page is built and writes it, with the page's styles, into
@@ -25,12 +26,28 @@ export function firstFrame(): Plugin {
         // Other pages built with this configuration (the benchmarks' bare page) have no frame of their own.
         if (!existsSync(join(root, entry))) return page;
         let built = withFirstFrame(page, await renderedFirstFrame(root, entry));
-        for (const file of Object.values(context.bundle ?? {})) {
-          if (file.type === 'asset' && file.fileName.endsWith('.css')) built = withStylesInline(built, `./${file.fileName}`, String(file.source));
+        const bundle = context.bundle ?? {};
+        for (const [name, file] of Object.entries(bundle)) {
+          if (file.type !== 'asset' || !file.fileName.endsWith('.css')) continue;
+          built = withStylesInline(built, `./${file.fileName}`, String(file.source));
+          // Nothing asks for the sheet once it is in the page, so it is neither written nor compiled
+          // into the Shell.
+          delete bundle[name];
         }
         return built;
       },
     },
+  };
+}
+
+/**
+ * Writes the stage labels' fonts, as the stage's style names them, into the page's warm-up script;
+ * in the dev server's page too, which has no first frame.
+ */
+export function stageFontWarmUp(): Plugin {
+  return {
+    name: 'orvanta-stage-font-warm-up',
+    transformIndexHtml: { order: 'pre', handler: (page) => withFontWarmUp(page, labelFonts()) },
   };
 }
 

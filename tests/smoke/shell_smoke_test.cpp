@@ -35,6 +35,9 @@ TEST_F(ShellSmoke, PageAnswersThroughTheBridgeAndSigtermExitsCleanly) {
   ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page));
 
   EXPECT_EQ(page.evaluate("document.title").value, "Orvanta - Milestone 0");
+  // The page's styles come inside it: no style sheet is compiled in beside it.
+  EXPECT_EQ(page.evaluate("getComputedStyle(document.documentElement).backgroundColor").value, "rgb(6, 11, 16)");
+  EXPECT_EQ(page.evaluate("document.querySelectorAll('link[rel=stylesheet]').length").value, 0);
   EXPECT_EQ(page.evaluate("typeof window.__ORVANTA__").value, "object");
   Evaluation version = page.evaluate("window.__ORVANTA__.invoke('get_app_version')");
   EXPECT_TRUE(version.ok);

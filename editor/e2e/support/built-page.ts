@@ -3,7 +3,7 @@ import { serveFolder, type StaticSite } from '../../tests/support/staticServer.m
 export type { StaticSite };
 
 /** The folder the global setup built the page into. */
-function builtPageFolder(): string {
+export function builtPageFolder(): string {
   const folder = process.env.ORVANTA_EDITOR_DIST;
   if (!folder) throw new Error('ORVANTA_EDITOR_DIST is not set: the global setup did not build the page');
   return folder;

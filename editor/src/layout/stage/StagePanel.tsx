@@ -6,7 +6,7 @@ import { CanvasActions } from './CanvasActions';
 import { GridControls } from './GridControls';
 import { installFocusReturn } from './focusReturn';
 import { sourceLabel } from './labels';
-import { stageSketch, type StageSketch as Sketch } from './sketch';
+import { stageScene, type Scene } from './scene';
 import { StageSketch } from './StageSketch';
 
 interface StagePanelProps {
@@ -23,7 +23,7 @@ export function StagePanel({ store, frame, onStage, children }: StagePanelProps)
   // The first render draws the stage as markup, so the page's first frame, made from this render when
   // the page is built, shows it; the stage takes its place as soon as it is built.
   const labelFor = useCallback((source: number) => sourceLabel(source, frame.getState().inputNames), [frame]);
-  const [sketch, setSketch] = useState<Sketch | null>(() => stageSketch(store.getState(), labelFor));
+  const [sketch, setSketch] = useState<Scene | null>(() => stageScene(store.getState(), labelFor));
 
   // Built before the page is first painted, and box 1 selected there too: the first frame shows the
   // stage and box 1's panel at once, instead of a frame without them and a second render after it.
@@ -91,7 +91,7 @@ export function StagePanel({ store, frame, onStage, children }: StagePanelProps)
       </header>
       {/* Focusable, so that a clicked control can hand the keys back to the stage. */}
       <div className="stage-holder" ref={holder} tabIndex={-1} data-testid="stage">
-        {sketch ? <StageSketch sketch={sketch} /> : null}
+        {sketch ? <StageSketch scene={sketch} /> : null}
       </div>
     </section>
   );

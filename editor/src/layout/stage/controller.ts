@@ -1,6 +1,6 @@
-import { Canvas, config, type FabricText, type Line, type Rect, type TPointerEventInfo, type Transform } from 'fabric';
+import type { TPointerEventInfo, Transform } from 'fabric';
 import type { Edge, StageRect } from '../types';
-import { boxFromVisibleRect, visibleStageRect } from '../geometry';
+import { boxFromVisibleRect } from '../geometry';
 import { gridCounts, handleEdges, snapMove, snapResize } from '../grid';
 import { EDIT_STAGE } from '../units';
 import {
@@ -16,26 +16,12 @@ import {
   type EditorStore,
 } from '../../state';
 import { cropFromStage, type CropHandle } from './cropFromStage';
-import {
-  CROP_ACTION,
-  createBoxLabel,
-  createBoxRect,
-  createSourceLabel,
-  gridDrawing,
-  guideLine,
-  objectRect,
-  placeGuide,
-  placeLabels,
-  setLabelText,
-  setObjectRect,
-} from './fabricObjects';
-import { gridLinePositions, moveGuides, resizeGuides, type GuidePositions } from './guides';
+import { CROP_ACTION } from './fabricObjects';
+import { moveGuides, resizeGuides, type GuidePositions } from './guides';
 import { clickSelection, dragHasBegun, hitIdsAt, nearAHandle, type DrawnBox } from './interaction';
 import { decideKey, nudgedRect, type KeyPress } from './keyboard';
-import { boxLabel } from './labels';
-import { objectRectForVisible, visibleRectForObject } from './outline';
-import { installStaticLayer } from './staticLayer';
-import { HANDLE_SIZE, HANDLE_TOUCH_SIZE, STAGE_BACKGROUND } from './style';
+import { sceneBox, sceneGrid, sceneGuides, stageScene } from './scene';
+import { createStageDrawing } from './stageDrawing';
 import type { PreviewBox, PreviewStop, PreviewSurface } from './previewSurface';
 
 export interface StageSources {
@@ -60,34 +46,13 @@ interface HandleTransform {
   movingEdges: Set<Edge>;
 }
 
-interface BoxLabels {
-  boxText: FabricText;
-  sourceText: FabricText;
-}
-
-interface BoxDrawing {
-  rect: Rect;
-  /** Made when the box is first shown: a box hidden from the start never needs them. */
-  labels: BoxLabels | null;
-  /** The visible part as last drawn, in stage pixels. */
-  drawn: StageRect;
-}
-
-interface Guides {
-  vertical: Line[];
-  horizontal: Line[];
-}
-
+/** The stage's gestures and keys, turned into store operations; the drawing is `stageDrawing.ts`'s. */
 export interface StageController extends PreviewSurface {
-  renderStage(): void;
-  drawGrid(): void;
   /** Scales the drawing to a display width in CSS pixels, keeping 16:9. */
   setDisplayWidth(width: number): void;
   /** Choosing a box by other means than a click on the stage starts click cycling afresh. */
   forgetCycleKey(): void;
-  hideGuides(): void;
   handleKey(event: KeyboardEvent): void;
-  readonly canvas: Canvas;
   dispose(): Promise<void>;
 }
 
@@ -103,52 +68,17 @@ function keyPressOf(event: KeyboardEvent): KeyPress {
   };
 }
 
-/**
- * The stage draws nothing above its objects: no selection rectangle, no free drawing. After a new
- * size fabric would still save and restore the upper canvas's context, the first use of it, which
- * makes the stage's first frame set up a canvas that stays empty.
- */
-class StageCanvas extends Canvas {
-  override renderTopLayer(ctx: CanvasRenderingContext2D): void {
-    if (this.selection || this.isDrawingMode) super.renderTopLayer(ctx);
-  }
-}
-
 export function createStage(element: HTMLCanvasElement, store: EditorStore, sources: StageSources): StageController {
   const { width: W, height: H } = EDIT_STAGE;
-  const canvas = new StageCanvas(element, {
-    width: W,
-    height: H,
-    selection: false,
-    preserveObjectStacking: true,
-    renderOnAddRemove: false,
-    uniformScaling: true,
-    // Whatever lies beyond the stage's edge is clipped by it; asking each object on every frame
-    // whether it is on screen costs more than that drawing.
-    skipOffscreen: false,
-  });
+  const drawing = createStageDrawing(element, store.getState().poses.length, (index, handle, x, y) => cropHandleMoved(index, handle, x, y));
+  const { canvas } = drawing;
 
-  // The background and the grid change only with the size and the grid settings, not with a move.
-  const staticLayer = installStaticLayer(canvas, STAGE_BACKGROUND);
-  let drawnGrid = '';
-  // Made at the first gesture that shows one, under the boxes.
-  let guides: Guides | null = null;
-  const boxes: BoxDrawing[] = store.getState().poses.map((_, index) => ({
-    rect: createBoxRect(index, (handle, x, y) => cropHandleMoved(index, handle, x, y)),
-    labels: null,
-    drawn: { left: 0, top: 0, width: 1, height: 1 },
-  }));
-  // The canvas draws, bottom to top: the guides, the boxes, then every box's labels in box order.
-  for (const box of boxes) canvas.add(box.rect);
-
-  let shownWidth = 0;
-  let shownDensity = 0;
   let cycleKey: string | null = null;
   let press: PressState | null = null;
   let draggedBox: number | null = null;
   let handleTransform: HandleTransform | null = null;
   // While a preview plays the stage is its own: the layout's redraws wait for its end, and the
-  // boxes' `drawn` rectangles keep the layout's, so a gesture meanwhile edits the layout.
+  // boxes' drawn rectangles keep the layout's, so a gesture meanwhile edits the layout.
   let preview: { stop(why: PreviewStop): void } | null = null;
   /** The poses and selection that a change of the store last drew, or none once the stage drew ahead. */
   let drawnFrom: string | null = null;
@@ -157,80 +87,19 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     return gridCounts(store.getState().grid);
   }
 
-  function labelsOf(index: number): BoxLabels {
-    const box = boxes[index]!;
-    if (box.labels) return box.labels;
-    const labels = { boxText: createBoxLabel(), sourceText: createSourceLabel() };
-    const next = boxes.slice(index + 1).find((other) => other.labels)?.labels;
-    canvas.insertAt(next ? canvas.getObjects().indexOf(next.boxText) : canvas.size(), labels.boxText, labels.sourceText);
-    placeLabels(box.drawn, labels.boxText, labels.sourceText);
-    box.labels = labels;
-    return labels;
-  }
-
-  function place(index: number, visible: StageRect): void {
-    const box = boxes[index]!;
-    box.drawn = visible;
-    setObjectRect(box.rect, objectRectForVisible(visible));
-    if (box.labels) placeLabels(visible, box.labels.boxText, box.labels.sourceText);
-  }
-
   function renderStage(): void {
     if (preview) return;
-    // What the stage was last asked to draw, for those who watch it from outside (tests, benchmarks).
-    element.dataset.drawing = 'layout';
-    const state = store.getState();
-    let active: Rect | null = null;
-    state.poses.forEach((pose, index) => {
-      const box = boxes[index]!;
-      place(index, visibleStageRect(pose, W, H));
-      const selected = state.selectedBox === index && pose.enabled;
-      box.rect.set({ visible: pose.enabled, evented: selected, selectable: selected });
-      // A hidden box's labels are made and measured when it is shown, as that change draws the stage again.
-      if (pose.enabled) {
-        const { boxText, sourceText } = labelsOf(index);
-        boxText.set({ visible: true });
-        sourceText.set({ visible: true });
-        setLabelText(boxText, boxLabel(index));
-        setLabelText(sourceText, sources.labelFor(pose.source));
-      } else if (box.labels) {
-        box.labels.boxText.set({ visible: false });
-        box.labels.sourceText.set({ visible: false });
-      }
-      if (selected) active = box.rect;
-    });
-    if (active) {
-      if (canvas.getActiveObject() !== active) canvas.setActiveObject(active);
-    } else if (canvas.getActiveObject()) {
-      canvas.discardActiveObject();
-    }
-    canvas.requestRenderAll();
+    drawing.drawLayout(stageScene(store.getState(), sources.labelFor));
   }
 
   function beginPreview(stop: (why: PreviewStop) => void): void {
     preview = { stop };
-    canvas.discardActiveObject();
-    for (const box of boxes) box.rect.set({ evented: false, selectable: false });
+    drawing.holdBoxes();
   }
 
   function drawPreview(shown: readonly PreviewBox[]): void {
     if (!preview) return;
-    element.dataset.drawing = 'preview';
-    for (const { index, pose, shown: visible } of shown) {
-      const box = boxes[index];
-      if (!box) continue;
-      const rect = visibleStageRect(pose, W, H);
-      const { boxText, sourceText } = labelsOf(index);
-      setObjectRect(box.rect, objectRectForVisible(rect));
-      placeLabels(rect, boxText, sourceText);
-      box.rect.set({ visible, opacity: 1 });
-      boxText.set({ visible });
-      sourceText.set({ visible });
-      setLabelText(boxText, boxLabel(index));
-      setLabelText(sourceText, sources.labelFor(pose.source));
-    }
-    // Drawn now, inside the frame callback, rather than one frame later.
-    canvas.renderAll();
+    drawing.drawOver(shown.map(({ index, pose, shown: visible }) => sceneBox(index, pose, visible, sources.labelFor)));
   }
 
   function endPreview(): void {
@@ -239,51 +108,9 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     renderStage();
   }
 
-  /** Device pixels per stage pixel. */
-  function pixelScale(): number {
-    return canvas.getZoom() * canvas.getRetinaScaling();
-  }
-
-  function drawGrid(): void {
-    const { columns, rows } = grid();
-    const positions = gridLinePositions(columns, rows);
-    // The lines are placed when first painted, at the pixel scale of that render: the first frame's
-    // grid is placed once, for the display width, rather than also for the width before it was known.
-    let draw: ((ctx: CanvasRenderingContext2D) => void) | null = null;
-    staticLayer.setDrawing((ctx) => (draw ??= gridDrawing(positions, pixelScale()))(ctx));
-    drawnGrid = `${columns}x${rows}`;
-    canvas.requestRenderAll();
-  }
-
-  function guideLines(): Guides {
-    if (guides) return guides;
-    guides = {
-      vertical: [guideLine('vertical'), guideLine('vertical')],
-      horizontal: [guideLine('horizontal'), guideLine('horizontal')],
-    };
-    canvas.insertAt(0, ...guides.vertical, ...guides.horizontal);
-    return guides;
-  }
-
   function showGuides(positions: GuidePositions): void {
     if (!store.getState().snapEnabled) return;
-    const guides = guideLines();
-    guides.vertical.forEach((guide, i) => {
-      const at = positions.xs[i];
-      if (at === undefined) guide.visible = false;
-      else placeGuide(guide, 'vertical', at, pixelScale());
-    });
-    guides.horizontal.forEach((guide, i) => {
-      const at = positions.ys[i];
-      if (at === undefined) guide.visible = false;
-      else placeGuide(guide, 'horizontal', at, pixelScale());
-    });
-    canvas.requestRenderAll();
-  }
-
-  function hideGuides(): void {
-    if (guides) for (const guide of [...guides.vertical, ...guides.horizontal]) guide.visible = false;
-    canvas.requestRenderAll();
+    drawing.showGuides(sceneGuides(positions));
   }
 
   /** Converts a rectangle the user drew back into switcher units and stores it in the box. */
@@ -294,7 +121,7 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
   }
 
   function drawnBoxes(): DrawnBox[] {
-    return store.getState().poses.map((pose, index) => ({ index, enabled: pose.enabled, rect: boxes[index]!.drawn }));
+    return store.getState().poses.map((pose, index) => ({ index, enabled: pose.enabled, rect: drawing.drawnRect(index) }));
   }
 
   function cropHandleMoved(index: number, handle: CropHandle, x: number, y: number): void {
@@ -303,7 +130,7 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     if (!pose || state.selectedBox !== index) return;
     const crop = cropFromStage(pose, cropAspectOf(state, index), handle, { x, y }, { enabled: state.snapEnabled, grid: state.grid });
     if (!crop) {
-      hideGuides();
+      drawing.hideGuides();
       return;
     }
     showGuides({ xs: crop.guide.x === undefined ? [] : [crop.guide.x], ys: crop.guide.y === undefined ? [] : [crop.guide.y] });
@@ -317,20 +144,18 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     const state = store.getState();
     const hitIds = hitIdsAt(drawnBoxes(), x, y);
     const selected = state.selectedBox;
-    const selectedDrawing = selected === null ? undefined : boxes[selected];
     const selectedEnabled = selected !== null && state.poses[selected]?.enabled === true;
     const candidate = selected !== null && hitIds.includes(selected) ? selected : null;
     const transform = info.transform as Transform | null | undefined;
-    const canvasHandle = Boolean(transform && transform.corner && transform.target === selectedDrawing?.rect);
+    const canvasHandle = Boolean(transform && transform.corner && selected !== null && drawing.boxOf(transform.target) === selected);
     press = {
       x,
       y,
       hitIds,
       dragBoxId: candidate,
-      dragOffsetX: candidate === null ? 0 : x - boxes[candidate]!.drawn.left,
-      dragOffsetY: candidate === null ? 0 : y - boxes[candidate]!.drawn.top,
-      usesTransformHandle:
-        canvasHandle || (selectedEnabled && selectedDrawing !== undefined && nearAHandle(selectedDrawing.drawn, x, y)),
+      dragOffsetX: candidate === null ? 0 : x - drawing.drawnRect(candidate).left,
+      dragOffsetY: candidate === null ? 0 : y - drawing.drawnRect(candidate).top,
+      usesTransformHandle: canvasHandle || (selectedEnabled && nearAHandle(drawing.drawnRect(selected), x, y)),
     };
     draggedBox = null;
   }
@@ -343,13 +168,13 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
       draggedBox = press.dragBoxId;
     }
     const state = store.getState();
-    const drawn = boxes[draggedBox]!.drawn;
+    const drawn = drawing.drawnRect(draggedBox);
     let moved: StageRect = { left: x - press.dragOffsetX, top: y - press.dragOffsetY, width: drawn.width, height: drawn.height };
     const { columns, rows } = grid();
     if (state.snapEnabled) moved = snapMove(moved, W, H, columns, rows);
-    place(draggedBox, moved);
+    drawing.placeBox(draggedBox, moved);
     showGuides(moveGuides(moved, columns, rows));
-    canvas.requestRenderAll();
+    drawing.requestRender();
   }
 
   function onRelease(): void {
@@ -369,7 +194,7 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
         clearSelection(store);
       }
     } else {
-      let rect = boxes[draggedBox]!.drawn;
+      let rect = drawing.drawnRect(draggedBox);
       if (state.snapEnabled) {
         const { columns, rows } = grid();
         rect = snapMove(rect, W, H, columns, rows);
@@ -380,7 +205,7 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     press = null;
     draggedBox = null;
     handleTransform = null;
-    hideGuides();
+    drawing.hideGuides();
     gestureEnded(store);
     renderStage();
   }
@@ -391,38 +216,29 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     handleTransform = { crop, movingEdges: crop ? new Set() : handleEdges(transform.corner) };
   }
 
-  function selectedIndexOf(target: unknown): number | null {
-    const index = boxes.findIndex((box) => box.rect === target);
-    return index < 0 ? null : index;
-  }
-
   function onScaling({ target }: { target: unknown }): void {
-    const index = selectedIndexOf(target);
+    const index = drawing.boxOf(target);
     if (index === null) return;
-    const box = boxes[index]!;
-    const visible = visibleRectForObject(objectRect(box.rect));
-    const { boxText, sourceText } = labelsOf(index);
-    placeLabels(visible, boxText, sourceText);
+    const visible = drawing.followResize(index);
     const { columns, rows } = grid();
     showGuides(resizeGuides(visible, handleTransform?.movingEdges ?? new Set(), columns, rows));
   }
 
   function onModified({ target }: { target: unknown }): void {
-    const index = selectedIndexOf(target);
+    const index = drawing.boxOf(target);
     if (index === null || draggedBox !== null) return;
     if (!handleTransform || handleTransform.crop) {
       renderStage();
       return;
     }
     const state = store.getState();
-    const box = boxes[index]!;
-    let visible = visibleRectForObject(objectRect(box.rect));
+    let visible = drawing.followResize(index);
     const moving = handleTransform.movingEdges;
     if (state.snapEnabled && moving.size > 0) {
       const { columns, rows } = grid();
       visible = snapResize(visible, W, H, columns, moving, rows);
     }
-    place(index, visible);
+    drawing.placeBox(index, visible);
     handleTransform.movingEdges = new Set();
     takeBoxFromRect(index, visible);
   }
@@ -448,11 +264,19 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     else if (decision.kind === 'redo') redoEdit(store);
     else {
       const index = state.selectedBox!;
-      const moved = nudgedRect(boxes[index]!.drawn, decision.dx, decision.dy, state.snapEnabled, state.grid);
+      const moved = nudgedRect(drawing.drawnRect(index), decision.dx, decision.dy, state.snapEnabled, state.grid);
       drawnFrom = null;
-      place(index, moved);
+      drawing.placeBox(index, moved);
       takeBoxFromRect(index, moved);
     }
+  }
+
+  let drawnGrid = '';
+  function drawGrid(): void {
+    const { grid } = store.getState();
+    const { columns, rows } = gridCounts(grid);
+    drawnGrid = `${columns}x${rows}`;
+    drawing.drawGrid(sceneGrid(grid));
   }
 
   // The poses are the truth: every change of them redraws, except while the pointer is shaping a
@@ -465,7 +289,7 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
     const state = store.getState();
     const { columns, rows } = gridCounts(state.grid);
     if (`${columns}x${rows}` !== drawnGrid) drawGrid();
-    if (lastSnap && !state.snapEnabled) hideGuides();
+    if (lastSnap && !state.snapEnabled) drawing.hideGuides();
     lastSnap = state.snapEnabled;
     const shaping = draggedBox !== null || (handleTransform !== null && !handleTransform.crop);
     if (shaping) return;
@@ -482,10 +306,6 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
   renderStage();
 
   return {
-    canvas,
-    renderStage,
-    drawGrid,
-    hideGuides,
     handleKey,
     beginPreview,
     drawPreview,
@@ -494,27 +314,7 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
       cycleKey = null;
     },
     setDisplayWidth(width: number) {
-      if (!(width > 0)) return;
-      const density = window.devicePixelRatio || 1;
-      if (width === shownWidth && density === shownDensity) return;
-      shownWidth = width;
-      shownDensity = density;
-      // The backing store is the on-screen size times the pixel density, and the zoom maps the
-      // 960 x 540 stage pixels onto it, so the drawing is sharp while every position, the pointer's
-      // included, stays in stage pixels.
-      config.configure({ devicePixelRatio: density });
-      const zoom = width / W;
-      canvas.setDimensions({ width, height: Math.round((width * H) / W) });
-      canvas.setZoom(zoom);
-      // Handles are drawn in screen pixels; these keep their size in stage pixels, and where a press
-      // takes them follows at once.
-      for (const box of boxes) {
-        box.rect.set({ cornerSize: HANDLE_SIZE * zoom, touchCornerSize: HANDLE_TOUCH_SIZE * zoom });
-        box.rect.setCoords();
-      }
-      canvas.calcOffset();
-      drawGrid();
-      hideGuides();
+      drawing.setDisplayWidth(width);
     },
     async dispose() {
       const playing = preview;
@@ -522,8 +322,7 @@ export function createStage(element: HTMLCanvasElement, store: EditorStore, sour
       playing?.stop('gone');
       unsubscribeStore();
       unsubscribeSources();
-      staticLayer.dispose();
-      await canvas.dispose();
+      await drawing.dispose();
     },
   };
 }

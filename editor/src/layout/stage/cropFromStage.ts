@@ -10,10 +10,6 @@ export type CropHandle = 'ml' | 'mr' | 'mt' | 'mb';
 
 export const CROP_HANDLE_EDGES: Record<CropHandle, Edge> = { ml: 'left', mr: 'right', mt: 'top', mb: 'bottom' };
 
-export function isCropHandle(name: string): name is CropHandle {
-  return Object.hasOwn(CROP_HANDLE_EDGES, name);
-}
-
 export interface StageCrop {
   pose: BoxGeometry;
   /** The aspect fields after the crop: the natural ratio while unlinked, unchanged while linked. */

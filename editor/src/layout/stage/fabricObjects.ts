@@ -4,6 +4,7 @@ import { EDIT_STAGE } from '../units';
 import type { CropHandle } from './cropFromStage';
 import { crispLine } from './crispLine';
 import type { GuidePositions } from './guides';
+import { HANDLES, type BoxPlace } from './scene';
 import {
   BOX_COLOURS,
   BOX_LABEL,
@@ -15,8 +16,11 @@ import {
   HANDLE_OUTLINE,
   HANDLE_SIZE,
   LABEL_FONT,
+  LABEL_LINE,
+  LABEL_MEASURE_SIZE,
   SELECTION_BORDER,
   SOURCE_LABEL,
+  type LabelStyle,
 } from './style';
 
 /** The action name fabric reports for a transform started on one of the middle handles. */
@@ -24,25 +28,30 @@ export const CROP_ACTION = 'crop';
 
 export type CropCallback = (handle: CropHandle, x: number, y: number) => void;
 
-const CROP_CONTROLS: { handle: CropHandle; x: number; y: number; cursor: string }[] = [
-  { handle: 'ml', x: -0.5, y: 0, cursor: 'ew-resize' },
-  { handle: 'mr', x: 0.5, y: 0, cursor: 'ew-resize' },
-  { handle: 'mt', x: 0, y: -0.5, cursor: 'ns-resize' },
-  { handle: 'mb', x: 0, y: 0.5, cursor: 'ns-resize' },
-];
+const CROP_CURSORS: Record<CropHandle, string> = { ml: 'ew-resize', mr: 'ew-resize', mt: 'ns-resize', mb: 'ns-resize' };
 
 let sharedControls: Record<string, Control> | null = null;
 
 /** The four boxes' handles, one set for all: a handle is told which box it was pressed on. */
 function boxControls(): Record<string, Control> {
   if (sharedControls) return sharedControls;
-  const { tl, tr, bl, br } = controlsUtils.createObjectDefaultControls();
-  const controls: Record<string, Control> = { tl: tl!, tr: tr!, bl: bl!, br: br! };
-  for (const { handle, x, y, cursor } of CROP_CONTROLS) {
+  const corners = controlsUtils.createObjectDefaultControls();
+  const controls: Record<string, Control> = {};
+  for (const spot of HANDLES) {
+    const { x, y } = spot;
+    if (!spot.crops) {
+      // Fabric's own corner resize, put where the scene puts the corner.
+      const corner = corners[spot.name]!;
+      corner.x = x;
+      corner.y = y;
+      controls[spot.name] = corner;
+      continue;
+    }
+    const handle = spot.name;
     controls[handle] = new Control({
       x,
       y,
-      cursorStyle: cursor,
+      cursorStyle: CROP_CURSORS[handle],
       actionName: CROP_ACTION,
       // The crop is computed from the pointer and stored in the box; fabric itself changes nothing.
       actionHandler: (_event: TPointerEvent, transform: Transform, px: number, py: number) => {
@@ -140,12 +149,22 @@ const PLAIN_TEXT = /^[\x20-\x7e]*$/;
 class StageLabel extends FabricText {
   static override createControls = NO_CONTROLS;
 
+  // The line box and measuring size the scene places labels by.
+  static override getDefaults(): Record<string, unknown> {
+    return {
+      ...super.getDefaults(),
+      _fontSizeMult: LABEL_LINE.height,
+      _fontSizeFraction: LABEL_LINE.baseline,
+      CACHE_FONT_SIZE: LABEL_MEASURE_SIZE,
+    };
+  }
+
   override graphemeSplit(value: string): string[] {
     return PLAIN_TEXT.test(value) ? value.split('') : super.graphemeSplit(value);
   }
 }
 
-function label(style: typeof BOX_LABEL | typeof SOURCE_LABEL): FabricText {
+function label(style: LabelStyle): FabricText {
   // Drawn from a cache of its own, so a box moving carries its labels without drawing their glyphs.
   return new StageLabel('', {
     originX: 'center',
@@ -168,12 +187,11 @@ export function setLabelText(label: FabricText, text: string): void {
 export const createBoxLabel = () => label(BOX_LABEL);
 export const createSourceLabel = () => label(SOURCE_LABEL);
 
-/** Places both labels on the rectangle's centre, the box number above and the source below. */
-export function placeLabels(rect: StageRect, boxText: FabricText, sourceText: FabricText): void {
-  const x = rect.left + rect.width / 2;
-  const y = rect.top + rect.height / 2;
-  placeObject(boxText, { left: x, top: y + BOX_LABEL.offset });
-  placeObject(sourceText, { left: x, top: y + SOURCE_LABEL.offset });
+/** Puts the box number's label and the source's where the scene places them. */
+export function placeLabels(place: BoxPlace, boxText: FabricText, sourceText: FabricText): void {
+  const [boxAt, sourceAt] = place.labels;
+  placeObject(boxText, { left: boxAt!.x, top: boxAt!.y });
+  placeObject(sourceText, { left: sourceAt!.x, top: sourceAt!.y });
 }
 
 /**

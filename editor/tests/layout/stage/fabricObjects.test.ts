@@ -1,7 +1,19 @@
 import type { TPointerEvent, Transform } from 'fabric';
 import { describe, expect, it } from 'vitest';
-import { createBoxRect, guideLine, objectRect, placeGuide, setObjectRect } from '../../../src/layout/stage/fabricObjects';
+import {
+  CROP_ACTION,
+  createBoxLabel,
+  createBoxRect,
+  createSourceLabel,
+  guideLine,
+  objectRect,
+  placeGuide,
+  placeLabels,
+  setObjectRect,
+} from '../../../src/layout/stage/fabricObjects';
 import { crispLine } from '../../../src/layout/stage/crispLine';
+import { HANDLES, boxPlace } from '../../../src/layout/stage/scene';
+import { LABEL_LINE, LABEL_MEASURE_SIZE, labelFonts } from '../../../src/layout/stage/style';
 
 describe('placing the stage objects', () => {
   it('gives a rectangle that a resize scaled its size back at scale 1, even where its corner stayed', () => {
@@ -59,5 +71,35 @@ describe('placing the stage objects', () => {
     placeGuide(guide, 'horizontal', 135, 2);
     expect(guide.y1).toBe(crispLine(135, 2).at);
     expect(guide.strokeWidth).toBe(crispLine(135, 2).width);
+  });
+
+  it('puts a box’s handles where the scene puts them, the edge middles cropping', () => {
+    const rect = createBoxRect(0, () => {});
+    expect(Object.keys(rect.controls)).toEqual(HANDLES.map((handle) => handle.name));
+    for (const handle of HANDLES) {
+      const control = rect.controls[handle.name]!;
+      expect({ x: control.x, y: control.y, crops: control.actionName === CROP_ACTION }).toEqual({ x: handle.x, y: handle.y, crops: handle.crops });
+    }
+  });
+
+  it('sets its labels on the line box the scene places their text by, centred where the scene puts them', () => {
+    const [boxText, sourceText] = [createBoxLabel(), createSourceLabel()];
+    for (const label of [boxText, sourceText]) {
+      expect([label._fontSizeMult, label._fontSizeFraction, label.CACHE_FONT_SIZE]).toEqual([
+        LABEL_LINE.height,
+        LABEL_LINE.baseline,
+        LABEL_MEASURE_SIZE,
+      ]);
+      expect([label.originX, label.originY]).toEqual(['center', 'center']);
+    }
+    const place = boxPlace({ left: 100, top: 40, width: 300, height: 200 });
+    placeLabels(place, boxText, sourceText);
+    expect([boxText, sourceText].map((label) => ({ x: label.left, y: label.top }))).toEqual(place.labels.map(({ x, y }) => ({ x, y })));
+  });
+
+  it('names, as the page warms them up, every font the labels draw and measure in', () => {
+    const labels = [createBoxLabel(), createSourceLabel()];
+    const written = [...labels.map((label) => label._getFontDeclaration()), ...labels.map((label) => label._getFontDeclaration({}, true))];
+    expect(labelFonts()).toEqual(written);
   });
 });
