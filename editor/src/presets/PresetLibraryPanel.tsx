@@ -1,4 +1,4 @@
-import { useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useMemo, useRef, useState, type ReactNode } from 'react';
 import { dualEngine, type FrameState, type FrameStore } from '../state/frameState';
 import type { EditorState, EditorStore } from '../state';
 import { useStoreSelection } from '../state/useStore';
@@ -74,8 +74,8 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
   const [filter, setFilter] = useState('');
   const chooser = useRef<HTMLInputElement>(null);
   const rows = useRef<HTMLUListElement>(null);
-  // The part of a moved row that had the focus: the list may lose it when the row's element moves.
-  const refocus = useRef<HTMLElement | null>(null);
+  // Moves act among the shown rows; read when a move is asked for, so the row actions stay one object.
+  const shownIds = useRef<string[]>([]);
   const { context } = library;
 
   const actions = useMemo<RowActions>(
@@ -86,13 +86,8 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
       saveRename: (id) => void renamePreset(context, id, context.editor.getState().renameText),
       cancelRename: () => cancelRename(context.editor),
       pressDelete: (id) => void library.deletion.press(id),
-      moveBy: (id, step, focused) => {
-        refocus.current = focused;
-        void library.ordering.step(id, shownIds.current, step).then((outcome) => {
-          // No new order, so no new render to hand the focus back in.
-          if (outcome !== 'moved' && refocus.current === focused) refocus.current = null;
-        });
-      },
+      // React hands the focus back to the moved row after it has moved the row's element.
+      moveBy: (id, step) => void library.ordering.step(id, shownIds.current, step),
     }),
     [context, library],
   );
@@ -101,23 +96,11 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
     () => view.library.filter((summary) => matchesFilter(summary.name, filter)),
     [view.library, filter],
   );
-  // Moves act among the shown rows; read when a move is asked for, so the row actions stay one object.
-  const shownIds = useRef<string[]>([]);
   shownIds.current = shown.map((summary) => summary.id);
 
   const { drag, onPointerDown, onClickCapture } = useRowDrag(rows, (id, toIndex) => {
     void library.ordering.moveTo(id, shownIds.current, toIndex);
   });
-
-  useLayoutEffect(() => {
-    const element = refocus.current;
-    if (element === null) return;
-    refocus.current = null;
-    if (!element.isConnected) return;
-    const lost = document.activeElement === null || document.activeElement === document.body;
-    if (lost) element.focus({ preventScroll: true });
-    if (document.activeElement === element) element.scrollIntoView({ block: 'nearest' });
-  }, [view.library]);
 
   const onFileChosen = async (input: HTMLInputElement) => {
     const file = input.files?.[0];

@@ -11,8 +11,8 @@ export interface RowActions {
   saveRename(id: string): void;
   cancelRename(): void;
   pressDelete(id: string): void;
-  /** Alt+Shift+Up/Down: one place up (-1) or down (1) among the shown rows; `focused` keeps the focus. */
-  moveBy(id: string, step: 1 | -1, focused: HTMLElement): void;
+  /** Alt+Shift+Up/Down: one place up (-1) or down (1) among the shown rows. */
+  moveBy(id: string, step: 1 | -1): void;
 }
 
 /** Where a dragged row would land beside this one. */
@@ -112,11 +112,11 @@ export const PresetRow = memo(function PresetRow({
   // Keys on any part of the row; the name editor keeps its keys to itself.
   const onRowKey = (event: KeyboardEvent<HTMLLIElement>) => {
     const step = moveStep(event);
-    if (step === null || !(event.target instanceof HTMLElement)) return;
+    if (step === null) return;
     event.preventDefault();
     // Nor do they reach the stage, which would nudge the selected box.
     event.stopPropagation();
-    actions.moveBy(id, step, event.target);
+    actions.moveBy(id, step);
   };
   const classes = [
     'preset-row',
