@@ -28,7 +28,10 @@ test.afterAll(async () => {
 const NAMES = ['Alpha', 'Bravo', 'Charlie', 'Delta'];
 
 test.beforeEach(async ({ page, request }) => {
-  await seedPresets(request, NAMES.map((name, i) => presetRecord(`p-${name}`, name, i * 100 - 150)));
+  await seedPresets(
+    request,
+    NAMES.map((name, i) => presetRecord(`p-${name}`, name, i * 100 - 150)),
+  );
   await openEditor(page, site);
   await expect(presetNames(page)).toHaveText(NAMES);
 });
@@ -114,7 +117,10 @@ test('a row dragged with the pointer lands in the gap it is dropped into, and lo
 });
 
 test('while the list is filtered, a row moves among the shown rows and passes only the hidden ones between them', async ({ page, request }) => {
-  await seedPresets(request, ['Cam one', 'Wide', 'Cam two', 'Tight', 'Cam three'].map((name, i) => presetRecord(`f-${i}`, name, 0)));
+  await seedPresets(
+    request,
+    ['Cam one', 'Wide', 'Cam two', 'Tight', 'Cam three'].map((name, i) => presetRecord(`f-${i}`, name, 0)),
+  );
   await page.reload();
   await page.getByRole('searchbox', { name: 'Filter presets' }).fill('cam');
   await expect(presetNames(page)).toHaveText(['Cam one', 'Cam two', 'Cam three']);
@@ -133,7 +139,10 @@ test('while the list is filtered, a row moves among the shown rows and passes on
   await expect(presetNames(page)).toHaveText(['Wide', 'Cam three', 'Cam two', 'Cam one', 'Tight']);
 });
 
-test('the order lasts across a restart of the service, is the order of a saved show and of the list Companion steps through', async ({ page, request }) => {
+test('the order lasts across a restart of the service, is the order of a saved show and of the list Companion steps through', async ({
+  page,
+  request,
+}) => {
   await nameArea(page, 'Delta').focus();
   for (let i = 0; i < 3; i += 1) await page.keyboard.press('Alt+Shift+ArrowUp');
   const moved = ['Delta', 'Alpha', 'Bravo', 'Charlie'];

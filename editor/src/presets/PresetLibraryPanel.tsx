@@ -1,4 +1,4 @@
-import { useMemo, useRef, useState, type ReactNode } from 'react';
+import { useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { dualEngine, type FrameState, type FrameStore } from '../state/frameState';
 import type { EditorState, EditorStore } from '../state';
 import { useStoreSelection } from '../state/useStore';
@@ -96,7 +96,9 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
     () => view.library.filter((summary) => matchesFilter(summary.name, filter)),
     [view.library, filter],
   );
-  shownIds.current = shown.map((summary) => summary.id);
+  useLayoutEffect(() => {
+    shownIds.current = shown.map((summary) => summary.id);
+  }, [shown]);
 
   const { drag, onPointerDown, onClickCapture } = useRowDrag(rows, (id, toIndex) => {
     void library.ordering.moveTo(id, shownIds.current, toIndex);

@@ -28,12 +28,7 @@ export function without(library: readonly PresetSummary[], id: string): PresetSu
  * place relative to the rest. Null when nothing would change (the preset is not shown, or already
  * there); a place past either end is that end.
  */
-export function movedAmongShown(
-  library: readonly PresetSummary[],
-  shownIds: readonly string[],
-  movedId: string,
-  toIndex: number,
-): string[] | null {
+export function movedAmongShown(library: readonly PresetSummary[], shownIds: readonly string[], movedId: string, toIndex: number): string[] | null {
   const ids = library.map((entry) => entry.id);
   const shown = stillStored(ids, shownIds);
   const from = shown.indexOf(movedId);
@@ -47,12 +42,7 @@ export function movedAmongShown(
 }
 
 /** One place up (-1) or down (1) among the shown presets; null at that end of them. */
-export function steppedAmongShown(
-  library: readonly PresetSummary[],
-  shownIds: readonly string[],
-  movedId: string,
-  step: 1 | -1,
-): string[] | null {
+export function steppedAmongShown(library: readonly PresetSummary[], shownIds: readonly string[], movedId: string, step: 1 | -1): string[] | null {
   const shown = stillStored(
     library.map((entry) => entry.id),
     shownIds,

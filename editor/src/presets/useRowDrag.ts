@@ -1,6 +1,7 @@
 import {
   useCallback,
   useEffect,
+  useLayoutEffect,
   useRef,
   useState,
   type MouseEvent as ReactMouseEvent,
@@ -47,7 +48,9 @@ export function useRowDrag(list: RefObject<HTMLUListElement | null>, drop: (id: 
   const swallowClick = useRef(false);
   const stopListening = useRef<(() => void) | null>(null);
   const dropRef = useRef(drop);
-  dropRef.current = drop;
+  useLayoutEffect(() => {
+    dropRef.current = drop;
+  });
 
   const end = useCallback(() => {
     stopListening.current?.();

@@ -124,7 +124,8 @@ describe('moving presets', () => {
     await loadPreset(context, bottom!);
     moveBox1(250);
     const before = { active: state().activePresetId, poses: structuredClone(state().poses), edited: state().flags.stageEdited };
-    expect(await createPresetOrdering(context).moveTo(bottom!, state().presetLibrary.map((entry) => entry.id), 0)).toBe('moved');
+    const shownIds = state().presetLibrary.map((entry) => entry.id);
+    expect(await createPresetOrdering(context).moveTo(bottom!, shownIds, 0)).toBe('moved');
     expect(state().presetLibrary[0]!.id).toBe(bottom);
     expect(state().presetLibrary[1]!.id).toBe(top);
     expect({ active: state().activePresetId, poses: state().poses, edited: state().flags.stageEdited }).toEqual(before);
