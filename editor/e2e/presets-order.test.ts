@@ -116,6 +116,38 @@ test('a row dragged with the pointer lands in the gap it is dropped into, and lo
   expect(await storedNames(request)).toEqual(['Delta', 'Bravo', 'Charlie', 'Alpha']);
 });
 
+test('a drag held at the bottom of the window scrolls on, so a row can travel a library longer than the window', async ({ page, request }) => {
+  const names = Array.from({ length: 14 }, (_, i) => `Shot ${String(i + 1).padStart(2, '0')}`);
+  await seedPresets(
+    request,
+    names.map((name, i) => presetRecord(`s-${i}`, name, 0)),
+  );
+  await page.setViewportSize({ width: 1280, height: 640 });
+  await page.reload();
+  await expect(presetNames(page)).toHaveText(names);
+  const last = rowOf(page, 'Shot 14');
+  const lastIsOnScreen = async () => {
+    const box = await last.boundingBox();
+    return box !== null && box.y + box.height <= 640;
+  };
+  expect(await lastIsOnScreen()).toBe(false);
+
+  const from = await centreOf(nameArea(page, 'Shot 01'));
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(from.x, 636, { steps: 12 });
+  // Held still at the edge, the drag keeps scrolling until the last row is in view.
+  await expect.poll(lastIsOnScreen).toBe(true);
+  const end = await rowEdge(page, 'Shot 14', 'bottom');
+  await page.mouse.move(end.x, end.y, { steps: 4 });
+  await expect(last).toHaveClass(/preset-row-drop-after/);
+  await page.mouse.up();
+
+  const moved = [...names.slice(1), 'Shot 01'];
+  await expect(presetNames(page)).toHaveText(moved);
+  await expect.poll(() => storedNames(request)).toEqual(moved);
+});
+
 test('while the list is filtered, a row moves among the shown rows and passes only the hidden ones between them', async ({ page, request }) => {
   await seedPresets(
     request,

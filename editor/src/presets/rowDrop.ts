@@ -21,3 +21,22 @@ export function dropSlot(middles: readonly number[], y: number): number {
 export function dropIndex(fromIndex: number, slot: number): number {
   return slot > fromIndex ? slot - 1 : slot;
 }
+
+/** How near the edge of the scrolled area a dragged row has to be for the area to scroll. */
+export const EDGE_SCROLL_ZONE_PX = 36;
+/** The most a drag scrolls in one frame, with the pointer at the edge or beyond it. */
+export const EDGE_SCROLL_MOST_PX = 14;
+
+/**
+ * Pixels to scroll for a drag at `y` in an area seen from `top` to `bottom`: negative upwards, 0 away
+ * from both edges, faster the deeper into the edge's zone. A small area gets smaller zones, so its
+ * middle still scrolls nothing.
+ */
+export function edgeScrollStep(y: number, top: number, bottom: number): number {
+  const zone = Math.min(EDGE_SCROLL_ZONE_PX, (bottom - top) / 4);
+  if (zone <= 0) return 0;
+  const depth = (into: number) => Math.ceil(EDGE_SCROLL_MOST_PX * Math.min(1, into / zone));
+  if (y < top + zone) return -depth(top + zone - y);
+  if (y > bottom - zone) return depth(y - (bottom - zone));
+  return 0;
+}

@@ -8,7 +8,7 @@ import {
   type PointerEvent as ReactPointerEvent,
   type RefObject,
 } from 'react';
-import { dragStarted, dropIndex, dropSlot } from './rowDrop';
+import { dragStarted, dropIndex, dropSlot, edgeScrollStep } from './rowDrop';
 
 /** A row being dragged and the gap it would be dropped into. */
 export interface RowDrag {
@@ -36,11 +36,28 @@ function middlesOf(rows: readonly HTMLElement[]): number[] {
   });
 }
 
+// The nearest ancestor that scrolls the list, else the page itself.
+function scrollAreaOf(list: HTMLElement): Element {
+  for (let at = list.parentElement; at !== null; at = at.parentElement) {
+    const { overflowY } = getComputedStyle(at);
+    if ((overflowY === 'auto' || overflowY === 'scroll') && at.scrollHeight > at.clientHeight) return at;
+  }
+  return document.scrollingElement ?? document.documentElement;
+}
+
+// The part of the area on screen, from top to bottom.
+function seenSpanOf(area: Element): [number, number] {
+  if (area === document.scrollingElement || area === document.documentElement) return [0, window.innerHeight];
+  const box = area.getBoundingClientRect();
+  return [Math.max(box.top, 0), Math.min(box.bottom, window.innerHeight)];
+}
+
 /**
  * Rows of the list move by pointer drag: a press that travels a few pixels drags its row, the gap
  * under the pointer is where it lands, and the release drops it there (Escape or a cancelled pointer
  * drops nothing). Pointer events rather than the browser's drag and drop, so the drag behaves alike
- * in every engine the page runs in. The click that ends a drag loads nothing.
+ * in every engine the page runs in. The click that ends a drag loads nothing. Held near the top or
+ * bottom of what scrolls the list, a drag scrolls it, so a row can travel the whole of a long library.
  */
 export function useRowDrag(list: RefObject<HTMLUListElement | null>, drop: (id: string, toIndex: number) => void) {
   const [drag, setDrag] = useState<RowDrag | null>(null);
@@ -78,14 +95,34 @@ export function useRowDrag(list: RefObject<HTMLUListElement | null>, drop: (id: 
     const id = row?.dataset.presetId;
     if (row == null || id === undefined || row.parentElement !== list.current) return;
     press.current = { id, pointerId: event.pointerId, x: event.clientX, y: event.clientY, dragging: false };
+    let pointerY = event.clientY;
+    let scrollFrame = 0;
 
+    // One step per frame for as long as the pointer stays in an edge's zone and the area can go on.
+    const scrollStep = () => {
+      scrollFrame = 0;
+      const held = press.current;
+      if (held === null || !held.dragging || list.current === null) return;
+      const area = scrollAreaOf(list.current);
+      const [top, bottom] = seenSpanOf(area);
+      const step = edgeScrollStep(pointerY, top, bottom);
+      const before = area.scrollTop;
+      if (step !== 0) area.scrollTop = before + step;
+      if (area.scrollTop !== before) scrollFrame = requestAnimationFrame(scrollStep);
+    };
     const move = (moved: PointerEvent) => {
       const held = press.current;
       if (held === null || moved.pointerId !== held.pointerId) return;
       if (!held.dragging && !dragStarted(moved.clientX - held.x, moved.clientY - held.y)) return;
       held.dragging = true;
       moved.preventDefault();
-      setDrag(locate(held.id, moved.clientY));
+      pointerY = moved.clientY;
+      setDrag(locate(held.id, pointerY));
+      if (scrollFrame === 0) scrollFrame = requestAnimationFrame(scrollStep);
+    };
+    // Rows that scroll under a still pointer (the drag's own scrolling, or a wheel) change the gap.
+    const scrolled = () => {
+      if (press.current?.dragging) setDrag(locate(press.current.id, pointerY));
     };
     const release = (released: PointerEvent) => {
       const held = press.current;
@@ -110,7 +147,10 @@ export function useRowDrag(list: RefObject<HTMLUListElement | null>, drop: (id: 
     window.addEventListener('pointerup', release);
     window.addEventListener('pointercancel', cancel);
     window.addEventListener('keydown', key, true);
+    window.addEventListener('scroll', scrolled, true);
     stopListening.current = () => {
+      cancelAnimationFrame(scrollFrame);
+      window.removeEventListener('scroll', scrolled, true);
       window.removeEventListener('pointermove', move);
       window.removeEventListener('pointerup', release);
       window.removeEventListener('pointercancel', cancel);

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { PresetSummary } from '../../src/client';
 import { inOrderOf, movedAmongShown, steppedAmongShown } from '../../src/presets/libraryOrder';
-import { dragStarted, dropIndex, dropSlot } from '../../src/presets/rowDrop';
+import { dragStarted, dropIndex, dropSlot, EDGE_SCROLL_MOST_PX, edgeScrollStep } from '../../src/presets/rowDrop';
 
 const summary = (id: string): PresetSummary => ({
   id,
@@ -120,5 +120,25 @@ describe('where a dragged row lands', () => {
     expect(dragStarted(3, 3)).toBe(false);
     expect(dragStarted(0, 5)).toBe(true);
     expect(dragStarted(-4, -4)).toBe(true);
+  });
+
+  it.each([
+    // An area from 100 to 500 on screen: 36 pixel zones at both edges.
+    ['the middle', 300, 0],
+    ['just outside the top zone', 136, 0],
+    ['inside the top zone', 118, -7],
+    ['at the top edge', 100, -EDGE_SCROLL_MOST_PX],
+    ['above the area', 20, -EDGE_SCROLL_MOST_PX],
+    ['just outside the bottom zone', 464, 0],
+    ['inside the bottom zone', 482, 7],
+    ['below the area', 900, EDGE_SCROLL_MOST_PX],
+  ])('a drag at %s scrolls by %d', (_name, y, step) => {
+    expect(edgeScrollStep(y as number, 100, 500)).toBe(step);
+  });
+
+  it('keeps the middle of a small area still, and scrolls nothing in an area with no height', () => {
+    expect(edgeScrollStep(50, 0, 100)).toBe(0);
+    expect(edgeScrollStep(10, 0, 100)).toBeLessThan(0);
+    expect(edgeScrollStep(5, 5, 5)).toBe(0);
   });
 });
