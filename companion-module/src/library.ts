@@ -1,4 +1,5 @@
-// Moving through the preset library in its own order (newest first), as the control surface sees it.
+// Moving through the preset library in its own order (the running order the Editor arranges), as the
+// control surface sees it.
 import type { PresetSummary } from './answers.js'
 
 export const SUPER_SOURCE_CHOICES = [

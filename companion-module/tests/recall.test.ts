@@ -3,6 +3,7 @@
 import { InstanceStatus } from '@companion-module/base'
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import {
+	arrangePresets,
 	deletePreset,
 	listedPresets,
 	selectInEditor,
@@ -102,6 +103,26 @@ describe('on the same machine', () => {
 		await step('recall_next', order[0])
 		await step('recall_previous', order[2])
 		await step('recall_previous', order[1])
+	})
+
+	it('steps in the order arranged in the Editor, taken up while connected', async () => {
+		const one = await storePreset(service, 'One', 1)
+		const two = await storePreset(service, 'Two', 2)
+		const three = await storePreset(service, 'Three', 3)
+		await connectedModule()
+		// Stored newest first; the Editor then arranges them as the running order.
+		await module.until(() => expect(module.presetChoices().map((choice) => choice.id)).toEqual([three, two, one]))
+		await arrangePresets(service, [one, three, two])
+		await module.until(() => expect(module.presetChoices().map((choice) => choice.id)).toEqual([one, three, two]))
+
+		const live = () => [one, two, three].filter((id) => module.isOn('preset_live', { preset: id, superSource: 0 }))
+		for (const expected of [one, three, two, one]) {
+			await module.press('recall_next', { superSource: 0 })
+			expect(module.host.variables.last_recall_result).toBe('completed')
+			await module.until(() => expect(live()).toEqual([expected]))
+		}
+		await module.press('recall_previous', { superSource: 0 })
+		await module.until(() => expect(live()).toEqual([two]))
 	})
 
 	it("follows the Editor's selection and recalls it", async () => {

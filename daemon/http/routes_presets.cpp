@@ -1,6 +1,7 @@
-// The preset library: list, read, create, update, delete, replace all, capture.
+// The preset library: list, read, create, update, delete, replace all, reorder, capture.
 #include "http/api_context.h"
 #include "http/json_reply.h"
+#include "presets/library_order.h"
 #include "presets/preset_records.h"
 #include "switcher/capture.h"
 
@@ -56,6 +57,20 @@ void install_preset_routes(Router& router, ApiContext& ctx) {
     std::vector<Json> records(presets.begin(), presets.end());
     if (auto s = ctx.presets.replace_all(records); !s) return reply_error(res, 500, s.error());
     reply_json(res, 200, Json(records));
+  });
+
+  // Its own address rather than presets/order: any id but one holding "/" can be stored, "order"
+  // included, and PUT presets/{id} must keep reaching it.
+  router.put("/api/v1/preset-order", [&ctx](const Request& req, Answer& res) {
+    auto body = json_body_or_reply(req, res);
+    if (!body) return;
+    const auto ids = read_preset_order(*body);
+    if (!ids) return reply_error(res, 400, ids.error());
+    const auto ordered = ctx.presets.reorder(*ids);
+    if (!ordered) return reply_refusal(res, ordered.refusal());
+    Json list = Json::array();
+    for (const auto& record : *ordered) list.push_back(preset_summary(record));
+    reply_json(res, 200, list);
   });
 
   router.get(kPresetPath, [&ctx](const Request& req, Answer& res) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "presets/library_order.h"
 #include "presets/preset_records.h"
 #include "store/atomic_file.h"
 
@@ -93,6 +94,15 @@ Status PresetLibrary::replace_all(std::vector<Json> records) {
   if (auto s = persist(records); !s) return s;
   publish(std::move(records));
   return {};
+}
+
+Outcome<std::vector<Json>> PresetLibrary::reorder(const std::vector<std::string>& ids) {
+  std::lock_guard turn(write_mutex_);
+  auto next = records_in_order(all(), ids);
+  if (!next) return Refusal{RefusalKind::Invalid, next.error()};
+  if (auto s = persist(*next); !s) return Refusal{RefusalKind::Failed, s.error()};
+  publish(*next);
+  return std::move(*next);
 }
 
 }  // namespace orvanta::daemon

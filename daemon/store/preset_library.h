@@ -1,6 +1,7 @@
 #pragma once
-// The preset library: records in library order (newest first unless a whole library was given),
-// kept in one file so that a whole-library replacement is one atomic write. Every change is written
+// The preset library: records in library order, kept in one file so that a whole-library replacement
+// or a new order is one atomic write. A new record goes first; a whole library or a new order given
+// by a client is kept as given. Every change is written
 // before it is made visible; a failed write changes nothing.
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "common/result.h"
 #include "model/json.h"
+#include "model/refusal.h"
 #include "model/reporter.h"
 
 namespace orvanta::daemon {
@@ -30,6 +32,9 @@ class PresetLibrary {
   // False when there was no such record.
   Result<bool> remove(const std::string& id);
   Status replace_all(std::vector<Json> records);
+  // The stored records in the order of `ids`, which must name each of them once; the refusal says
+  // which id does not fit (Invalid) or why the write failed (Failed).
+  Outcome<std::vector<Json>> reorder(const std::vector<std::string>& ids);
 
  private:
   Status persist(const std::vector<Json>& records) const;

@@ -1,6 +1,7 @@
 // The real Shell on a real X display (Xvfb), driven with real key events from xdotool: the menu's
 // shortcuts reach the page as the Shell's events, Control-Z goes to the stage's own undo unless a text
-// field has the focus, and with a tray area on the display an approved close hides the window.
+// field has the focus, preset rows move by a real drag and by Alt+Shift+Up in the Shell's web engine, and
+// with a tray area on the display an approved close hides the window.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -9,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,24 +48,18 @@ class DesktopSmoke : public XDisplaySmoke {
 // Counts each named event of the Shell in window.__seen, through a listener of the page's own bridge.
 void count_events(DevToolsClient& page, const std::vector<std::string>& events) {
   for (const auto& event : events) {
-    const std::string script = "window.__seen = window.__seen || {}; window.__seen['" + event + "'] = 0; "
-                               "window.__ORVANTA__.listen('" + event + "', () => window.__seen['" + event +
+    const std::string script = "window.__seen = window.__seen || {}; window.__seen['" + event +
+                               "'] = 0; "
+                               "window.__ORVANTA__.listen('" +
+                               event + "', () => window.__seen['" + event +
                                "'] += 1).then(() => true)";
     ASSERT_EQ(page.evaluate(script).value, true) << event;
   }
 }
 
-// Drags on the stage with the page's own mouse input, between two points given in stage pixels
-// (the stage draws 960 × 540 of them at whatever size it has on screen).
-void drag_on_stage(DevToolsClient& page, double from_x, double from_y, double to_x, double to_y) {
-  const Evaluation rect = page.evaluate(
-      "(() => { const r = document.querySelector('[data-testid=stage] canvas.upper-canvas').getBoundingClientRect();"
-      " return { x: r.x, y: r.y, w: r.width, h: r.height }; })()");
-  ASSERT_TRUE(rect.ok) << rect.value;
-  const auto at = [&](double sx, double sy) {
-    return std::make_pair(rect.value["x"].get<double>() + sx * rect.value["w"].get<double>() / 960,
-                          rect.value["y"].get<double>() + sy * rect.value["h"].get<double>() / 540);
-  };
+// Presses at `start`, moves in ten steps to `end` and lets go there, with the page's own mouse input
+// (points in the page's CSS pixels, as getBoundingClientRect gives them).
+void drag_between(DevToolsClient& page, std::pair<double, double> start, std::pair<double, double> end) {
   const auto mouse = [&](const std::string& type, std::pair<double, double> point, int buttons) {
     json params = {{"type", type}, {"x", point.first}, {"y", point.second}, {"buttons", buttons}};
     if (type != "mouseMoved") params.update({{"button", "left"}, {"clickCount", 1}});
@@ -70,8 +67,6 @@ void drag_on_stage(DevToolsClient& page, double from_x, double from_y, double to
     const auto answer = page.call("Input.dispatchMouseEvent", params);
     ASSERT_TRUE(answer.has_value() && !answer->contains("error")) << (answer ? answer->dump() : "no answer");
   };
-  const auto start = at(from_x, from_y);
-  const auto end = at(to_x, to_y);
   ASSERT_NO_FATAL_FAILURE(mouse("mouseMoved", start, 0));
   ASSERT_NO_FATAL_FAILURE(mouse("mousePressed", start, 1));
   constexpr int kSteps = 10;
@@ -81,6 +76,20 @@ void drag_on_stage(DevToolsClient& page, double from_x, double from_y, double to
         "mouseMoved", {start.first + (end.first - start.first) * t, start.second + (end.second - start.second) * t}, 1));
   }
   ASSERT_NO_FATAL_FAILURE(mouse("mouseReleased", end, 0));
+}
+
+// Drags on the stage between two points given in stage pixels (the stage draws 960 × 540 of them at
+// whatever size it has on screen).
+void drag_on_stage(DevToolsClient& page, double from_x, double from_y, double to_x, double to_y) {
+  const Evaluation rect = page.evaluate(
+      "(() => { const r = document.querySelector('[data-testid=stage] canvas.upper-canvas').getBoundingClientRect();"
+      " return { x: r.x, y: r.y, w: r.width, h: r.height }; })()");
+  ASSERT_TRUE(rect.ok) << rect.value;
+  const auto at = [&](double sx, double sy) {
+    return std::make_pair(rect.value["x"].get<double>() + sx * rect.value["w"].get<double>() / 960,
+                          rect.value["y"].get<double>() + sy * rect.value["h"].get<double>() / 540);
+  };
+  ASSERT_NO_FATAL_FAILURE(drag_between(page, at(from_x, from_y), at(to_x, to_y)));
 }
 
 // The X value once it no longer reads `before`: the fields follow a release within a frame or two.
@@ -147,6 +156,74 @@ TEST_F(DesktopSmoke, ControlZUndoesTheStageOnceAndATextFieldsOwnTypingAndControl
       << page.evaluate("JSON.stringify(window.__seen)").value;
   EXPECT_EQ(page.evaluate("window.__seen['native-quit-requested']").value, 0);
   ASSERT_NO_FATAL_FAILURE(stop(shell));
+}
+
+// The library's rows, top to bottom, and the order the service keeps, as texts of ids joined by spaces.
+const std::string kRowIds = "[...document.querySelectorAll('.preset-row')].map(r => r.dataset.presetId).join(' ')";
+const std::string kStoredIds =
+    "fetch('http://127.0.0.1:8090/api/v1/presets').then(r => r.json()).then(l => l.map(p => p.id).join(' '))";
+
+std::string row_ids(DevToolsClient& page) {
+  const Evaluation read = page.evaluate(kRowIds);
+  return read.ok && read.value.is_string() ? read.value.get<std::string>() : "";
+}
+
+bool stored_ids_become(DevToolsClient& page, const std::string& ids) {
+  return eventually([&] { return page.evaluate(kStoredIds).value == ids; }, 20s);
+}
+
+// A point of the n-th row (0 is the top one) in the page's CSS pixels: the middle of its name, or just
+// inside its top edge.
+std::pair<double, double> row_point(DevToolsClient& page, int row, bool top_edge) {
+  const std::string element = "document.querySelectorAll('.preset-row')[" + std::to_string(row) + "]" +
+                              (top_edge ? "" : ".querySelector('.preset-name-area')");
+  const Evaluation rect = page.evaluate("(() => { const r = " + element +
+                                        ".getBoundingClientRect(); return { x: r.x + r.width / 2, y: " +
+                                        (top_edge ? "r.y + 2" : "r.y + r.height / 2") + " }; })()");
+  EXPECT_TRUE(rect.ok) << rect.value;
+  if (!rect.ok) return {0, 0};
+  return {rect.value["x"].get<double>(), rect.value["y"].get<double>()};
+}
+
+TEST_F(DesktopSmoke, PresetRowsMoveByDragAndByAltShiftArrowsAndTheServiceKeepsTheOrder) {
+  ShellProcess shell(kShell, home);
+  DevToolsClient page;
+  ASSERT_NO_FATAL_FAILURE(start(shell, page));
+  ASSERT_NO_FATAL_FAILURE(wait_for_service(page));
+  ASSERT_NO_FATAL_FAILURE(focus_window(page));
+  for (int made = 1; made <= 3; ++made) {
+    ASSERT_TRUE(page.evaluate("(() => { [...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'New')"
+                              ".click(); return true; })()")
+                    .ok);
+    ASSERT_TRUE(page.wait_for("document.querySelectorAll('.preset-row').length === " + std::to_string(made), 20s));
+  }
+  std::istringstream listed(row_ids(page));
+  std::vector<std::string> id{std::istream_iterator<std::string>(listed), std::istream_iterator<std::string>()};
+  ASSERT_EQ(id.size(), 3u);
+  const auto ids = [&](std::initializer_list<int> order) {
+    std::string joined;
+    for (int i : order) joined += (joined.empty() ? "" : " ") + id[i];
+    return joined;
+  };
+  ASSERT_TRUE(stored_ids_become(page, ids({0, 1, 2})));
+  ASSERT_TRUE(page.evaluate("(() => { document.querySelector('.preset-rows').scrollIntoView({ block: 'start' }); return true; })()").ok);
+
+  // A real Alt+Shift+Up from the keyboard moves the focused row, which keeps the focus.
+  const std::string bottom_name = "document.querySelectorAll('.preset-row')[2].querySelector('.preset-name-area')";
+  ASSERT_EQ(page.evaluate("(() => { const name = " + bottom_name + "; name.focus(); return document.activeElement === name; })()").value,
+            true);
+  ASSERT_NO_FATAL_FAILURE(press("alt+shift+Up"));
+  ASSERT_TRUE(page.wait_for(kRowIds + " === " + json(ids({0, 2, 1})).dump(), 20s)) << row_ids(page);
+  EXPECT_EQ(page.evaluate("document.activeElement.closest('.preset-row').dataset.presetId").value, id[2]);
+  EXPECT_TRUE(stored_ids_become(page, ids({0, 2, 1})));
+
+  // The bottom row dragged above the top one goes first; the press loads nothing.
+  const Evaluation active = page.evaluate("document.querySelector('.preset-row[aria-current=\"true\"]').dataset.presetId");
+  ASSERT_NO_FATAL_FAILURE(drag_between(page, row_point(page, 2, false), row_point(page, 0, true)));
+  ASSERT_TRUE(page.wait_for(kRowIds + " === " + json(ids({1, 0, 2})).dump(), 20s)) << row_ids(page);
+  EXPECT_TRUE(stored_ids_become(page, ids({1, 0, 2})));
+  EXPECT_EQ(page.evaluate("document.querySelector('.preset-row[aria-current=\"true\"]').dataset.presetId").value,
+            active.value);
 }
 
 TEST_F(DesktopSmoke, ControlQAsksThePageAndTheShellEndsWithZeroOnceThePageApproves) {

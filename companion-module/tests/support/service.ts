@@ -77,6 +77,11 @@ export async function deletePreset(service: Service, id: string): Promise<void> 
 	await loopback(service.port, 'DELETE', `/api/v1/presets/${encodeURIComponent(id)}`)
 }
 
+/** The library put in a new order, as a move in the Editor's preset list stores it. */
+export async function arrangePresets(service: Service, ids: string[]): Promise<void> {
+	await loopback(service.port, 'PUT', '/api/v1/preset-order', { presetIds: ids })
+}
+
 export async function selectInEditor(service: Service, presetId: string | null): Promise<void> {
 	await loopback(service.port, 'PUT', '/api/v1/editor/selection', { presetId })
 }

@@ -13,7 +13,7 @@ export interface KeyValueStorage {
   setItem(key: string, value: string): void;
 }
 
-/** Newest first. A missing key, text that is not JSON, or JSON that is not a list reads as empty. */
+/** In library order. A missing key, text that is not JSON, or JSON that is not a list reads as empty. */
 export function readOfflinePresets(storage: KeyValueStorage): PresetRecord[] {
   let text: string | null;
   try {
@@ -84,4 +84,19 @@ export function updatedOfflineRecord(stored: PresetRecord, content: PresetConten
   };
   if (content.motion !== undefined) record.motion = deepCopy(content.motion);
   return record;
+}
+
+export const OFFLINE_ORDER_MISMATCH = 'The new order must name every preset of the library once';
+
+/** The records in the order of `ids`, which must name each of them once, as the service asks. */
+export function offlineRecordsInOrder(records: readonly PresetRecord[], ids: readonly string[]): Result<PresetRecord[]> {
+  const byId = new Map(records.map((record) => [record.id, record]));
+  if (ids.length !== byId.size || new Set(ids).size !== ids.length) return fail(OFFLINE_ORDER_MISMATCH);
+  const ordered: PresetRecord[] = [];
+  for (const id of ids) {
+    const record = byId.get(id);
+    if (record === undefined) return fail(OFFLINE_ORDER_MISMATCH);
+    ordered.push(record);
+  }
+  return ok(ordered);
 }

@@ -8,6 +8,7 @@ import { daemonReturned, readJsonBody, readServiceError, serviceFetch, type Gate
 import {
   changeOfflinePresets,
   newOfflineRecord,
+  offlineRecordsInOrder,
   PRESET_NOT_FOUND,
   readOfflinePresets,
   updatedOfflineRecord,
@@ -250,6 +251,18 @@ export function createServiceClient(overrides: Partial<ServiceClientSeams> = {})
           changeOfflinePresets(storage(), (records) =>
             ok({ records: records.filter((record) => record.id !== id), value: undefined }),
           ),
+      }),
+
+    /** The library in a new order: `ids` names every preset once; answers the list in that order. */
+    reorderPresets: (ids: readonly string[]) =>
+      call<PresetSummary[]>('PUT', '/api/v1/preset-order', {
+        body: { presetIds: ids },
+        policy: SERVICE_ERROR,
+        offline: () =>
+          changeOfflinePresets(storage(), (records) => {
+            const ordered = offlineRecordsInOrder(records, ids);
+            return ordered.ok ? ok({ records: ordered.value, value: ordered.value.map(summarizePreset) }) : ordered;
+          }),
       }),
 
     /** Swaps the whole library at once; no offline form and no preset-by-preset fallback. */

@@ -2,7 +2,7 @@ import type { PresetRecord } from '../client/records';
 import { deepCopy } from '../util/clone';
 import { isJsonObject, parseJsonObject } from '../util/json';
 import { fail, ok, type Result } from '../util/result';
-import { canonicalJson, compareText } from '../util/canonicalJson';
+import { canonicalJson } from '../util/canonicalJson';
 
 export const SHOW_EXTENSION = 'orvanta';
 export const DEFAULT_SHOW_FILE_NAME = 'orvanta-show.orvanta';
@@ -56,17 +56,17 @@ export function parseShow(text: string): Result<ShowDocument> {
   return ok(document);
 }
 
+// The presets keep their order: it is the running order of the show, which Companion steps through.
 function canonicalShowText(show: ShowDocument): string {
   const host = show.settings?.atemHost;
-  const presets = [...show.presets].sort((a, b) => compareText(String(a.id), String(b.id)));
   return canonicalJson({
     schemaVersion: show.schemaVersion,
     settings: { frameRateHz: show.settings?.frameRateHz, atemHost: typeof host === 'string' ? host.trim() : '' },
-    presets,
+    presets: show.presets,
   });
 }
 
-/** The same show: identical canonical texts. Preset order, member order and other settings do not count. */
+/** The same show: identical canonical texts. Member order and other settings do not count; preset order does. */
 export function showsEqual(a: ShowDocument, b: ShowDocument): boolean {
   return canonicalShowText(a) === canonicalShowText(b);
 }

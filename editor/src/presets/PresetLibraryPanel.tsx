@@ -1,4 +1,4 @@
-import { useMemo, useRef, useState, type ReactNode } from 'react';
+import { useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { dualEngine, type FrameState, type FrameStore } from '../state/frameState';
 import type { EditorState, EditorStore } from '../state';
 import { useStoreSelection } from '../state/useStore';
@@ -8,7 +8,8 @@ import { cancelRename, editRenameText, openRename, renamePreset } from './renami
 import type { PresetLibrary } from './library';
 import { isLive, liveNote, sameLiveLists, type LiveLists } from './liveNote';
 import { matchesFilter } from './presetText';
-import { PresetRow, type RowActions } from './PresetRow';
+import { PresetRow, type DropMark, type RowActions } from './PresetRow';
+import { useRowDrag, type RowDrag } from './useRowDrag';
 import './presetLibrary.css';
 
 interface PresetLibraryPanelProps {
@@ -59,12 +60,22 @@ const PLUS = 'M8 3v10M3 8h10';
 const CAMERA = 'M2 5h3l1.5-2h3L11 5h3v8H2zM8 11a2 2 0 1 0 0-4 2 2 0 0 0 0 4z';
 const IMPORT = 'M8 2v8M5 7l3 3 3-3M3 13h10';
 
+/** The mark a row shows while another is dragged: the gap the drag would land in, unless it is the row's own. */
+function dropMarkOf(drag: RowDrag | null, index: number, count: number): DropMark {
+  if (drag === null || drag.slot === drag.fromIndex || drag.slot === drag.fromIndex + 1) return null;
+  if (drag.slot === index) return 'before';
+  return drag.slot === count && index === count - 1 ? 'after' : null;
+}
+
 export function PresetLibraryPanel({ store, frame, library, captureEngine, recallSummary }: PresetLibraryPanelProps) {
   const view = useStoreSelection(store, selectLibrary);
   const captureDisabled = useStoreSelection(frame, selectCaptureDisabled);
   const live = useStoreSelection(frame, selectLive, sameLiveLists);
   const [filter, setFilter] = useState('');
   const chooser = useRef<HTMLInputElement>(null);
+  const rows = useRef<HTMLUListElement>(null);
+  // Moves act among the shown rows; read when a move is asked for, so the row actions stay one object.
+  const shownIds = useRef<string[]>([]);
   const { context } = library;
 
   const actions = useMemo<RowActions>(
@@ -75,6 +86,8 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
       saveRename: (id) => void renamePreset(context, id, context.editor.getState().renameText),
       cancelRename: () => cancelRename(context.editor),
       pressDelete: (id) => void library.deletion.press(id),
+      // React hands the focus back to the moved row after it has moved the row's element.
+      moveBy: (id, step) => void library.ordering.step(id, shownIds.current, step),
     }),
     [context, library],
   );
@@ -83,6 +96,13 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
     () => view.library.filter((summary) => matchesFilter(summary.name, filter)),
     [view.library, filter],
   );
+  useLayoutEffect(() => {
+    shownIds.current = shown.map((summary) => summary.id);
+  }, [shown]);
+
+  const { drag, onPointerDown, onClickCapture } = useRowDrag(rows, (id, toIndex) => {
+    void library.ordering.moveTo(id, shownIds.current, toIndex);
+  });
 
   const onFileChosen = async (input: HTMLInputElement) => {
     const file = input.files?.[0];
@@ -166,8 +186,14 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
               }
             }}
           />
-          <ul className="preset-rows" aria-label="Preset list">
-            {shown.map((summary) => {
+          <ul
+            ref={rows}
+            className={drag === null ? 'preset-rows' : 'preset-rows preset-rows-dragging'}
+            aria-label="Preset list"
+            onPointerDown={onPointerDown}
+            onClickCapture={onClickCapture}
+          >
+            {shown.map((summary, index) => {
               const renaming = summary.id === view.renamingId;
               return (
                 <PresetRow
@@ -180,6 +206,8 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
                   renameText={renaming ? view.renameText : ''}
                   armed={summary.id === view.armedId}
                   actions={actions}
+                  dragged={drag?.id === summary.id}
+                  dropMark={dropMarkOf(drag, index, shown.length)}
                 />
               );
             })}

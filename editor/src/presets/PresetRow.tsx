@@ -11,7 +11,12 @@ export interface RowActions {
   saveRename(id: string): void;
   cancelRename(): void;
   pressDelete(id: string): void;
+  /** Alt+Shift+Up/Down: one place up (-1) or down (1) among the shown rows. */
+  moveBy(id: string, step: 1 | -1): void;
 }
+
+/** Where a dragged row would land beside this one. */
+export type DropMark = 'before' | 'after' | null;
 
 interface PresetRowProps {
   summary: PresetSummary;
@@ -23,7 +28,20 @@ interface PresetRowProps {
   renameText: string;
   armed: boolean;
   actions: RowActions;
+  /** This row is being dragged. */
+  dragged: boolean;
+  dropMark: DropMark;
 }
+
+/** The keys that move a focused row; Alt+Up/Down alone belong to loading the neighbouring preset. */
+function moveStep(event: KeyboardEvent<HTMLElement>): 1 | -1 | null {
+  if (!event.altKey || !event.shiftKey || event.ctrlKey || event.metaKey) return null;
+  if (event.key === 'ArrowUp') return -1;
+  if (event.key === 'ArrowDown') return 1;
+  return null;
+}
+
+const MOVE_KEYS = 'Alt+Shift+ArrowUp Alt+Shift+ArrowDown';
 
 /** Clicks and keys inside the name editor act on the editor only: no load, no stage key handling. */
 function keepInside(event: SyntheticEvent): void {
@@ -69,7 +87,18 @@ function RenameEditor({ summary, text, actions }: { summary: PresetSummary; text
 }
 
 /** One preset: thumbnail, name area and delete button; redrawn only when what it shows changes. */
-export const PresetRow = memo(function PresetRow({ summary, active, live, liveNote, renaming, renameText, armed, actions }: PresetRowProps) {
+export const PresetRow = memo(function PresetRow({
+  summary,
+  active,
+  live,
+  liveNote,
+  renaming,
+  renameText,
+  armed,
+  actions,
+  dragged,
+  dropMark,
+}: PresetRowProps) {
   const { id, name } = summary;
   const loadName = `Load ${name}`;
   const deleteName = armed ? `Confirm delete ${name}` : `Delete ${name}`;
@@ -80,13 +109,39 @@ export const PresetRow = memo(function PresetRow({ summary, active, live, liveNo
       actions.load(id);
     }
   };
-  const classes = ['preset-row', active ? 'preset-row-active' : '', live ? 'preset-row-live' : ''].filter(Boolean).join(' ');
+  // Keys on any part of the row; the name editor keeps its keys to itself.
+  const onRowKey = (event: KeyboardEvent<HTMLLIElement>) => {
+    const step = moveStep(event);
+    if (step === null) return;
+    event.preventDefault();
+    // Nor do they reach the stage, which would nudge the selected box.
+    event.stopPropagation();
+    actions.moveBy(id, step);
+  };
+  const classes = [
+    'preset-row',
+    active ? 'preset-row-active' : '',
+    live ? 'preset-row-live' : '',
+    dragged ? 'preset-row-dragged' : '',
+    dropMark === 'before' ? 'preset-row-drop-before' : '',
+    dropMark === 'after' ? 'preset-row-drop-after' : '',
+  ]
+    .filter(Boolean)
+    .join(' ');
   return (
-    <li className={classes} aria-current={active ? 'true' : undefined} data-preset-id={id}>
+    <li className={classes} aria-current={active ? 'true' : undefined} data-preset-id={id} onKeyDown={onRowKey}>
       <button type="button" className="preset-thumbnail-button" aria-label={loadName} onClick={() => actions.load(id)}>
         <PresetThumbnail name={name} boxes={summary.boxes} />
       </button>
-      <div className="preset-name-area" role="button" tabIndex={0} aria-label={loadName} onClick={() => actions.load(id)} onKeyDown={onNameKey}>
+      <div
+        className="preset-name-area"
+        role="button"
+        tabIndex={0}
+        aria-label={loadName}
+        aria-keyshortcuts={MOVE_KEYS}
+        onClick={() => actions.load(id)}
+        onKeyDown={onNameKey}
+      >
         {renaming ? (
           <RenameEditor summary={summary} text={renameText} actions={actions} />
         ) : (

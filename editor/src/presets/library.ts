@@ -3,13 +3,15 @@ import type { EditorStore } from '../state';
 import type { Timers } from './armedDelete';
 import { createPresetDeletion, type PresetDeletion } from './deleting';
 import { loadPreset } from './loading';
+import { createPresetOrdering, type PresetOrdering } from './ordering';
 import { nowOf, type PresetClient, type PresetContext } from './presetContext';
 import { stageContent, storeStage } from './storing';
 
-/** The library as the view holds it: its operations' context, the delete arming and the download. */
+/** The library as the view holds it: its operations' context, the delete arming, the moves and the download. */
 export interface PresetLibrary {
   context: PresetContext;
   deletion: PresetDeletion;
+  ordering: PresetOrdering;
   offerDownload: OfferDownload;
   /** The view goes: the armed deletion's timer stops. */
   stop(): void;
@@ -25,6 +27,7 @@ export function createPresetLibrary(
   return {
     context,
     deletion,
+    ordering: createPresetOrdering(context),
     offerDownload: options.offerDownload ?? offerPageDownload,
     stop: () => deletion.stop(),
   };

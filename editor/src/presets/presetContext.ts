@@ -1,7 +1,7 @@
 import type { ServiceClient } from '../client/service';
 import { setError, type EditorStore } from '../state';
 
-export type PresetClient = Pick<ServiceClient, 'getPreset' | 'createPreset' | 'updatePreset' | 'deletePreset' | 'capturePreset'>;
+export type PresetClient = Pick<ServiceClient, 'getPreset' | 'createPreset' | 'updatePreset' | 'deletePreset' | 'capturePreset' | 'reorderPresets'>;
 
 /** What the library's operations work with: the service, the editor's store and the clock. */
 export interface PresetContext {

@@ -1,6 +1,7 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import {
   createServiceClient,
+  OFFLINE_ORDER_MISMATCH,
   OFFLINE_PRESETS_KEY,
   PRESET_NOT_FOUND,
   REPLACE_CONNECTION_LOST,
@@ -141,6 +142,23 @@ describe('offline changes', () => {
     expect(await client.deletePreset(a.id)).toEqual({ ok: true, value: undefined });
     expect(stored().map((r) => r.name)).toEqual(['B']);
     expect((await client.deletePreset('missing')).ok).toBe(true);
+  });
+
+  it('stores a new order of every record, and refuses a list that is not exactly the stored ids', async () => {
+    const ids: string[] = [];
+    for (const name of ['A', 'B', 'C']) ids.push(value(await client.createPreset({ name, superSource })).id);
+    const [idA, idB, idC] = [ids[0]!, ids[1]!, ids[2]!];
+    const answered = value(await client.reorderPresets([idA, idC, idB]));
+    expect(answered.map((summary) => summary.name)).toEqual(['A', 'C', 'B']);
+    expect(stored().map((r) => r.name)).toEqual(['A', 'C', 'B']);
+    expect(value(await client.listPresets()).map((summary) => summary.name)).toEqual(['A', 'C', 'B']);
+
+    const writes = storage.writes;
+    for (const wrong of [[idA, idC], [idA, idC, idB, 'missing'], [idA, idC, 'missing'], [idA, idA, idB], []]) {
+      expect(await client.reorderPresets(wrong), JSON.stringify(wrong)).toEqual({ ok: false, error: OFFLINE_ORDER_MISMATCH });
+    }
+    expect(storage.writes).toBe(writes);
+    expect(stored().map((r) => r.name)).toEqual(['A', 'C', 'B']);
   });
 
   it.each([

@@ -142,6 +142,18 @@ describe('presets', () => {
     expect(!result.ok && result.error).not.toMatch(/^Daemon returned/);
   });
 
+  it('stores a new order, answering the list in it, and fails an order that is not the library with the service\u2019s sentence', async () => {
+    const ids = value(await client.listPresets()).map((s) => s.id);
+    expect(ids.length).toBeGreaterThan(1);
+    const reversed = [...ids].reverse();
+    expect(value(await client.reorderPresets(reversed)).map((s) => s.id)).toEqual(reversed);
+    expect(lastBody()).toEqual({ presetIds: reversed });
+    expect(value(await client.listPresets()).map((s) => s.id)).toEqual(reversed);
+    const refused = await client.reorderPresets(reversed.slice(1));
+    expect(refused).toEqual({ ok: false, error: expect.stringMatching(/^The new order leaves out the preset /) });
+    expect(value(await client.listPresets()).map((s) => s.id)).toEqual(reversed);
+  });
+
   it('deletes a preset; getting it afterwards fails with the status', async () => {
     expect(await client.deletePreset(created.id)).toEqual({ ok: true, value: undefined });
     expect(await client.getPreset(created.id)).toEqual({ ok: false, error: 'Daemon returned 404' });

@@ -124,7 +124,6 @@ describe('showsEqual', () => {
     Object.fromEntries(Object.entries(record).reverse()) as PresetRecord;
 
   it.each<[string, (show: ShowDocument) => void]>([
-    ['the presets in another order', (s) => s.presets.reverse()],
     ['members in another order', (s) => (s.presets = s.presets.map(reorderedMembers))],
     ['white space around atemHost', (s) => (s.settings.atemHost = '  10.0.0.5 ')],
     ['other settings members', (s) => (s.settings.mockSuperSourceCount = 2)],
@@ -141,6 +140,8 @@ describe('showsEqual', () => {
     ['the boxes in another order', (s) => s.presets[0]!.superSource.boxes.reverse()],
     ['a changed source', (s) => (s.presets[0]!.source.mode = 'connected')],
     ['a preset more', (s) => s.presets.push(preset('c', 'Three'))],
+    // The library's order is the show's running order.
+    ['the presets in another order', (s) => s.presets.reverse()],
   ])('counts a show with %s as another', (_name, change) => {
     const other = base();
     change(other);

@@ -397,20 +397,23 @@ describe('the show\u2019s own file', () => {
 
 describe('the show restored at start-up', () => {
   const working = () => [storedRecord('w-1', 'Working', 300), storedRecord('w-2', 'Second')];
-  const sameShow = () => serializeShow({ frameRateHz: 30, atemHost: '' }, [...working()].reverse());
+  const sameShow = () => serializeShow({ frameRateHz: 30, atemHost: '' }, working());
+  // The same presets in another running order are another show.
+  const reorderedShow = () => serializeShow({ frameRateHz: 30, atemHost: '' }, [...working()].reverse());
 
-  const cases: [name: string, library: boolean, recent: 'none' | 'same' | 'different', unsaved: boolean, prompted: boolean, libraryChanged: boolean, loaded: boolean][] = [
+  const cases: [name: string, library: boolean, recent: 'none' | 'same' | 'reordered' | 'different', unsaved: boolean, prompted: boolean, libraryChanged: boolean, loaded: boolean][] = [
     ['no recent show, an empty library', false, 'none', false, false, false, false],
     ['no recent show, a library', true, 'none', false, false, true, false],
     ['the same show', true, 'same', false, false, false, true],
     ['a different show', true, 'different', false, true, true, true],
+    ['the same presets in another order', true, 'reordered', false, true, true, true],
     ['the same show with unsaved changes', true, 'same', true, true, true, false],
   ];
 
   it.each(cases)('%s', async (_, library, recent, unsaved, prompted, libraryChanged, loaded) => {
     if (library) holding(...working());
     if (unsaved) setFlag(editor, 'stageEdited', true);
-    const text = recent === 'same' ? sameShow() : otherShow();
+    const text = recent === 'same' ? sameShow() : recent === 'reordered' ? reorderedShow() : otherShow();
     shell.answers.get_most_recent_file = () => (recent === 'none' ? null : PATH);
     shell.answers.read_recent_show_file = (args) => (args?.path === PATH ? text : Promise.reject('not on the list'));
 

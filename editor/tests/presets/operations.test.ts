@@ -1,13 +1,21 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { createServiceClient, OFFLINE_PRESETS_KEY, type PresetRecord, type ServiceClient } from '../../src/client';
+import {
+  createServiceClient,
+  OFFLINE_ORDER_MISMATCH,
+  OFFLINE_PRESETS_KEY,
+  readOfflinePresets,
+  type PresetRecord,
+  type ServiceClient,
+} from '../../src/client';
 import { NOT_A_PRESET } from '../../src/presets/presetFile';
 import { buildSuperSourceRecord, defaultPoses, NO_SUPERSOURCE_BOX } from '../../src/layout';
 import { removePreset } from '../../src/presets/deleting';
 import { loadPreset } from '../../src/presets/loading';
+import { createPresetOrdering } from '../../src/presets/ordering';
 import type { PresetContext } from '../../src/presets/presetContext';
 import { renamePreset } from '../../src/presets/renaming';
 import { captureFromSwitcher, createPresetFromStage, importPresetFile, storeStage, updateActivePreset } from '../../src/presets/storing';
-import { createEditorStore, editWorkingPose, type EditorStore } from '../../src/state';
+import { createEditorStore, editWorkingPose, setFlag, type EditorStore } from '../../src/state';
 import { closedPort, fetchToPort, MemoryStorage } from '../support/seams';
 
 // The operations against the real client with nothing listening: every request fails to connect,
@@ -46,12 +54,22 @@ function moveBox1(x: number): void {
   editWorkingPose(editor, (pose) => void (pose.x = x));
 }
 
+function readOfflineIds(): string[] {
+  return readOfflinePresets(storage).map((record) => record.id);
+}
+
+function readOfflineNames(): string[] {
+  return readOfflinePresets(storage).map((record) => record.name);
+}
+
 function storeRecords(records: Partial<PresetRecord>[]): void {
   storage.setItem(OFFLINE_PRESETS_KEY, JSON.stringify(records));
 }
 
 describe('display order', () => {
-  it('puts new, captured and imported presets on top, keeps updated and renamed ones in place, drops deleted ones', async () => {
+  it('puts new, captured and imported presets on top, keeps updated and renamed ones in place, moves moved ones, drops deleted ones', async () => {
+    const ordering = createPresetOrdering(context);
+    const shownIds = () => state().presetLibrary.map((entry) => entry.id);
     const steps: [string, () => Promise<unknown>, string[]][] = [
       ['new', () => createPresetFromStage(context), ['Layout 14:03:27']],
       ['import', () => importPresetFile(context, file(JSON.stringify({ name: 'Imported', superSource: buildSuperSourceRecord(defaultPoses()) }))), ['Imported', 'Layout 14:03:27']],
@@ -65,7 +83,10 @@ describe('display order', () => {
         moveBox1(300);
         await updateActivePreset(context);
       }, ['Layout 09:05:01', 'Imported', 'Renamed']],
-      ['delete the top one', () => removePreset(context, state().presetLibrary[0]!.id), ['Imported', 'Renamed']],
+      ['move the bottom one up', () => ordering.step(state().presetLibrary[2]!.id, shownIds(), -1), ['Layout 09:05:01', 'Renamed', 'Imported']],
+      ['drag the top one to the bottom', () => ordering.moveTo(state().presetLibrary[0]!.id, shownIds(), 2), ['Renamed', 'Imported', 'Layout 09:05:01']],
+      ['a new one still goes on top', () => createPresetFromStage(context), ['Layout 09:05:01', 'Renamed', 'Imported', 'Layout 09:05:01']],
+      ['delete the top one', () => removePreset(context, state().presetLibrary[0]!.id), ['Renamed', 'Imported', 'Layout 09:05:01']],
     ];
     for (const [step, run, expected] of steps) {
       await run();
@@ -74,6 +95,51 @@ describe('display order', () => {
     }
     // Every change of the library is an unsaved change of the show.
     expect(state().flags.libraryChanged).toBe(true);
+    // The store holds the order the list shows.
+    expect(readOfflineNames()).toEqual(order());
+  });
+});
+
+describe('moving presets', () => {
+  async function threePresets(): Promise<string[]> {
+    for (const [hour, minute] of [[9, 0], [10, 0], [11, 0]] as const) {
+      clock = new Date(2026, 4, 6, hour, minute, 0);
+      await createPresetFromStage(context);
+    }
+    return state().presetLibrary.map((entry) => entry.id);
+  }
+
+  it('adds up moves asked for faster than they are answered, each from where the last one left', async () => {
+    const [top, middle, bottom] = await threePresets();
+    const ordering = createPresetOrdering(context);
+    const all = [top!, middle!, bottom!];
+    const outcomes = await Promise.all([ordering.step(top!, all, 1), ordering.step(top!, all, 1), ordering.step(top!, all, 1)]);
+    expect(outcomes).toEqual(['moved', 'moved', 'unchanged']);
+    expect(state().presetLibrary.map((entry) => entry.id)).toEqual([middle, bottom, top]);
+    expect(readOfflineIds()).toEqual([middle, bottom, top]);
+  });
+
+  it('keeps the active preset, the stage and the flags of the stage as they were', async () => {
+    const [top, , bottom] = await threePresets();
+    await loadPreset(context, bottom!);
+    moveBox1(250);
+    const before = { active: state().activePresetId, poses: structuredClone(state().poses), edited: state().flags.stageEdited };
+    const shownIds = state().presetLibrary.map((entry) => entry.id);
+    expect(await createPresetOrdering(context).moveTo(bottom!, shownIds, 0)).toBe('moved');
+    expect(state().presetLibrary[0]!.id).toBe(bottom);
+    expect(state().presetLibrary[1]!.id).toBe(top);
+    expect({ active: state().activePresetId, poses: state().poses, edited: state().flags.stageEdited }).toEqual(before);
+  });
+
+  it('reports a refused order and leaves the list as it was', async () => {
+    const ids = await threePresets();
+    // Another window deleted a preset from the store behind this one's back.
+    storeRecords(JSON.parse(storage.getItem(OFFLINE_PRESETS_KEY)!).slice(1));
+    setFlag(editor, 'libraryChanged', false);
+    expect(await createPresetOrdering(context).step(ids[1]!, ids, 1)).toBe('failed');
+    expect(state().errors.actionError).toBe(OFFLINE_ORDER_MISMATCH);
+    expect(state().presetLibrary.map((entry) => entry.id)).toEqual(ids);
+    expect(state().flags.libraryChanged).toBe(false);
   });
 });
 

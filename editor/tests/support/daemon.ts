@@ -18,6 +18,8 @@ export interface RunningDaemon {
   /** Everything the service wrote, for failure messages. */
   output(): string;
   stop(): Promise<void>;
+  /** Stops the service with "shutdown" and starts it again on the same port and data; the new one answers. */
+  restart(): Promise<RunningDaemon>;
 }
 
 /**
@@ -70,8 +72,12 @@ export async function startDaemon(options: { port?: number; env?: Record<string,
 /** The service ended before it was ready because someone else held its port by then. */
 class PortTaken extends Error {}
 
-async function launchDaemon(executable: string, port: number, env: Record<string, string> | undefined): Promise<RunningDaemon> {
-  const dataDir = mkdtempSync(join(tmpdir(), 'orvanta-editor-daemon-'));
+async function launchDaemon(
+  executable: string,
+  port: number,
+  env: Record<string, string> | undefined,
+  dataDir = mkdtempSync(join(tmpdir(), 'orvanta-editor-daemon-')),
+): Promise<RunningDaemon> {
   const child: ChildProcess = spawn(executable, [], {
     env: {
       ...process.env,
@@ -112,18 +118,26 @@ async function launchDaemon(executable: string, port: number, env: Record<string
     if (output.includes('already in use')) throw new PortTaken(error instanceof Error ? error.message : String(error));
     throw error;
   }
+  const end = async () => {
+    if (child.exitCode === null && child.signalCode === null) {
+      child.stdin!.end('shutdown\n');
+      const killer = setTimeout(() => child.kill('SIGKILL'), 5000);
+      await exited;
+      clearTimeout(killer);
+    }
+  };
   return {
     port,
     dataDir,
     output: () => output,
     async stop() {
-      if (child.exitCode === null && child.signalCode === null) {
-        child.stdin!.end('shutdown\n');
-        const killer = setTimeout(() => child.kill('SIGKILL'), 5000);
-        await exited;
-        clearTimeout(killer);
-      }
+      await end();
       rmSync(dataDir, { recursive: true, force: true });
+    },
+    async restart() {
+      await end();
+      await waitUntilPortIsFree(port);
+      return launchDaemon(executable, port, env, dataDir);
     },
   };
 }

@@ -1,4 +1,5 @@
-// The preset library over HTTP: every endpoint's main path, bad input, order, restart, concurrency.
+// The preset library over HTTP: every endpoint's main path, bad input, order and its changes, restart,
+// concurrency.
 #include <cctype>
 #include <set>
 
@@ -163,6 +164,66 @@ TEST_F(PresetsApi, ReplaceAllChecksEveryRecordFirst) {
   EXPECT_EQ(listed_ids(api()), std::vector<std::string>{kept});
 }
 
+TEST_F(PresetsApi, ANewOrderIsStoredKeptAcrossARestartAndListedForCompanion) {
+  const OJson a = create_preset("A", full_screen_layout(1), uniform_motion(400));
+  const std::string b = create_preset("B", full_screen_layout(2))["id"];
+  const std::string c = create_preset("C", full_screen_layout(3))["id"];
+  const std::string id_a = a["id"];
+  const std::vector<std::string> order{id_a, c, b};
+
+  const auto moved = api().put("/api/v1/preset-order", OJson{{"presetIds", order}});
+  ASSERT_EQ(moved.status, 200) << moved.body;
+  std::vector<std::string> answered;
+  for (const auto& s : moved.json()) answered.push_back(s["id"].get<std::string>());
+  EXPECT_EQ(answered, order);
+  EXPECT_EQ(moved.json()[0], api().get("/api/v1/presets").json()[0]) << "the answer is the list's summaries";
+  EXPECT_EQ(listed_ids(api()), order);
+  std::vector<std::string> for_companion;
+  for (const auto& row : api().get("/api/v1/companion/presets").json()) for_companion.push_back(row["id"].get<std::string>());
+  EXPECT_EQ(for_companion, order);
+  EXPECT_EQ(api().get("/api/v1/presets/" + id_a).json(), a) << "a move changes no record, updatedAt included";
+
+  // A new preset still goes first; the rest keep the order they were given.
+  const std::string d = create_preset("D", full_screen_layout(4))["id"];
+  const std::vector<std::string> with_new{d, id_a, c, b};
+  EXPECT_EQ(listed_ids(api()), with_new);
+
+  restart_daemon();
+  EXPECT_EQ(listed_ids(api()), with_new);
+  EXPECT_EQ(api().get("/api/v1/presets/" + id_a).json(), a);
+}
+
+TEST_F(PresetsApi, ANewOrderMustNameEveryPresetOnce) {
+  const std::string a = create_preset("A", full_screen_layout(1))["id"];
+  const std::string b = create_preset("B", full_screen_layout(2))["id"];
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"one left out", OJson{{"presetIds", {a}}}.dump(), "leaves out the preset \"B\""},
+      {"none at all", OJson{{"presetIds", OJson::array()}}.dump(), "leaves out the preset"},
+      {"an unknown id more", OJson{{"presetIds", {a, b, "gone"}}}.dump(), "gone, which is not a preset of the library"},
+      {"an unknown id instead", OJson{{"presetIds", {a, "gone"}}}.dump(), "gone, which is not a preset"},
+      {"an id twice", OJson{{"presetIds", {a, b, a}}}.dump(), "more than once"},
+      {"an id that is a number", OJson{{"presetIds", {a, 7}}}.dump(), "Entry 2 of the new order is not a preset id."},
+      {"no presetIds", OJson{{"ids", {a, b}}}.dump(), "(presetIds)"},
+      {"presetIds not a list", OJson{{"presetIds", a}}.dump(), "(presetIds)"},
+      {"a bare list", OJson::array({a, b}).dump(), "must be a JSON object"},
+      {"not JSON", "{presetIds: ", ""},
+      {"no body", "", ""},
+  };
+  const auto before = api().get("/api/v1/presets").body;
+  for (const auto& c : cases) {
+    const auto answer = api().send("PUT", "/api/v1/preset-order", c.body, {{"Content-Type", "application/json"}});
+    EXPECT_EQ(answer.status, 400) << c.name << ": " << answer.body;
+    EXPECT_FALSE(answer.error().empty()) << c.name << ": " << answer.body;
+    EXPECT_NE(answer.error().find(c.message), std::string::npos) << c.name << ": " << answer.error();
+  }
+  EXPECT_EQ(api().get("/api/v1/presets").body, before);
+}
+
 // The Editor escapes every character of an id outside the unreserved set when it puts it into an
 // address, as this does.
 std::string escaped(const std::string& id) {
@@ -182,7 +243,7 @@ std::string escaped(const std::string& id) {
 
 TEST_F(PresetsApi, EveryIdThatReplacementAcceptsCanBeReadRenamedAndDeleted) {
   const OJson stored = create_preset("Base", full_screen_layout(1));
-  for (const std::string id : {"show 1", "a?b", "a#b", "100%", "a+b", "caf\xC3\xA9", "..", "%2F"}) {
+  for (const std::string id : {"show 1", "a?b", "a#b", "100%", "a+b", "caf\xC3\xA9", "..", "%2F", "order", "capture"}) {
     OJson record = stored;
     record["id"] = id;
     const auto replaced = api().put("/api/v1/presets", OJson{{"presets", {record}}});
