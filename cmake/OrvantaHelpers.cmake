@@ -6,8 +6,7 @@ function(orvanta_gtest)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${T_NAME} PRIVATE
     ORVANTA_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
-    ORVANTA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    ORVANTA_SHARED_DIR="${ORVANTA_SHARED_DIR}")
+    ORVANTA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()

@@ -1,5 +1,5 @@
 #pragma once
-// Reading the switcher captures and command vectors kept in shared/atem/fixtures.
+// Reading the switcher captures and command vectors kept in tests/fixtures/atem.
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -15,7 +15,7 @@
 namespace orvanta::daemon::atem::testing {
 
 inline std::string fixture_path(const std::string& name) {
-  return std::string(ORVANTA_SHARED_DIR) + "/atem/fixtures/" + name;
+  return std::string(ORVANTA_SOURCE_DIR) + "/tests/fixtures/atem/" + name;
 }
 
 inline Bytes from_hex(const std::string& text) {
