@@ -13,6 +13,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "http/request_reading.h"
+
 namespace orvanta::daemon::http {
 namespace asio = boost::asio;
 namespace beast = boost::beast;

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "http/request_reading.h"
+#include "http/listener_limits.h"
 #include "http/router.h"
 
 namespace orvanta::daemon::http {

@@ -1,42 +1,19 @@
 #pragma once
-// From bytes on a connection to our Request, and from an Answer back to bytes: the limits every
-// listener applies while reading, the request's fields as the routes see them, the answer's wire
-// form. The listener and the fuzz target share these, so the fuzzer reads requests exactly as a
-// connection does.
+// From bytes on a connection to our Request, and from an Answer back to bytes: reading under the
+// listener's limits, the request's fields as the routes see them, the answer's wire form. The
+// listener and the fuzz target share these, so the fuzzer reads requests exactly as a connection
+// does.
 #include <boost/beast/http.hpp>
 
-#include <chrono>
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "http/http_types.h"
+#include "http/listener_limits.h"
 #include "http/router.h"
 
 namespace orvanta::daemon::http {
-
-// Large enough for a whole show's library (500 presets of a few kilobytes each) in one request.
-inline constexpr std::size_t kMaxRequestBodyBytes = 8u * 1024u * 1024u;
-inline constexpr std::size_t kMaxRequestHeadBytes = 16u * 1024u;
-
-struct ListenerLimits {
-  std::size_t max_head_bytes = kMaxRequestHeadBytes;
-  std::size_t max_body_bytes = kMaxRequestBodyBytes;
-  // From the first byte of a request to the end of its head; a client that trickles its head in
-  // is cut here, whatever its pace.
-  std::chrono::milliseconds head_deadline{2000};
-  // For the body once the head is in, and for writing an answer.
-  std::chrono::milliseconds body_deadline{30000};
-  std::chrono::milliseconds write_deadline{30000};
-  // How long a connection may wait for its next request (or its first) before it is closed.
-  std::chrono::milliseconds idle_timeout{10000};
-  // Past these, new connections are closed at once instead of waiting in line.
-  std::size_t max_connections = 2048;
-  std::size_t max_connections_per_peer = 0;  // 0: none
-  // Threads that run handlers; recalls hold one for the length of their move.
-  std::size_t workers = 64;
-};
 
 using RequestParser = boost::beast::http::request_parser<boost::beast::http::string_body>;
 

@@ -1,0 +1,31 @@
+#pragma once
+// The limits and deadlines a listener applies to its connections. Kept out of the request reading, so
+// that code which only sets up a listener does not compile the HTTP parser.
+#include <chrono>
+#include <cstddef>
+
+namespace orvanta::daemon::http {
+
+// Large enough for a whole show's library (500 presets of a few kilobytes each) in one request.
+inline constexpr std::size_t kMaxRequestBodyBytes = 8u * 1024u * 1024u;
+inline constexpr std::size_t kMaxRequestHeadBytes = 16u * 1024u;
+
+struct ListenerLimits {
+  std::size_t max_head_bytes = kMaxRequestHeadBytes;
+  std::size_t max_body_bytes = kMaxRequestBodyBytes;
+  // From the first byte of a request to the end of its head; a client that trickles its head in
+  // is cut here, whatever its pace.
+  std::chrono::milliseconds head_deadline{2000};
+  // For the body once the head is in, and for writing an answer.
+  std::chrono::milliseconds body_deadline{30000};
+  std::chrono::milliseconds write_deadline{30000};
+  // How long a connection may wait for its next request (or its first) before it is closed.
+  std::chrono::milliseconds idle_timeout{10000};
+  // Past these, new connections are closed at once instead of waiting in line.
+  std::size_t max_connections = 2048;
+  std::size_t max_connections_per_peer = 0;  // 0: none
+  // Threads that run handlers; recalls hold one for the length of their move.
+  std::size_t workers = 64;
+};
+
+}  // namespace orvanta::daemon::http
