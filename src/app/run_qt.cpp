@@ -44,6 +44,20 @@ std::string compiled_in_update_host() {
   return file.readAll().toStdString();
 }
 
+// The host's own lines reach the log under its source name.
+logging::Level log_level(host::MessageLevel level) {
+  switch (level) {
+    case host::MessageLevel::Error: return logging::Level::Error;
+    case host::MessageLevel::Warning: return logging::Level::Warn;
+    case host::MessageLevel::Info: break;
+  }
+  return logging::Level::Info;
+}
+
+void log_host_line(host::MessageLevel level, const std::string& message) {
+  logging::log(log_level(level), "host", message);
+}
+
 // The window icon's sizes, drawn from the compiled-in SVG; any thread.
 Result<std::vector<QImage>> render_window_icon() {
   QFile file(QStringLiteral(":/resources/icons/") + kBundleId + QStringLiteral(".svg"));
@@ -92,7 +106,7 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", login_items.error().c_str());
     return 1;
   }
-  auto host = std::make_shared<host::qt::QtHost>(Timings::standard(), std::move(*login_items));
+  auto host = std::make_shared<host::qt::QtHost>(Timings::standard(), std::move(*login_items), log_host_line);
   AppHandle app(host);
 
   // 1. CloseState comes first; the other shared state is registered by the set-up step.

@@ -49,6 +49,10 @@ struct FileFilter {
 
 enum class MessageLevel { Info, Warning, Error };
 
+// A line for the Shell's log from host code. The logger sits above the host, so whoever builds the
+// host hands this in.
+using LogLine = std::function<void(MessageLevel level, const std::string& message)>;
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;

@@ -1,6 +1,6 @@
 // The Shell's download rule with a real (offscreen) web view: its own page's download lands in the
 // download folder, never over an existing file; another page's download is refused; a folder that
-// cannot be made is reported.
+// cannot be made is reported. Each outcome leaves its line for the log.
 #include "host/qt/download_saver.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,8 @@ class DownloadSaverTest : public ::testing::Test {
     // Off the record: nothing of the profile outlives the test.
     profile = std::make_unique<QWebEngineProfile>();
     profile->installUrlSchemeHandler(kScheme, new SchemeHandler(profile.get()));
-    new DownloadSaver(profile.get(), [this] { return folder; }, dialogs);
+    new DownloadSaver(profile.get(), [this] { return folder; }, dialogs,
+                      [this](MessageLevel level, const std::string& message) { logged.push_back({level, message}); });
     QObject::connect(profile.get(), &QWebEngineProfile::downloadRequested, [this](QWebEngineDownloadRequest* d) {
       requests.push_back(d);
     });
@@ -68,6 +69,11 @@ class DownloadSaverTest : public ::testing::Test {
   orvanta::testing::TempDir home{"orvanta-downloads"};
   fs::path folder = home / "Downloads";
   orvanta::testing::FakeDialogs dialogs;
+  struct LogLine {
+    MessageLevel level;
+    std::string message;
+  };
+  std::vector<LogLine> logged;  // the saver runs on the main thread only
   std::unique_ptr<QWebEngineProfile> profile;
   std::unique_ptr<QWebEnginePage> page;
   std::vector<QWebEngineDownloadRequest*> requests;
@@ -85,6 +91,13 @@ TEST_F(DownloadSaverTest, ThePagesOwnDownloadLandsInTheFolderAndNeverOverwrites)
   EXPECT_EQ(slurp(folder / "Layout-14-03-27.json"), "{\"first\": 1}");
   EXPECT_EQ(slurp(folder / "Layout-14-03-27 (1).json"), "{\"second\": 2}");
   EXPECT_TRUE(dialogs.messages().empty());
+  ASSERT_TRUE(orvanta::testing::run_event_loop_until([this] { return logged.size() >= 2; }));
+  ASSERT_EQ(logged.size(), 2u);
+  const char* saved[] = {"Layout-14-03-27.json", "Layout-14-03-27 (1).json"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(logged[i].level, MessageLevel::Info);
+    EXPECT_EQ(logged[i].message, "Saved the download at " + (folder / saved[i]).string());
+  }
 }
 
 TEST_F(DownloadSaverTest, ADownloadFromAnotherPageIsRefused) {
@@ -102,6 +115,10 @@ TEST_F(DownloadSaverTest, ADownloadFromAnotherPageIsRefused) {
   EXPECT_EQ(requests.back()->state(), QWebEngineDownloadRequest::DownloadCancelled);
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_TRUE(dialogs.messages().empty());
+  // The address is cut to its scheme: a data: address would put the whole file in the log.
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].level, MessageLevel::Warning);
+  EXPECT_EQ(logged[0].message, "Refused a download of data:… that the Editor page did not start");
 }
 
 TEST_F(DownloadSaverTest, AFolderThatCannotBeMadeIsReportedInADialog) {
@@ -115,6 +132,9 @@ TEST_F(DownloadSaverTest, AFolderThatCannotBeMadeIsReportedInADialog) {
   EXPECT_EQ(messages[0].text.rfind("Could not export preset: ", 0), 0u) << messages[0].text;
   EXPECT_NE(messages[0].text.find(folder.string()), std::string::npos) << messages[0].text;
   EXPECT_EQ(messages[0].level, MessageLevel::Error);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].level, MessageLevel::Warning);
+  EXPECT_EQ(logged[0].message, messages[0].text);
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ class QtMenus : public ::testing::Test {
   static void SetUpTestSuite() { testing::ensure_qt_application(); }
 
   void SetUp() override {
-    host = std::make_shared<QtHost>(Timings::standard(), std::make_unique<testing::FakeLoginItems>());
+    host = std::make_shared<QtHost>(Timings::standard(), std::make_unique<testing::FakeLoginItems>(),
+                                    [](MessageLevel, const std::string&) {});
     host->create_main_window(profile.path(), BridgeServices{});
     AppEventHandlers handlers;
     handlers.exit_requested = [this](int code) {

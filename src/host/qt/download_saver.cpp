@@ -9,7 +9,6 @@
 
 #include "host/page_downloads.h"
 #include "host/qt/scheme_handler.h"
-#include "logging/log.h"
 
 namespace orvanta::host::qt {
 
@@ -26,8 +25,9 @@ std::string address_for_log(const QUrl& url) {
 
 }  // namespace
 
-DownloadSaver::DownloadSaver(QWebEngineProfile* profile, std::function<std::filesystem::path()> folder, Dialogs& dialogs)
-    : QObject(profile), folder_(std::move(folder)), dialogs_(dialogs) {
+DownloadSaver::DownloadSaver(QWebEngineProfile* profile, std::function<std::filesystem::path()> folder, Dialogs& dialogs,
+                             LogLine log)
+    : QObject(profile), folder_(std::move(folder)), dialogs_(dialogs), log_(std::move(log)) {
   connect(profile, &QWebEngineProfile::downloadRequested, this, &DownloadSaver::take);
 }
 
@@ -39,8 +39,8 @@ void DownloadSaver::take(QWebEngineDownloadRequest* download) {
   const QWebEnginePage* page = download->page();
   const std::string page_url = page ? text(page->url().toString()) : std::string();
   if (!is_page_download(kAppOrigin, page_url, text(download->url().toString()))) {
-    logging::log(logging::Level::Warn, "host",
-                 "Refused a download of " + address_for_log(download->url()) + " that the Editor page did not start");
+    log_(MessageLevel::Warning,
+         "Refused a download of " + address_for_log(download->url()) + " that the Editor page did not start");
     download->cancel();
     return;
   }
@@ -70,7 +70,7 @@ void DownloadSaver::take(QWebEngineDownloadRequest* download) {
 void DownloadSaver::finished(QWebEngineDownloadRequest* download, const std::filesystem::path& path) {
   in_progress_.erase(path);
   if (download->state() == QWebEngineDownloadRequest::DownloadCompleted) {
-    logging::log(logging::Level::Info, "host", "Saved the download at " + path.string());
+    log_(MessageLevel::Info, "Saved the download at " + path.string());
     return;
   }
   const QString reason = download->interruptReasonString();
@@ -79,7 +79,7 @@ void DownloadSaver::finished(QWebEngineDownloadRequest* download, const std::fil
 
 void DownloadSaver::report_failure(const std::string& reason) {
   const std::string message = "Could not export preset: " + reason;
-  logging::log(logging::Level::Warn, "host", message);
+  log_(MessageLevel::Warning, message);
   dialogs_.message("Orvanta", message, MessageLevel::Error);
 }
 

@@ -18,8 +18,10 @@ class DownloadSaver : public QObject {
   Q_OBJECT
  public:
   // `folder` answers the download folder when a download starts; it is created when missing.
-  // Failures are logged and shown through `dialogs`, whose messages do not block.
-  DownloadSaver(QWebEngineProfile* profile, std::function<std::filesystem::path()> folder, Dialogs& dialogs);
+  // Saves, refusals and failures go to `log`; failures are shown through `dialogs` too, whose
+  // messages do not block.
+  DownloadSaver(QWebEngineProfile* profile, std::function<std::filesystem::path()> folder, Dialogs& dialogs,
+                LogLine log);
 
   // The user's own download folder (~/Downloads, or what the desktop's user folders name).
   static std::filesystem::path user_download_folder();
@@ -31,6 +33,7 @@ class DownloadSaver : public QObject {
 
   std::function<std::filesystem::path()> folder_;
   Dialogs& dialogs_;
+  LogLine log_;
   // Names handed to downloads still under way: a second export of the same name must not pick it too.
   std::set<std::filesystem::path> in_progress_;
 };

@@ -200,9 +200,9 @@ Status QtTray::remove(const std::string& id) {
 
 // The blocking pool is wide: the Editor asks check_daemon before each of its requests (every preset
 // at once on start-up), and each may wait out a slow launch, so file work must not queue behind them.
-QtHost::QtHost(const Timings& timings, std::unique_ptr<LoginItems> login_items)
+QtHost::QtHost(const Timings& timings, std::unique_ptr<LoginItems> login_items, LogLine log)
     : Host(timings, 4, 32), tray_([this](const std::string& id) { deliver_menu_event(id); }),
-      login_items_(std::move(login_items)) {
+      login_items_(std::move(login_items)), log_(std::move(log)) {
   QApplication::setQuitOnLastWindowClosed(false);
   qApp->installEventFilter(this);
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -219,7 +219,7 @@ void QtHost::create_main_window(const std::filesystem::path& profile_dir, Bridge
   profile_->setPersistentStoragePath(QString::fromStdString(profile_dir.string()));
   profile_->setCachePath(QString::fromStdString((profile_dir / "cache").string()));
   profile_->installUrlSchemeHandler(kScheme, new SchemeHandler(profile_));
-  new DownloadSaver(profile_, &DownloadSaver::user_download_folder, dialogs_);
+  new DownloadSaver(profile_, &DownloadSaver::user_download_folder, dialogs_, log_);
 
   QWebEngineScript bootstrap;
   bootstrap.setName("orvanta-bridge");

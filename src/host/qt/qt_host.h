@@ -52,8 +52,9 @@ class QtTray : public Tray {
 class QtHost : public QObject, public Host {
   Q_OBJECT
  public:
-  // `login_items` is the platform's facility; the host keeps it for the life of the process.
-  QtHost(const Timings& timings, std::unique_ptr<LoginItems> login_items);
+  // `login_items` is the platform's facility; the host keeps it for the life of the process. `log`
+  // takes the host's own lines for the Shell's log, from any thread.
+  QtHost(const Timings& timings, std::unique_ptr<LoginItems> login_items, LogLine log);
   ~QtHost() override;
 
   Status emit(const std::string& event, const Json& payload) override;
@@ -103,6 +104,7 @@ class QtHost : public QObject, public Host {
   QtOpener opener_;
   QtTray tray_;
   std::unique_ptr<LoginItems> login_items_;
+  LogLine log_;
   AppEventHandlers handlers_;
   std::function<void(const std::string&)> menu_handler_;
   QPointer<MainWindow> window_;
