@@ -1,5 +1,6 @@
 #include "app/config.h"
 
+#include "common/app_data_dir.h"
 #include "http/request_guard.h"
 #include "store/service_settings.h"
 
@@ -16,17 +17,7 @@ std::optional<int> parse_port(const char* text) {
   return value;
 }
 
-std::filesystem::path default_app_dir(const Environment& env) {
-  if (const char* xdg = env("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "app.orvanta.Orvanta";
-  if (const char* home = env("HOME"); home && *home) {
-#ifdef __APPLE__
-    return std::filesystem::path(home) / "Library/Application Support/app.orvanta.Orvanta";
-#else
-    return std::filesystem::path(home) / ".local/share/app.orvanta.Orvanta";
-#endif
-  }
-  return std::filesystem::current_path();
-}
+bool is_set(const char* value) { return value != nullptr && *value != '\0'; }
 
 }  // namespace
 
@@ -34,8 +25,17 @@ Result<Config> config_from_environment(const Environment& env) {
   Config c;
   const char* data = env("ORVANTA_DATA_DIR");
   const char* settings = env("ORVANTA_SETTINGS_PATH");
-  c.data_dir = data && *data ? std::filesystem::path(data) : default_app_dir(env) / "presets";
-  c.settings_path = settings && *settings ? std::filesystem::path(settings) : default_app_dir(env) / "settings.json";
+  // The Shell always names both; only a service started on its own needs the data folder, and then
+  // the Shell's: both find the same presets and settings.
+  if (is_set(data) && is_set(settings)) {
+    c.data_dir = data;
+    c.settings_path = settings;
+  } else {
+    auto app_dir = app_data_dir(env);
+    if (!app_dir) return Error{app_dir.error()};
+    c.data_dir = is_set(data) ? std::filesystem::path(data) : *app_dir / "presets";
+    c.settings_path = is_set(settings) ? std::filesystem::path(settings) : *app_dir / "settings.json";
+  }
   if (auto port = parse_port(env("ORVANTA_PORT"))) {
     if (*port < 1 || *port > 65535) return Error{"ORVANTA_PORT must be a port number from 1 to 65535."};
     c.port = *port;

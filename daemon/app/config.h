@@ -1,11 +1,11 @@
 #pragma once
 // The service's launch settings, all from the environment (it takes no arguments).
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/app_data_dir.h"
 #include "common/result.h"
 
 namespace orvanta::daemon {
@@ -28,9 +28,9 @@ std::filesystem::path presets_file(const Config& config);
 std::filesystem::path mock_switcher_file(const Config& config);
 std::vector<std::filesystem::path> stored_files(const Config& config);
 
-using Environment = std::function<const char*(const char*)>;
+using Environment = EnvironmentLookup;
 
-// Missing folders default to the per-user data folder of the application.
+// Missing folders default to the per-user data folder of the application; finding it can fail.
 Result<Config> config_from_environment(const Environment& env);
 
 }  // namespace orvanta::daemon

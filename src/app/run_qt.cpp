@@ -14,6 +14,7 @@
 #include "app/commands.h"
 #include "app/shell_state.h"
 #include "app/startup.h"
+#include "common/app_data_dir.h"
 #include "documents/state.h"
 #include "documents/window_place.h"
 #include "host/login_items.h"
@@ -119,7 +120,7 @@ int run(int argc, char** argv) {
   register_all_commands(*dispatcher);
 
   // 5. The main window, not yet shown; its web profile lives in the application data directory.
-  auto data_dir = app_data_dir(env);
+  auto data_dir = app_data_dir(lookup_in(env));
   const std::filesystem::path profile_dir = data_dir ? *data_dir / "web" : std::filesystem::path();
   host::qt::BridgeServices services;
   services.invoke = [app, dispatcher](const std::string& command, const host::Json& args,

@@ -4,6 +4,7 @@
 
 #include "app/app_menu.h"
 #include "app/window_lifecycle.h"
+#include "common/app_data_dir.h"
 #include "documents/hooks.h"
 #include "documents/startup.h"
 #include "documents/state.h"
@@ -43,7 +44,7 @@ Status install_menus(const AppHandle& app) {
 
 Status run_startup(const AppHandle& app, const std::map<std::string, std::string>& env) {
   // 1-2. The application data directory and its missing parents.
-  auto data_dir = app_data_dir(env);
+  auto data_dir = app_data_dir(lookup_in(env));
   if (!data_dir) return fail(data_dir.error());
   if (auto made = ensure_directory(*data_dir); !made) return made;
 

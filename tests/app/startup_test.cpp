@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "common/app_data_dir.h"
 #include "documents/state.h"
 #include "fake_host.h"
 #include "service/daemon_state.h"

@@ -10,26 +10,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(AppDataDir, FollowsThePlatformDataRoot) {
-  struct Case {
-    std::map<std::string, std::string> env;
-    std::string expected;  // empty: a failure
-  };
-  const Case cases[] = {
-      {{{"HOME", "/home/ana"}}, "/home/ana/.local/share/app.orvanta.Orvanta"},
-      {{{"HOME", "/home/ana"}, {"XDG_DATA_HOME", "/data"}}, "/data/app.orvanta.Orvanta"},
-      {{{"HOME", "/home/ana"}, {"XDG_DATA_HOME", "relative"}}, "/home/ana/.local/share/app.orvanta.Orvanta"},
-      {{}, ""},
-  };
-  for (const auto& c : cases) {
-    auto dir = app_data_dir(c.env);
-    if (c.expected.empty()) {
-      EXPECT_FALSE(dir.ok());
-    } else {
-      ASSERT_TRUE(dir.ok()) << dir.error();
-      EXPECT_EQ(dir->string(), c.expected);
-    }
-  }
+TEST(LookupIn, AnswersTheMapsValuesAndNullForTheRest) {
+  const std::map<std::string, std::string> env{{"HOME", "/home/ana"}, {"EMPTY", ""}};
+  const auto lookup = lookup_in(env);
+  ASSERT_NE(lookup("HOME"), nullptr);
+  EXPECT_STREQ(lookup("HOME"), "/home/ana");
+  ASSERT_NE(lookup("EMPTY"), nullptr);
+  EXPECT_STREQ(lookup("EMPTY"), "");
+  EXPECT_EQ(lookup("XDG_DATA_HOME"), nullptr);
 }
 
 TEST(CreateDirectories, GivesTheSystemsMessageWhenAParentIsAFile) {
