@@ -1,10 +1,15 @@
 #include "common/app_data_dir.h"
 
-#include <string>
-
 namespace orvanta {
 
 namespace fs = std::filesystem;
+
+EnvironmentLookup lookup_in(const std::map<std::string, std::string>& env) {
+  return [&env](const char* name) -> const char* {
+    auto it = env.find(name);
+    return it == env.end() ? nullptr : it->second.c_str();
+  };
+}
 
 Result<fs::path> app_data_dir(const EnvironmentLookup& env, DataDirRule rule) {
   auto value = [&](const char* name) {

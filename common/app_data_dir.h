@@ -4,6 +4,8 @@
 // without them, finds the same ones.
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "common/result.h"
 
@@ -13,6 +15,9 @@ inline constexpr const char* kBundleId = "app.orvanta.Orvanta";
 
 // One environment variable's value, or null when it is not set. Passed in, so that tests can vary it.
 using EnvironmentLookup = std::function<const char*(const char* name)>;
+
+// Looks names up in `env`, which must outlive the answer.
+EnvironmentLookup lookup_in(const std::map<std::string, std::string>& env);
 
 // macOS gives every application a folder of its own under Application Support; elsewhere the XDG
 // base directory rules decide.

@@ -30,11 +30,4 @@ std::map<std::string, std::string> current_environment() {
   return env;
 }
 
-EnvironmentLookup lookup_in(const std::map<std::string, std::string>& env) {
-  return [&env](const char* name) -> const char* {
-    auto it = env.find(name);
-    return it == env.end() ? nullptr : it->second.c_str();
-  };
-}
-
 }  // namespace orvanta

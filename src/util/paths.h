@@ -3,7 +3,6 @@
 #include <map>
 #include <string>
 
-#include "common/app_data_dir.h"
 #include "common/result.h"
 
 namespace orvanta {
@@ -12,8 +11,5 @@ namespace orvanta {
 Status ensure_directory(const std::filesystem::path& dir);
 
 std::map<std::string, std::string> current_environment();
-
-// Looks names up in `env`, which must outlive the answer.
-EnvironmentLookup lookup_in(const std::map<std::string, std::string>& env);
 
 }  // namespace orvanta

@@ -10,11 +10,14 @@ namespace {
 
 using Env = std::map<std::string, std::string>;
 
-EnvironmentLookup lookup(const Env& env) {
-  return [&env](const char* name) -> const char* {
-    auto it = env.find(name);
-    return it == env.end() ? nullptr : it->second.c_str();
-  };
+TEST(LookupIn, AnswersTheMapsValuesAndNullForTheRest) {
+  const Env env{{"HOME", "/home/ana"}, {"EMPTY", ""}};
+  const auto lookup = lookup_in(env);
+  ASSERT_NE(lookup("HOME"), nullptr);
+  EXPECT_STREQ(lookup("HOME"), "/home/ana");
+  ASSERT_NE(lookup("EMPTY"), nullptr);
+  EXPECT_STREQ(lookup("EMPTY"), "");
+  EXPECT_EQ(lookup("XDG_DATA_HOME"), nullptr);
 }
 
 constexpr const char* kNoHome = "No home directory: HOME is not set";
@@ -51,7 +54,7 @@ TEST(AppDataDir, FollowsEachPlatformsRule) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto dir = app_data_dir(lookup(c.env), c.rule);
+    auto dir = app_data_dir(lookup_in(c.env), c.rule);
     ASSERT_EQ(dir.ok(), c.ok);
     EXPECT_EQ(dir.ok() ? dir->string() : dir.error(), c.expected);
   }
@@ -64,7 +67,7 @@ TEST(AppDataDir, UsesTheRuleOfThePlatformItWasBuiltFor) {
 #else
   const std::string expected = "/data/app.orvanta.Orvanta";
 #endif
-  auto dir = app_data_dir(lookup(env));
+  auto dir = app_data_dir(lookup_in(env));
   ASSERT_TRUE(dir.ok()) << dir.error();
   EXPECT_EQ(dir->string(), expected);
 }

@@ -10,16 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(LookupIn, AnswersTheMapsValuesAndNullForTheRest) {
-  const std::map<std::string, std::string> env{{"HOME", "/home/ana"}, {"EMPTY", ""}};
-  const auto lookup = lookup_in(env);
-  ASSERT_NE(lookup("HOME"), nullptr);
-  EXPECT_STREQ(lookup("HOME"), "/home/ana");
-  ASSERT_NE(lookup("EMPTY"), nullptr);
-  EXPECT_STREQ(lookup("EMPTY"), "");
-  EXPECT_EQ(lookup("XDG_DATA_HOME"), nullptr);
-}
-
 TEST(CreateDirectories, GivesTheSystemsMessageWhenAParentIsAFile) {
   fs::path base = fs::temp_directory_path() / ("orvanta-paths-" + std::to_string(::getpid()));
   fs::create_directories(base);

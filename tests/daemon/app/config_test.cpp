@@ -10,13 +10,6 @@ namespace {
 
 using Env = std::map<std::string, std::string>;
 
-Environment lookup(const Env& env) {
-  return [&env](const char* name) -> const char* {
-    auto it = env.find(name);
-    return it == env.end() ? nullptr : it->second.c_str();
-  };
-}
-
 // Where the defaults land on this platform, for HOME=/home/ana and, where it counts, XDG_DATA_HOME=/xdg.
 #ifdef __APPLE__
 constexpr const char* kAppDir = "/home/ana/Library/Application Support/app.orvanta.Orvanta";
@@ -55,7 +48,7 @@ TEST(ServiceConfig, FoldersComeFromTheEnvironmentOrTheApplicationDataFolder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto config = config_from_environment(lookup(c.env));
+    auto config = config_from_environment(lookup_in(c.env));
     if (!c.error.empty()) {
       ASSERT_FALSE(config.ok());
       EXPECT_EQ(config.error(), c.error);
