@@ -15,6 +15,7 @@
 #include "app/shell_state.h"
 #include "app/startup.h"
 #include "common/app_data_dir.h"
+#include "documents/show_file.h"
 #include "documents/state.h"
 #include "documents/window_place.h"
 #include "host/login_items.h"
@@ -129,6 +130,12 @@ int run(int argc, char** argv) {
   };
   services.allow_path = [allowed](const std::string& path) { allowed->add(path); };
   services.path_allowed = [allowed](const std::string& path) { return allowed->contains(path); };
+  services.read_file = [app](const std::string& path, std::function<void(Result<host::Json>)> reply) {
+    app.spawn_blocking([path, reply = std::move(reply)] {
+      auto text = documents::read_show_text(path);
+      reply(text ? Result<host::Json>(host::Json(std::move(*text))) : Result<host::Json>(fail(text.error())));
+    });
+  };
   services.update_host = update::update_host_setting(compiled_in_update_host(), env);
   services.fetch_update_feed = [app, update_host = services.update_host](std::function<void(Result<host::Json>)> reply) {
     update::answer_update_feed(app, update_host, std::move(reply));

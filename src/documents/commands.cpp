@@ -47,8 +47,8 @@ CommandAnswer read_recent_show_file(const host::AppHandle& app, const std::strin
     const auto& list = **files;
     if (std::find(list.begin(), list.end(), path) == list.end()) return fail(kNotRecent);
   }
-  auto text = read_text_file(path);
-  if (!text) return fail("Could not read recent show: " + text.error());
+  auto text = read_show_text(path, "Could not read recent show: ");
+  if (!text) return fail(text.error());
   // The show came from the user's own list: saving it again writes straight back to its file.
   if (auto allowed = app.state<AllowedPaths>()) allowed->add(path);
   return json(std::move(*text));

@@ -6,6 +6,7 @@
 
 #include "documents/show_temp_sweep.h"
 #include "host/process.h"
+#include "util/file_io.h"
 #include "util/utf8.h"
 
 namespace orvanta::documents {
@@ -65,6 +66,15 @@ Status write_show_atomically(const std::string& path, std::string_view contents)
   if (auto saved = replace_file_atomically(fs::path(path), contents, show_replace_options(temp)); !saved)
     return fail("Could not save show: " + saved.error());
   return success();
+}
+
+Result<std::string> read_show_text(const std::string& path, const std::string& failure_prefix) {
+  FileRefusal refusal = FileRefusal::None;
+  auto text = read_bounded_text_file(path, kMaxShowFileBytes, &refusal);
+  if (text) return text;
+  if (refusal == FileRefusal::NotRegular) return fail(path + " is not a regular file");
+  if (refusal == FileRefusal::TooLarge) return fail(path + " is too large to be a show");
+  return fail((failure_prefix.empty() ? "Could not read " + path + ": " : failure_prefix) + text.error());
 }
 
 }  // namespace orvanta::documents

@@ -13,6 +13,16 @@
 
 namespace orvanta::documents {
 
+// Above the largest show the service's library bound lets a save write, so every saved show opens again,
+// and far below what the page could hold in memory.
+inline constexpr std::size_t kMaxShowFileBytes = 64u * 1024 * 1024;
+
+// A show file the user picked or has on the recent list, read off the main thread: refused at once when
+// it is no regular file ("PATH is not a regular file") or over kMaxShowFileBytes ("PATH is too large to
+// be a show"); otherwise the system's text for what failed, after `failure_prefix` ("Could not read
+// PATH: " when the prefix is empty).
+Result<std::string> read_show_text(const std::string& path, const std::string& failure_prefix = {});
+
 // Makes temporary names unique within the process; the process id makes them unique between processes.
 extern std::atomic<std::uint64_t> SHOW_TEMP_SEQUENCE;
 

@@ -1,6 +1,7 @@
 #include "util/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,6 +64,46 @@ Result<std::string> read_text_file(const std::filesystem::path& file, bool* miss
   if (missing) *missing = open_error == ENOENT;
   if (!text) return text;
   if (!is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
+  return text;
+}
+
+Result<std::string> read_bounded_text_file(const std::filesystem::path& file, std::size_t max_bytes,
+                                           FileRefusal* refusal) {
+  *refusal = FileRefusal::None;
+  // Non-blocking, so that opening a FIFO nobody writes to returns at once instead of waiting for a writer.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(os_error(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return fail(os_error(errno));
+  if (!S_ISREG(info.st_mode)) {
+    *refusal = FileRefusal::NotRegular;
+    return fail("");
+  }
+  if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) {
+    *refusal = FileRefusal::TooLarge;
+    return fail("");
+  }
+  std::string text;
+  text.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(os_error(errno));
+    }
+    if (text.size() + static_cast<std::size_t>(n) > max_bytes) {
+      *refusal = FileRefusal::TooLarge;
+      return fail("");
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
   return text;
 }
 

@@ -22,4 +22,14 @@ Result<std::string> read_whole_file(const std::filesystem::path& file, int* open
 // The whole file, which must be UTF-8. `missing` (when given) tells a file that does not exist apart.
 Result<std::string> read_text_file(const std::filesystem::path& file, bool* missing = nullptr);
 
+// Why a file the user named was not read at all.
+enum class FileRefusal { None, NotRegular, TooLarge };
+
+// The whole of a file the user named, which must be UTF-8, read only when it is a regular file of at
+// most `max_bytes`: a FIFO, a device or a folder is refused without waiting on it (`refusal` says so,
+// and the error is empty), as is a file over the limit, also one that grows past it while it is read.
+// Any other failure is the operating system's text, or "stream did not contain valid UTF-8".
+Result<std::string> read_bounded_text_file(const std::filesystem::path& file, std::size_t max_bytes,
+                                           FileRefusal* refusal);
+
 }  // namespace orvanta

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,50 @@ mode_t mode_of(const fs::path& file) {
   struct stat info {};
   EXPECT_EQ(::stat(file.c_str(), &info), 0);
   return info.st_mode & 07777;
+}
+
+TEST(ReadShowText, ReadsARegularFileAndRefusesEverythingElseWithoutWaitingOnIt) {
+  testing::TempDir dir;
+  const auto at = [&](const char* name) { return (dir / name).string(); };
+  std::ofstream(at("good.orvanta"), std::ios::binary) << "{\"caf\xc3\xa9\": 1}";
+  std::ofstream(at("latin1.orvanta"), std::ios::binary) << "caf\xe9";
+  ASSERT_EQ(::mkfifo(at("pipe.orvanta").c_str(), 0600), 0);  // nobody ever writes to it
+  fs::create_directory(at("folder.orvanta"));
+  std::ofstream(at("limit.orvanta")).close();
+  fs::resize_file(at("limit.orvanta"), kMaxShowFileBytes);  // sparse: only its size is real
+  std::ofstream(at("huge.orvanta")).close();
+  fs::resize_file(at("huge.orvanta"), kMaxShowFileBytes + 1);
+  fs::create_symlink(at("good.orvanta"), at("link.orvanta"));
+  fs::create_symlink("/dev/zero", at("device.orvanta"));
+
+  struct Case {
+    std::string path;
+    std::optional<std::string> text;  // none: refused with `error`
+    std::string error;
+  };
+  const Case cases[] = {
+      {at("good.orvanta"), "{\"caf\xc3\xa9\": 1}", ""},
+      {at("link.orvanta"), "{\"caf\xc3\xa9\": 1}", ""},
+      {at("latin1.orvanta"), std::nullopt, "Could not read " + at("latin1.orvanta") + ": stream did not contain valid UTF-8"},
+      {at("missing.orvanta"), std::nullopt, "Could not read " + at("missing.orvanta") + ": No such file or directory"},
+      {at("pipe.orvanta"), std::nullopt, at("pipe.orvanta") + " is not a regular file"},
+      {at("folder.orvanta"), std::nullopt, at("folder.orvanta") + " is not a regular file"},
+      {at("device.orvanta"), std::nullopt, at("device.orvanta") + " is not a regular file"},
+      {at("huge.orvanta"), std::nullopt, at("huge.orvanta") + " is too large to be a show"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto read = read_show_text(c.path);
+    ASSERT_EQ(read.ok(), c.text.has_value()) << (read.ok() ? *read : read.error());
+    if (c.text) EXPECT_EQ(*read, *c.text);
+    else EXPECT_EQ(read.error(), c.error);
+  }
+  // Exactly at the limit is a show's size (all zero bytes, which are valid UTF-8).
+  auto at_limit = read_show_text(at("limit.orvanta"));
+  ASSERT_TRUE(at_limit.ok()) << at_limit.error();
+  EXPECT_EQ(at_limit->size(), kMaxShowFileBytes);
+  EXPECT_EQ(read_show_text(at("latin1.orvanta"), "Could not read recent show: ").error(),
+            "Could not read recent show: stream did not contain valid UTF-8");
 }
 
 TEST(SplitTarget, FindsParentAndNameAsTheTextGivesThem) {

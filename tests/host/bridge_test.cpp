@@ -2,6 +2,8 @@
 // from whichever thread they come, before and after the bridge is torn down.
 #include "host/qt/bridge.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "documents/show_file.h"
 #include "fake_host.h"
 #include "qt_app.h"
 #include "temp_dir.h"
@@ -59,6 +62,12 @@ class BridgeTest : public ::testing::Test {
     services.allow_path = [this](const std::string& path) { allowed.push_back(path); };
     services.path_allowed = [this](const std::string& path) {
       return std::find(allowed.begin(), allowed.end(), path) != allowed.end();
+    };
+    services.read_file = [](const std::string& path, std::function<void(Result<json>)> reply) {
+      std::thread([path, reply = std::move(reply)] {
+        auto text = documents::read_show_text(path);
+        reply(text ? Result<json>(json(*text)) : Result<json>(fail(text.error())));
+      }).detach();
     };
     services.fetch_update_feed = [this](std::function<void(Result<json>)> reply) {
       ++feed_requests;
@@ -177,6 +186,34 @@ TEST_F(BridgeTest, ReadTextFileReadsOnlyPickedFilesAndRefusesTextThatIsNotUtf8) 
   EXPECT_EQ(by_id.at(2).value, "Could not read " + latin1 + ": stream did not contain valid UTF-8");
   EXPECT_FALSE(by_id.at(3).ok);
   EXPECT_EQ(by_id.at(3).value, "The file was not chosen in an open or save dialog");
+}
+
+TEST_F(BridgeTest, ReadTextFileRefusesAFifoAFolderAndAHugeFileAtOnceAndKeepsAnswering) {
+  testing::TempDir dir;
+  const std::string fifo = (dir / "pipe.orvanta").string();
+  const std::string folder = (dir / "folder.orvanta").string();
+  const std::string huge = (dir / "huge.orvanta").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(folder);
+  // Sparse: the size is what counts, nothing is written.
+  std::ofstream(huge).close();
+  std::filesystem::resize_file(huge, documents::kMaxShowFileBytes + 1);
+  for (const auto& path : {fifo, folder, huge}) {
+    dialogs.next_pick = path;
+    bridge->pickOpen(0, R"({"filters":[]})");
+  }
+  bridge->readTextFile(1, QString::fromStdString(fifo));
+  bridge->readTextFile(2, QString::fromStdString(folder));
+  bridge->readTextFile(3, QString::fromStdString(huge));
+  bridge->invoke(4, "echo", "{}");
+  ASSERT_TRUE(pump_until([&] { return settled.size() == 7; }));
+  std::map<int, Settled> by_id;
+  for (const auto& s : settled) by_id.emplace(s.id, s);
+  EXPECT_EQ(by_id.at(1).value, fifo + " is not a regular file");
+  EXPECT_EQ(by_id.at(2).value, folder + " is not a regular file");
+  EXPECT_EQ(by_id.at(3).value, huge + " is too large to be a show");
+  for (int id : {1, 2, 3}) EXPECT_FALSE(by_id.at(id).ok) << id;
+  EXPECT_TRUE(by_id.at(4).ok);
 }
 
 TEST_F(BridgeTest, ASavedNameTypedWithoutAnExtensionGetsTheFiltersOneAndOnlyThatPathMaySave) {

@@ -4,10 +4,7 @@
 #include <QMetaObject>
 #include <filesystem>
 
-#include <fstream>
-#include <sstream>
 
-#include "util/utf8.h"
 
 namespace orvanta::host::qt {
 
@@ -132,12 +129,9 @@ void Bridge::readTextFile(int id, const QString& path) {
   const std::string p = path.toStdString();
   if (!services_.path_allowed || !services_.path_allowed(p))
     return answer(id, fail("The file was not chosen in an open or save dialog"));
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return answer(id, fail("Could not read " + p));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!is_valid_utf8(text.str())) return answer(id, fail("Could not read " + p + ": stream did not contain valid UTF-8"));
-  answer(id, json(text.str()));
+  if (!services_.read_file) return answer(id, fail("Reading files is not available"));
+  // Never on this thread: a file on a slow or stuck medium would freeze the window.
+  services_.read_file(p, [outbox = outbox_, id](Result<json> result) { outbox->settle(id, result); });
 }
 
 void Bridge::fetchUpdateFeed(int id) {

@@ -24,6 +24,8 @@ struct BridgeServices {
   // A path the user picked in a dialog becomes readable and savable for the rest of the run.
   std::function<void(const std::string& path)> allow_path;
   std::function<bool(const std::string& path)> path_allowed;
+  // Reads a picked file for the page off the main thread; `reply` may be called from any thread.
+  std::function<void(const std::string& path, std::function<void(Result<nlohmann::ordered_json>)> reply)> read_file;
   // The update feed and the download page. The page names neither address: both come from the
   // update host setting, whose text the page sees as `updateHost`.
   std::function<void(std::function<void(Result<nlohmann::ordered_json>)> reply)> fetch_update_feed;
