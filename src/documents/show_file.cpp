@@ -44,8 +44,10 @@ TargetParts split_target(const std::string& path) {
   return result;
 }
 
-fs::path show_temp_path(const fs::path& parent, const std::string& name, long pid, std::uint64_t sequence) {
-  const std::string file = "." + utf8_lossy(name) + "." + std::to_string(pid) + "." + std::to_string(sequence) + ".tmp";
+fs::path show_temp_path(const fs::path& parent, const std::string& name, const std::string& host_tag, long pid,
+                        std::uint64_t sequence) {
+  const std::string file = "." + utf8_lossy(name) + "." + host_tag + "." + std::to_string(pid) + "." +
+                           std::to_string(sequence) + ".tmp";
   return parent.empty() ? fs::path(file) : parent / file;
 }
 
@@ -60,8 +62,9 @@ Status write_show_atomically(const std::string& path, std::string_view contents)
   if (!parts.parent) return fail("Show file has no parent directory");
   if (!parts.name) return fail("Show file has no name");
   // Copies of this show left by saves killed mid-write, before this save adds its own.
-  sweep_stale_show_temps(*parts.parent, *parts.name, static_cast<long>(::getpid()), host::process_exists);
-  const fs::path temp = show_temp_path(*parts.parent, *parts.name, static_cast<long>(::getpid()),
+  static const std::string host_tag = this_host_tag();
+  sweep_stale_show_temps(*parts.parent, *parts.name, host_tag, static_cast<long>(::getpid()), host::process_exists);
+  const fs::path temp = show_temp_path(*parts.parent, *parts.name, host_tag, static_cast<long>(::getpid()),
                                        SHOW_TEMP_SEQUENCE.fetch_add(1));
   if (auto saved = replace_file_atomically(fs::path(path), contents, show_replace_options(temp)); !saved)
     return fail("Could not save show: " + saved.error());

@@ -34,9 +34,10 @@ struct TargetParts {
 };
 TargetParts split_target(const std::string& path);
 
-// ".<name>.<pid>.<sequence>.tmp" beside the target; an invalid UTF-8 name gets replacement characters.
+// ".<name>.<host>.<pid>.<sequence>.tmp" beside the target, <host> being temp_host_tag's; an invalid
+// UTF-8 name gets replacement characters.
 std::filesystem::path show_temp_path(const std::filesystem::path& parent, const std::string& name,
-                                     long pid, std::uint64_t sequence);
+                                     const std::string& host_tag, long pid, std::uint64_t sequence);
 
 // A show file's replacement: a fresh temporary file that keeps the target's permission bits, and a
 // failed clean-up told inside the failure.

@@ -1,6 +1,9 @@
 #include "documents/show_temp_sweep.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <climits>
 #include <string_view>
 
 #include "util/utf8.h"
@@ -28,23 +31,36 @@ bool take(std::string_view& text, std::string_view expected) {
 
 }  // namespace
 
-std::optional<long> show_temp_writer(const std::string& file_name, const std::string& name) {
+std::string temp_host_tag(const std::string& host_name) {
+  std::string tag;
+  for (const char c : host_name) tag += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '-';
+  return tag.empty() ? "host" : tag;
+}
+
+std::string this_host_tag() {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+  return temp_host_tag(name);
+}
+
+std::optional<long> show_temp_writer(const std::string& file_name, const std::string& name,
+                                     const std::string& host_tag) {
   std::string_view rest(file_name);
-  const std::string start = "." + utf8_lossy(name) + ".";
+  const std::string start = "." + utf8_lossy(name) + "." + host_tag + ".";
   if (!take(rest, start)) return std::nullopt;
   const auto pid = take_number(rest);
   if (!pid || !take(rest, ".") || !take_number(rest) || rest != ".tmp") return std::nullopt;
   return pid;
 }
 
-std::size_t sweep_stale_show_temps(const fs::path& parent, const std::string& name, long own_pid,
-                                   const std::function<bool(long)>& is_running) {
+std::size_t sweep_stale_show_temps(const fs::path& parent, const std::string& name, const std::string& host_tag,
+                                   long own_pid, const std::function<bool(long)>& is_running) {
   std::size_t removed = 0;
   std::error_code ec;
   fs::directory_iterator it(parent.empty() ? fs::path(".") : parent, ec);
   if (ec) return 0;
   for (const auto& entry : it) {
-    const auto writer = show_temp_writer(entry.path().filename().string(), name);
+    const auto writer = show_temp_writer(entry.path().filename().string(), name, host_tag);
     if (!writer || *writer == own_pid || is_running(*writer)) continue;
     // A link or folder of that name is not one of ours.
     if (fs::symlink_status(entry.path(), ec).type() != fs::file_type::regular || ec) continue;

@@ -111,7 +111,7 @@ const std::vector<Caller>& callers() {
        false, "could not remove temporary file", false},
       {"show file", "Gala.orvanta",
        [](const fs::path& dir, const fs::path&) {
-         return documents::show_replace_options(documents::show_temp_path(dir, "Gala.orvanta", 4242, 0));
+         return documents::show_replace_options(documents::show_temp_path(dir, "Gala.orvanta", "studio", 4242, 0));
        },
        true, "could not remove temporary file", false},
       {"preferences", "preferences.json",

@@ -1,5 +1,7 @@
 #include "documents/show_file.h"
 
+#include "documents/show_temp_sweep.h"
+
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -113,9 +115,10 @@ TEST(SplitTarget, FindsParentAndNameAsTheTextGivesThem) {
 }
 
 TEST(ShowTempPath, NamesTheTargetTheProcessAndTheSequence) {
-  EXPECT_EQ(show_temp_path("Shows", "Gala.orvanta", 4242, 0), fs::path("Shows/.Gala.orvanta.4242.0.tmp"));
-  EXPECT_EQ(show_temp_path("", "Gala.orvanta", 7, 12), fs::path(".Gala.orvanta.7.12.tmp"));
-  EXPECT_EQ(show_temp_path("/s", "Gal\xE1.orvanta", 1, 3), fs::path("/s/.Gal\xEF\xBF\xBD.orvanta.1.3.tmp"));
+  EXPECT_EQ(show_temp_path("Shows", "Gala.orvanta", "studio-mac", 4242, 0),
+            fs::path("Shows/.Gala.orvanta.studio-mac.4242.0.tmp"));
+  EXPECT_EQ(show_temp_path("", "Gala.orvanta", "h", 7, 12), fs::path(".Gala.orvanta.h.7.12.tmp"));
+  EXPECT_EQ(show_temp_path("/s", "Gal\xE1.orvanta", "h", 1, 3), fs::path("/s/.Gal\xEF\xBF\xBD.orvanta.h.1.3.tmp"));
 }
 
 TEST(WriteShowAtomically, RefusesPathsWithoutParentOrName) {
@@ -169,7 +172,7 @@ TEST(WriteShowAtomically, AnExistingTemporaryNameFailsTheSaveAndTheNextSaveMoves
   const fs::path target = dir / "Gala.orvanta";
   put(target, "original");
   const std::uint64_t next = SHOW_TEMP_SEQUENCE.load();
-  const fs::path squatter = show_temp_path(dir.path(), "Gala.orvanta", ::getpid(), next);
+  const fs::path squatter = show_temp_path(dir.path(), "Gala.orvanta", this_host_tag(), ::getpid(), next);
   put(squatter, "left by a crashed process");
 
   auto refused = write_show_atomically(target.string(), "new");
@@ -285,8 +288,8 @@ TEST(WriteShowAtomically, FirstTwoSavesOfAProcessUseCountersZeroAndOne) {
     }
   }
   ::close(watch);
-  const std::string pid = std::to_string(child);
-  std::vector<std::string> expected{".Gala.orvanta." + pid + ".0.tmp", ".Gala.orvanta." + pid + ".1.tmp"};
+  const std::string writer = this_host_tag() + "." + std::to_string(child);
+  std::vector<std::string> expected{".Gala.orvanta." + writer + ".0.tmp", ".Gala.orvanta." + writer + ".1.tmp"};
   EXPECT_EQ(created, expected);
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"Gala.orvanta"});
 }

@@ -38,27 +38,39 @@ long dead_pid() {
   return child;
 }
 
-TEST(ShowTempWriter, ReadsThePidOfTheShowsOwnTemporaryNamesOnly) {
+TEST(TempHostTag, KeepsLettersDigitsAndDashesOnly) {
+  EXPECT_EQ(temp_host_tag("studio-mac"), "studio-mac");
+  EXPECT_EQ(temp_host_tag("studio.local"), "studio-local");
+  EXPECT_EQ(temp_host_tag("caf\xc3\xa9 1"), "caf---1");
+  EXPECT_EQ(temp_host_tag(""), "host");
+  EXPECT_EQ(this_host_tag().find('.'), std::string::npos);
+  EXPECT_FALSE(this_host_tag().empty());
+}
+
+TEST(ShowTempWriter, ReadsThePidOfTheShowsOwnTemporaryNamesFromThisHostOnly) {
   struct Case {
     std::string file;
     std::string show;
     std::optional<long> pid;
   };
   const Case cases[] = {
-      {".Gala.orvanta.4242.0.tmp", "Gala.orvanta", 4242},
-      {".Gala.orvanta.1.17.tmp", "Gala.orvanta", 1},
-      {".Gala.orvanta.4242.0.tmp", "Gala", std::nullopt},        // another show's
-      {".Gala.4242.0.tmp", "Gala.orvanta", std::nullopt},
-      {".a.5.123.4.tmp", "a", std::nullopt},                     // show "a.5"'s, not "a"'s
-      {".a.5.123.4.tmp", "a.5", 123},
-      {".Gala.orvanta.4242.tmp", "Gala.orvanta", std::nullopt},  // no sequence
-      {".Gala.orvanta.x.0.tmp", "Gala.orvanta", std::nullopt},
-      {".Gala.orvanta.4242.0.tmp~", "Gala.orvanta", std::nullopt},
-      {"Gala.orvanta.4242.0.tmp", "Gala.orvanta", std::nullopt},  // not hidden
+      {".Gala.orvanta.h.4242.0.tmp", "Gala.orvanta", 4242},
+      {".Gala.orvanta.h.1.17.tmp", "Gala.orvanta", 1},
+      {".Gala.orvanta.other-mac.4242.0.tmp", "Gala.orvanta", std::nullopt},  // another machine's
+      {".Gala.orvanta.4242.0.tmp", "Gala.orvanta", std::nullopt},            // no host: not known to be ours
+      {".Gala.orvanta.h.4242.0.tmp", "Gala", std::nullopt},                  // another show's
+      {".Gala.h.4242.0.tmp", "Gala.orvanta", std::nullopt},
+      {".a.5.h.123.4.tmp", "a", std::nullopt},                                // show "a.5"'s, not "a"'s
+      {".a.5.h.123.4.tmp", "a.5", 123},
+      {".Gala.orvanta.h.4242.tmp", "Gala.orvanta", std::nullopt},            // no sequence
+      {".Gala.orvanta.h.x.0.tmp", "Gala.orvanta", std::nullopt},
+      {".Gala.orvanta.h.4242.0.tmp~", "Gala.orvanta", std::nullopt},
+      {"Gala.orvanta.h.4242.0.tmp", "Gala.orvanta", std::nullopt},           // not hidden
       {"Gala.orvanta", "Gala.orvanta", std::nullopt},
       {".presets.json.tmp-4242-0", "presets.json", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(show_temp_writer(c.file, c.show), c.pid) << c.file << " of " << c.show;
+  for (const auto& c : cases)
+    EXPECT_EQ(show_temp_writer(c.file, c.show, "h"), c.pid) << c.file << " of " << c.show;
 }
 
 TEST(ProcessExists, TellsRunningFromEnded) {
@@ -73,24 +85,26 @@ TEST(ShowTempSweep, ASaveRemovesOnlyLeftoversOfDeadWritersOfThatShow) {
   const fs::path shows = dir.path();
   const std::string dead = std::to_string(dead_pid());
   const std::string alive = std::to_string(::getppid());  // the test runner: a save of its own may be under way
-  const std::vector<std::string> leftovers{".Gala.orvanta." + dead + ".0.tmp", ".Gala.orvanta." + dead + ".7.tmp"};
+  const std::string here = "." + this_host_tag() + ".";
+  const std::vector<std::string> leftovers{".Gala.orvanta" + here + dead + ".0.tmp", ".Gala.orvanta" + here + dead + ".7.tmp"};
   const std::vector<std::string> kept{
-      ".Gala.orvanta." + alive + ".0.tmp",   // its writer still runs
-      ".Other.orvanta." + dead + ".0.tmp",   // another show
-      ".Gala.orvanta." + dead + ".0.tmp.bak",  // not a temporary file name
+      ".Gala.orvanta" + here + alive + ".0.tmp",    // its writer still runs
+      ".Other.orvanta" + here + dead + ".0.tmp",    // another show
+      ".Gala.orvanta" + here + dead + ".0.tmp.bak",  // not a temporary file name
+      ".Gala.orvanta.elsewhere-" + this_host_tag() + "." + dead + ".0.tmp",  // another machine's save
       "Gala.orvanta.notes",
   };
   for (const auto& name : leftovers) std::ofstream(shows / name) << "a copy of the show";
   for (const auto& name : kept) std::ofstream(shows / name) << "someone else's";
-  fs::create_directory(shows / (".Gala.orvanta." + dead + ".1.tmp"));  // a folder of that name stays
-  fs::create_symlink(shows / "Gala.orvanta.notes", shows / (".Gala.orvanta." + dead + ".2.tmp"));
+  fs::create_directory(shows / (".Gala.orvanta" + here + dead + ".1.tmp"));  // a folder of that name stays
+  fs::create_symlink(shows / "Gala.orvanta.notes", shows / (".Gala.orvanta" + here + dead + ".2.tmp"));
 
   ASSERT_TRUE(write_show_atomically((shows / "Gala.orvanta").string(), "the new show"));
 
   std::vector<std::string> expected = kept;
   expected.push_back("Gala.orvanta");
-  expected.push_back(".Gala.orvanta." + dead + ".1.tmp");
-  expected.push_back(".Gala.orvanta." + dead + ".2.tmp");
+  expected.push_back(".Gala.orvanta" + here + dead + ".1.tmp");
+  expected.push_back(".Gala.orvanta" + here + dead + ".2.tmp");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names_in(shows), expected);
   EXPECT_EQ(slurp(shows / "Gala.orvanta"), "the new show");
@@ -100,10 +114,10 @@ TEST(ShowTempSweep, ASaveRemovesOnlyLeftoversOfDeadWritersOfThatShow) {
 TEST(ShowTempSweep, ReportsHowManyItRemoved) {
   TempDir dir;
   const std::string dead = std::to_string(dead_pid());
-  std::ofstream(dir.path() / (".Gala.orvanta." + dead + ".0.tmp")) << "x";
-  std::ofstream(dir.path() / (".Gala.orvanta." + std::to_string(::getpid()) + ".3.tmp")) << "mine, still writing";
-  EXPECT_EQ(sweep_stale_show_temps(dir.path(), "Gala.orvanta", ::getpid(), host::process_exists), 1u);
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{".Gala.orvanta." + std::to_string(::getpid()) + ".3.tmp"});
+  std::ofstream(dir.path() / (".Gala.orvanta.h." + dead + ".0.tmp")) << "x";
+  std::ofstream(dir.path() / (".Gala.orvanta.h." + std::to_string(::getpid()) + ".3.tmp")) << "mine, still writing";
+  EXPECT_EQ(sweep_stale_show_temps(dir.path(), "Gala.orvanta", "h", ::getpid(), host::process_exists), 1u);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{".Gala.orvanta.h." + std::to_string(::getpid()) + ".3.tmp"});
 }
 
 }  // namespace
