@@ -34,7 +34,9 @@ CommandAnswer save_show_file(const host::AppHandle& app, const std::string& path
   auto allowed = need<AllowedPaths>(app, "The list of picked paths");
   if (!allowed) return fail(allowed.error());
   if (!(*allowed)->contains(path)) return fail(kNotPicked);
-  if (auto written = write_show_atomically(path, contents); !written) return fail(written.error());
+  auto written = write_show_atomically(path, contents);
+  if (!written) return fail(written.error());
+  if (!written->empty()) return json{{"warning", *written}};
   return json(nullptr);
 }
 

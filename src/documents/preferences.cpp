@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "logging/log.h"
 #include "util/file_io.h"
 #include "util/json_text.h"
 
@@ -162,13 +163,24 @@ ReplaceOptions preferences_replace_options(const fs::path& temp) {
           .cleanup_text = "Could not remove temporary preferences file", .cleanup_on_stderr = true};
 }
 
-Status save_preferences(const fs::path& file, bool menu_bar_icon) {
+Status save_preferences(const fs::path& file, bool menu_bar_icon, const ReplaceCalls& calls) {
   const fs::path temp = preferences_temp_path(file, static_cast<long>(::getpid()));
+  ReplaceOptions options = preferences_replace_options(temp);
+  options.calls = calls;
+  ReplaceStep failed_at = ReplaceStep::Create;
   // The data sync keeps a power loss right after the rename from leaving an empty file, which
   // would stop the next start-up.
-  if (auto saved = replace_file_atomically(file, preferences_text(menu_bar_icon), preferences_replace_options(temp));
-      !saved)
+  if (auto saved = replace_file_atomically(file, preferences_text(menu_bar_icon), options, &failed_at); !saved) {
+    // After the rename the file holds the new value: the caller must take it too, or memory and
+    // file would disagree until the next start.
+    if (failed_at == ReplaceStep::SyncFolder) {
+      logging::log(logging::Level::Warn, "host",
+                   "The preferences were saved, but their folder could not be synced to the disk (" + saved.error() +
+                       "), so the change may not survive a power cut");
+      return success();
+    }
     return fail("Could not save preferences: " + saved.error());
+  }
   return success();
 }
 

@@ -26,7 +26,10 @@ std::filesystem::path preferences_temp_path(const std::filesystem::path& file, l
 ReplaceOptions preferences_replace_options(const std::filesystem::path& temp);
 
 // Writes `menuBarIcon` alone through the temporary file and a rename. Fails with
-// "Could not save preferences: …"; a temporary file that cannot be removed is reported on stderr.
-Status save_preferences(const std::filesystem::path& file, bool menu_bar_icon);
+// "Could not save preferences: …"; a temporary file that cannot be removed is reported on stderr. Once
+// the rename is done the file holds the new value: a folder that cannot be synced then is logged as a
+// warning and the save counts as done.
+Status save_preferences(const std::filesystem::path& file, bool menu_bar_icon,
+                        const ReplaceCalls& calls = ReplaceCalls::system());
 
 }  // namespace orvanta::documents

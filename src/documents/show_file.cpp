@@ -57,7 +57,7 @@ ReplaceOptions show_replace_options(const fs::path& temp) {
           .cleanup_text = "could not remove temporary file", .cleanup_on_stderr = false};
 }
 
-Status write_show_atomically(const std::string& path, std::string_view contents) {
+Result<std::string> write_show_atomically(const std::string& path, std::string_view contents, const ReplaceCalls& calls) {
   const TargetParts parts = split_target(path);
   if (!parts.parent) return fail("Show file has no parent directory");
   if (!parts.name) return fail("Show file has no name");
@@ -66,9 +66,16 @@ Status write_show_atomically(const std::string& path, std::string_view contents)
   sweep_stale_show_temps(*parts.parent, *parts.name, host_tag, static_cast<long>(::getpid()), host::process_exists);
   const fs::path temp = show_temp_path(*parts.parent, *parts.name, host_tag, static_cast<long>(::getpid()),
                                        SHOW_TEMP_SEQUENCE.fetch_add(1));
-  if (auto saved = replace_file_atomically(fs::path(path), contents, show_replace_options(temp)); !saved)
+  ReplaceOptions options = show_replace_options(temp);
+  options.calls = calls;
+  ReplaceStep failed_at = ReplaceStep::Create;
+  if (auto saved = replace_file_atomically(fs::path(path), contents, options, &failed_at); !saved) {
+    if (failed_at == ReplaceStep::SyncFolder)
+      return "The show was saved, but its folder could not be synced to the disk (" + saved.error() +
+             "), so the save may not survive a power cut";
     return fail("Could not save show: " + saved.error());
-  return success();
+  }
+  return std::string();
 }
 
 Result<std::string> read_show_text(const std::string& path, const std::string& failure_prefix) {

@@ -45,7 +45,10 @@ ReplaceOptions show_replace_options(const std::filesystem::path& temp);
 
 // Writes `contents` to a fresh temporary file beside `path`, keeps the target's permission bits, syncs
 // the data, renames it over the target and syncs the folder. Failure texts: "Show file has no parent directory",
-// "Show file has no name", "Could not save show: …" (with the clean-up failure when there was one).
-Status write_show_atomically(const std::string& path, std::string_view contents);
+// "Show file has no name", "Could not save show: …" (with the clean-up failure when there was one). Once
+// the rename is done the show is saved whatever follows: a folder that cannot be synced then gives a
+// warning (that the save may not survive a power cut) instead of a failure; the text is empty otherwise.
+Result<std::string> write_show_atomically(const std::string& path, std::string_view contents,
+                                          const ReplaceCalls& calls = ReplaceCalls::system());
 
 }  // namespace orvanta::documents

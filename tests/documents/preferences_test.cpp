@@ -1,9 +1,12 @@
 #include "documents/preferences.h"
 
+#include "documents/show_file.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +121,43 @@ TEST(SavePreferences, FailuresNameTheWriteOrRenameAndLeaveNoTemporaryFile) {
   EXPECT_EQ(blocked.error(), "Could not save preferences: Is a directory");
   EXPECT_FALSE(fs::exists(preferences_temp_path(file, ::getpid())));
   EXPECT_TRUE(fs::is_directory(file));
+}
+
+// Syncs a file's data, then refuses the folder's: the rename between them has already happened.
+int sync_file_only(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    errno = EIO;
+    return -1;
+  }
+  return ::fsync(fd);
+}
+
+ReplaceCalls failing_folder_sync() {
+  ReplaceCalls calls = ReplaceCalls::system();
+  calls.sync = sync_file_only;
+  return calls;
+}
+
+TEST(SavePreferences, AFolderSyncFailingAfterTheRenameCountsAsSavedSoMemoryFollowsTheFile) {
+  TempDir dir;
+  const fs::path file = dir / "preferences.json";
+  auto saved = save_preferences(file, true, failing_folder_sync());
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(slurp(file), "{\n  \"menuBarIcon\": true\n}");
+}
+
+TEST(WriteShowAtomically, AFolderSyncFailingAfterTheRenameSavesWithAWarning) {
+  TempDir dir;
+  const fs::path show = dir / "Gala.orvanta";
+  auto saved = write_show_atomically(show.string(), "the show", failing_folder_sync());
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(*saved, "The show was saved, but its folder could not be synced to the disk (Input/output error), so "
+                    "the save may not survive a power cut");
+  EXPECT_EQ(slurp(show), "the show");
+  auto plain = write_show_atomically(show.string(), "again");
+  ASSERT_TRUE(plain) << plain.error();
+  EXPECT_EQ(*plain, "");
 }
 
 }  // namespace

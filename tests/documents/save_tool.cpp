@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   const std::size_t size = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 64;
   const std::string versions[2] = {"A" + std::string(size, 'a') + "A", "B" + std::string(size, 'b') + "B"};
   for (long i = 0; count == 0 || i < count; ++i) {
-    const orvanta::Status saved = orvanta::documents::write_show_atomically(target, versions[i % 2]);
+    const auto saved = orvanta::documents::write_show_atomically(target, versions[i % 2]);
     if (!saved) {
       std::fprintf(stderr, "%s\n", saved.error().c_str());
       return 1;

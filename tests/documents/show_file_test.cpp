@@ -241,7 +241,7 @@ TEST(WriteShowAtomically, UnwritableFolderFailsAndLeavesNoTemporaryFile) {
   if (child == 0) {
     ::close(answer[0]);
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    const Status saved = write_show_atomically((shows / "Gala.orvanta").string(), "new");
+    const auto saved = write_show_atomically((shows / "Gala.orvanta").string(), "new");
     const std::string text = saved ? "saved" : saved.error();
     (void)!::write(answer[1], text.data(), text.size());
     ::_exit(0);

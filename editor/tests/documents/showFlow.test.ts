@@ -351,6 +351,17 @@ describe('the show\u2019s own file', () => {
     expect(state().showFile).toBe('/shows/Gala.orvanta');
   });
 
+  it('a save the Shell did with a warning counts as saved and shows the warning', async () => {
+    holding(storedRecord('a', 'Alpha'));
+    setFlag(editor, 'libraryChanged', true);
+    const warning = 'The show was saved, but its folder could not be synced to the disk (Input/output error), so the save may not survive a power cut';
+    shell.answers.save_show_file = () => ({ warning });
+    expect(await saveShow(context())).toBe('saved');
+    expect(state().flags.libraryChanged).toBe(false);
+    expect(state().showFile).toBe('/shows/Gala.orvanta');
+    expect(state().errors.actionError).toBe(warning);
+  });
+
   it('a direct save that fails says why and keeps the changes unsaved', async () => {
     await openShowText(context(), otherShow(), PATH);
     setFlag(editor, 'libraryChanged', true);
