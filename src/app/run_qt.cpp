@@ -22,6 +22,7 @@
 #include "host/qt/app_icon.h"
 #include "host/qt/qt_host.h"
 #include "host/qt/scheme_handler.h"
+#include "host/qt/single_instance.h"
 #include "logging/log.h"
 #include "update/update_feed.h"
 #include "update/update_host.h"
@@ -103,6 +104,21 @@ int run(int argc, char** argv) {
   auto icon = std::async(std::launch::async, render_window_icon);
 
   const auto env = current_environment();
+  auto data_dir = app_data_dir(lookup_in(env));
+  // A second launch hands over to the running Orvanta and ends before it touches the service's port.
+  std::filesystem::path instance_socket;
+  if (data_dir) {
+    std::error_code ignored;  // a folder that cannot be made fails start-up below, with its message
+    std::filesystem::create_directories(*data_dir, ignored);
+    instance_socket = *data_dir / host::qt::kInstanceSocketName;
+    switch (host::qt::hand_over_to_running_instance(instance_socket)) {
+      case host::qt::HandOver::Done: return 0;
+      case host::qt::HandOver::NoAnswer:
+        std::fprintf(stderr, "Orvanta is already running but does not answer; quit it before starting it again.\n");
+        return 1;
+      case host::qt::HandOver::None: break;
+    }
+  }
   auto login_items = host::make_platform_login_items();
   if (!login_items) {
     std::fprintf(stderr, "%s\n", login_items.error().c_str());
@@ -120,8 +136,18 @@ int run(int argc, char** argv) {
   auto dispatcher = std::make_shared<Dispatcher>();
   register_all_commands(*dispatcher);
 
+  // Later launches bring this window forward, from the tray too.
+  host::qt::InstanceListener instances;
+  if (!instance_socket.empty()) {
+    if (auto listening = instances.listen(instance_socket, [app] {
+          if (auto shown = show_editor(app); !shown)
+            std::fprintf(stderr, "Could not show the editor for a second launch: %s\n", shown.error().c_str());
+        });
+        !listening)
+      std::fprintf(stderr, "Could not listen for later launches: %s\n", listening.error().c_str());
+  }
+
   // 5. The main window, not yet shown; its web profile lives in the application data directory.
-  auto data_dir = app_data_dir(lookup_in(env));
   const std::filesystem::path profile_dir = data_dir ? *data_dir / "web" : std::filesystem::path();
   host::qt::BridgeServices services;
   services.invoke = [app, dispatcher](const std::string& command, const host::Json& args,

@@ -1,11 +1,14 @@
 // The real Shell on a real X display (Xvfb), driven with real key events from xdotool: the menu's
 // shortcuts reach the page as the Shell's events, Control-Z goes to the stage's own undo unless a text
-// field has the focus, preset rows move by a real drag and by Alt+Shift+Up in the Shell's web engine, and
-// with a tray area on the display an approved close hides the window.
+// field has the focus, preset rows move by a real drag and by Alt+Shift+Up in the Shell's web engine,
+// with a tray area on the display an approved close hides the window, and a second launch brings the
+// running window back instead of starting another Orvanta.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,10 +37,56 @@ const std::string kStageReady =
     "!!document.querySelector('[data-testid=stage] canvas.upper-canvas')";
 const std::string kXValue = "document.querySelector('input[aria-label=\"X value\"]').value";
 
+// trayer owns the display's system tray selection: a tray area the icon can be seen in. Stopped when
+// its guard goes.
+struct Trayer {
+  pid_t pid = -1;
+  Trayer() = default;
+  Trayer(const Trayer&) = delete;
+  Trayer& operator=(const Trayer&) = delete;
+  ~Trayer() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+  }
+};
+
 // Every test gets its own X server, and Shells that show their window on it.
 class DesktopSmoke : public XDisplaySmoke {
  protected:
   DesktopSmoke() : XDisplaySmoke("orvanta-desktop-smoke") {}
+
+  // Starts trayer on the display and waits until its tray manager is up.
+  void start_trayer(Trayer& trayer) {
+    const std::string log = (home / "trayer.log").string();
+    const std::string display_variable = "DISPLAY=" + display;
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(127);
+      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out >= 0) {
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+      }
+      ::putenv(const_cast<char*>(display_variable.c_str()));
+      ::execlp("trayer", "trayer", "--edge", "top", "--align", "right", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    trayer.pid = child;
+    // trayer's tray manager takes the selection right after it makes its hidden window, the second one
+    // named "trayer" (the first is the program's own leader window).
+    ASSERT_TRUE(eventually(
+        [&] {
+          const auto found = on_display({"xdotool", "search", "--name", "^trayer$"});
+          return std::count(found.output.begin(), found.output.end(), '\n') >= 2;
+        },
+        30s))
+        << "trayer did not come up";
+    std::this_thread::sleep_for(1s);
+  }
 
   void start(ShellProcess& shell, DevToolsClient& page) {
     show_on_display(shell);
@@ -288,42 +337,9 @@ TEST_F(DesktopSmoke, ControlQWithUnsavedChangesAsksFirstAndOnlyDontSaveEndsTheSh
 }
 
 TEST_F(DesktopSmoke, WithATrayAreaAnApprovedCloseHidesTheWindowAndTheShellKeepsRunning) {
-  // trayer owns the display's system tray selection: a tray area the icon can be seen in.
   if (on_display({"sh", "-c", "command -v trayer"}).code != 0) GTEST_SKIP() << "trayer is not installed";
-  const std::string log = (home / "trayer.log").string();
-  const std::string display_variable = "DISPLAY=" + display;
-  const pid_t parent = ::getpid();
-  const pid_t trayer = ::fork();
-  ASSERT_GE(trayer, 0);
-  if (trayer == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out >= 0) {
-      ::dup2(out, 1);
-      ::dup2(out, 2);
-    }
-    ::putenv(const_cast<char*>(display_variable.c_str()));
-    ::execlp("trayer", "trayer", "--edge", "top", "--align", "right", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  struct StopTrayer {
-    pid_t pid;
-    ~StopTrayer() {
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-    }
-  } stop_trayer{trayer};
-  // trayer's tray manager takes the selection right after it makes its hidden window, the second one
-  // named "trayer" (the first is the program's own leader window).
-  ASSERT_TRUE(eventually(
-      [&] {
-        const auto found = on_display({"xdotool", "search", "--name", "^trayer$"});
-        return std::count(found.output.begin(), found.output.end(), '\n') >= 2;
-      },
-      30s))
-      << "trayer did not come up";
-  std::this_thread::sleep_for(1s);
+  Trayer trayer;
+  ASSERT_NO_FATAL_FAILURE(start_trayer(trayer));
 
   ShellProcess shell(kShell, home);
   DevToolsClient page;
@@ -335,6 +351,58 @@ TEST_F(DesktopSmoke, WithATrayAreaAnApprovedCloseHidesTheWindowAndTheShellKeepsR
   EXPECT_TRUE(page.wait_for("document.visibilityState === 'hidden'", 15s))
       << page.evaluate("document.visibilityState").value;
   EXPECT_FALSE(shell.wait(2s).has_value()) << "the Shell ended although its icon could bring the window back";
+  ASSERT_NO_FATAL_FAILURE(stop(shell));
+}
+
+TEST_F(DesktopSmoke, ASecondLaunchShowsTheRunningWindowFromTheTrayAndEndsWithZeroStartingNothing) {
+  if (on_display({"sh", "-c", "command -v trayer"}).code != 0) GTEST_SKIP() << "trayer is not installed";
+  Trayer trayer;
+  ASSERT_NO_FATAL_FAILURE(start_trayer(trayer));
+  ShellProcess first(kShell, home);
+  DevToolsClient page;
+  ASSERT_NO_FATAL_FAILURE(start(first, page));
+  ASSERT_TRUE(eventually([&] { return !service_pids(first).empty(); }, 30s)) << first.stderr_text();
+  ASSERT_EQ(page.evaluate("window.__ORVANTA__.invoke('set_menu_bar_icon', { enabled: true }).then(() => true)").value,
+            true);
+  ASSERT_TRUE(page.evaluate("window.__ORVANTA__.invoke('approve_close').then(() => true)").ok);
+  ASSERT_TRUE(page.wait_for("document.visibilityState === 'hidden'", 15s));
+
+  ShellProcess second(kShell, home);
+  show_on_display(second);
+  ASSERT_TRUE(second.start());
+  const auto ended = second.wait(30s);
+  ASSERT_TRUE(ended.has_value()) << "the second launch kept running";
+  EXPECT_TRUE(ended->exited);
+  EXPECT_EQ(ended->code, 0) << second.stderr_text();
+  EXPECT_EQ(second.stderr_text().find("8090"), std::string::npos) << second.stderr_text();
+  EXPECT_TRUE(page.wait_for("document.visibilityState === 'visible'", 15s)) << "the running window stayed hidden";
+  EXPECT_EQ(service_pids(first).size(), 1u) << "a launch started a second service";
+  ASSERT_NO_FATAL_FAILURE(stop(first));
+}
+
+TEST_F(DesktopSmoke, ASocketLeftByACrashedShellDoesNotStopTheNextLaunch) {
+  // A socket file nobody listens on, as a Shell killed with SIGKILL leaves it.
+  ShellProcess shell(kShell, home);
+  fs::create_directories(shell.data_dir());
+  const fs::path socket = shell.data_dir() / "instance.sock";
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+  ASSERT_TRUE(fs::exists(socket));
+
+  DevToolsClient page;
+  ASSERT_NO_FATAL_FAILURE(start(shell, page));
+  // It listens in the old socket's place: the next launch hands over to it.
+  ShellProcess next(kShell, home);
+  show_on_display(next);
+  ASSERT_TRUE(next.start());
+  const auto ended = next.wait(30s);
+  ASSERT_TRUE(ended.has_value()) << "the next launch kept running";
+  EXPECT_EQ(ended->code, 0) << next.stderr_text();
   ASSERT_NO_FATAL_FAILURE(stop(shell));
 }
 
