@@ -55,7 +55,13 @@ inline void open_shell_page(ShellProcess& shell, DevToolsClient& page,
                             const std::string& loaded = "document.readyState === 'complete'") {
   using namespace std::chrono_literals;
   ASSERT_TRUE(shell.start());
-  ASSERT_TRUE(page.connect(shell.devtools_port, "orvanta://app/", 60s)) << shell.stderr_text();
+  if (!page.connect(shell.devtools_port, "orvanta://app/", 60s)) {
+    const auto ended = shell.wait(std::chrono::milliseconds(0));
+    FAIL() << "the Editor's page never came up; the Shell "
+           << (ended ? (ended->exited ? "ended with status " : "was killed by signal ") + std::to_string(ended->code)
+                  : std::string("still runs")) << "\n"
+           << shell.stderr_text();
+  }
   ASSERT_TRUE(page.wait_for("location.protocol === 'orvanta:' && document.querySelector('#root:not([data-first-frame]) > .app') !== null && (" +
                                 loaded + ")",
                             30s))
