@@ -27,6 +27,7 @@ import { createShowDocuments } from './documents/showDocuments';
 import { PresetLibraryPanel } from './presets/PresetLibraryPanel';
 import { RecallButtons } from './presets/RecallButtons';
 import { RecallSummary } from './presets/RecallSummary';
+import { installShowKeys, menuActionHandlers, type ShowActionDeps } from './presets/showActions';
 import type { StageController } from './layout/stage/controller';
 
 type VersionState =
@@ -92,6 +93,13 @@ export function App() {
     stage.current = built;
   }, []);
   const currentStage = useCallback(() => stage.current, []);
+  const [showActions] = useState<ShowActionDeps>(() => ({
+    library: presets.context,
+    client: serviceClient,
+    editor: store,
+    frame,
+    stage: currentStage,
+  }));
   const [boxMotion] = useState<BoxMotionControls>(() => ({
     sourceToggle: (index) => (
       <HideCutToggle store={store} sourceTransition={store.getState().motion.sourceTransitions[index]!} />
@@ -107,6 +115,7 @@ export function App() {
       bridge: shellBridge(),
       eventHandlers: () => ({
         ...shows.eventHandlers(),
+        ...menuActionHandlers(showActions),
         'native-menu-preferences': () => preferencesFromMenu(settings),
       }),
       updateNotice,
@@ -115,6 +124,7 @@ export function App() {
     let present = true;
     void shows.startUp(running.settingsAndLibraryRead, window.location.search, () => present);
     const removeGestures = installPointerGestures(store);
+    const removeShowKeys = installShowKeys(showActions);
     // The whole page, so the number fields of modal layers over the view can be dragged as well.
     const removeNumberDrag = installNumberFieldDrag(document.body);
     return () => {
@@ -122,10 +132,11 @@ export function App() {
       running.stop();
       monitor.current = null;
       removeGestures();
+      removeShowKeys();
       removeNumberDrag();
       presets.stop();
     };
-  }, [store, frame, presets, settings, shows, updateNotice]);
+  }, [store, frame, presets, settings, shows, updateNotice, showActions]);
 
   return (
     <div className="app">

@@ -10,6 +10,7 @@ import { isLive, liveNote, sameLiveLists, type LiveLists } from './liveNote';
 import { matchesFilter } from './presetText';
 import { PresetRow, type DropMark, type RowActions } from './PresetRow';
 import { useRowDrag, type RowDrag } from './useRowDrag';
+import { pagePlatform, withShortcut } from './showKeys';
 import './presetLibrary.css';
 
 interface PresetLibraryPanelProps {
@@ -119,7 +120,11 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
       <header className="preset-library-header">
         <h2 id="preset-library-heading">Presets{view.stageEdited ? ' *' : ''}</h2>
         <div className="preset-library-actions">
-          <button type="button" onClick={() => void createPresetFromStage(context)}>
+          <button
+            type="button"
+            title={withShortcut('New preset from the stage', 'new-preset', pagePlatform())}
+            onClick={() => void createPresetFromStage(context)}
+          >
             <Icon d={PLUS} />
             New
           </button>

@@ -5,6 +5,7 @@ import type { FrameState, FrameStore } from '../state/frameState';
 import type { PreviewSurface } from '../layout/stage/previewSurface';
 import { applyToSwitcher, applyTooltip, canApply, type RecallClient } from './recall';
 import { canPreview, previewLayout, type PreviewClient } from './previewPlayer';
+import { pagePlatform, withShortcut } from './showKeys';
 
 interface RecallButtonsProps {
   store: EditorStore;
@@ -27,11 +28,12 @@ function selectFrame(f: FrameState) {
 export function RecallButtons({ store, frame, client, stage }: RecallButtonsProps) {
   const editor = useStoreSelection(store, selectEditor);
   const status = useStoreSelection(frame, selectFrame);
+  const platform = pagePlatform();
   return (
     <div className="recall-buttons">
       <button
         type="button"
-        title="Preview the current editor layout"
+        title={withShortcut('Preview the current editor layout', 'preview', platform)}
         disabled={!canPreview(editor, status)}
         onClick={() => void previewLayout({ client, editor: store, frame, stage })}
       >
@@ -39,7 +41,7 @@ export function RecallButtons({ store, frame, client, stage }: RecallButtonsProp
       </button>
       <button
         type="button"
-        title={applyTooltip(status.mode)}
+        title={withShortcut(applyTooltip(status.mode), 'apply', platform)}
         disabled={!canApply(editor, status)}
         onClick={() => void applyToSwitcher({ client, editor: store, frame })}
       >

@@ -89,8 +89,9 @@ export function StagePanel({ store, frame, onStage, children }: StagePanelProps)
         <GridControls store={store} />
         {children}
       </header>
-      {/* Focusable, so that a clicked control can hand the keys back to the stage. */}
-      <div className="stage-holder" ref={holder} tabIndex={-1} data-testid="stage">
+      {/* In the tab order, so the arrow keys reach the stage without the mouse; a clicked control
+          also hands the keys back to it. */}
+      <div className="stage-holder" ref={holder} tabIndex={0} role="group" aria-label="Stage surface" data-testid="stage">
         {sketch ? <StageSketch scene={sketch} /> : null}
       </div>
     </section>

@@ -63,8 +63,10 @@ function keyPressOf(event: KeyboardEvent): KeyPress {
     metaKey: event.metaKey,
     ctrlKey: event.ctrlKey,
     shiftKey: event.shiftKey,
+    altKey: event.altKey,
     targetTag: target ? target.tagName.toUpperCase() : null,
     targetEditable: target instanceof HTMLElement && target.isContentEditable,
+    targetRole: target?.getAttribute('role') ?? null,
   };
 }
 

@@ -10,9 +10,12 @@ export interface KeyPress {
   metaKey: boolean;
   ctrlKey: boolean;
   shiftKey: boolean;
+  altKey: boolean;
   /** Tag name of the event's target in upper case, as the DOM gives it. */
   targetTag: string | null;
   targetEditable: boolean;
+  /** The target's ARIA role: an element acting as a button keeps its keys as a button does. */
+  targetRole: string | null;
 }
 
 const FORM_TAGS = new Set(['INPUT', 'SELECT', 'TEXTAREA', 'BUTTON']);
@@ -28,9 +31,12 @@ const ARROWS: Record<string, { dx: number; dy: number }> = {
 export function decideKey(press: KeyPress, context: { stageExists: boolean; boxSelected: boolean }): KeyDecision {
   if (!context.stageExists || !context.boxSelected) return { kind: 'ignore' };
   if (press.targetEditable || (press.targetTag !== null && FORM_TAGS.has(press.targetTag))) return { kind: 'ignore' };
+  if (press.targetRole === 'button') return { kind: 'ignore' };
   if ((press.metaKey || press.ctrlKey) && press.key.toLowerCase() === 'z') {
     return press.shiftKey ? { kind: 'redo' } : { kind: 'undo' };
   }
+  // Alt with an arrow steps through the library (and, with Shift, reorders it): never a nudge.
+  if (press.altKey) return { kind: 'ignore' };
   const arrow = ARROWS[press.key];
   return arrow ? { kind: 'move', ...arrow } : { kind: 'ignore' };
 }

@@ -4,7 +4,8 @@ import { defaultGridSettings } from '../../../src/layout/grid';
 
 describe('keyboard decisions', () => {
   const press = (over: Partial<KeyPress>): KeyPress => ({
-    key: 'ArrowRight', metaKey: false, ctrlKey: false, shiftKey: false, targetTag: 'BODY', targetEditable: false, ...over,
+    key: 'ArrowRight', metaKey: false, ctrlKey: false, shiftKey: false, altKey: false, targetTag: 'BODY', targetEditable: false,
+    targetRole: null, ...over,
   });
   const ready = { stageExists: true, boxSelected: true };
 
@@ -18,6 +19,14 @@ describe('keyboard decisions', () => {
     { name: 'on a button', over: { key: 'z', ctrlKey: true, targetTag: 'BUTTON' }, expected: { kind: 'ignore' } },
     { name: 'in a drop-down', over: { targetTag: 'SELECT' }, expected: { kind: 'ignore' } },
     { name: 'in an editable element', over: { targetTag: 'DIV', targetEditable: true }, expected: { kind: 'ignore' } },
+    { name: 'on an element acting as a button', over: { targetTag: 'DIV', targetRole: 'button' }, expected: { kind: 'ignore' } },
+    { name: 'Shift-Right', over: { shiftKey: true }, expected: { kind: 'move', dx: 1, dy: 0 } },
+    { name: 'on the stage holder', over: { targetTag: 'DIV' }, expected: { kind: 'move', dx: 1, dy: 0 } },
+    // Alt with an arrow belongs to the library: the next or previous preset, or with Shift its order.
+    ...['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight'].flatMap((key) => [
+      { name: `Alt-${key}`, over: { key, altKey: true }, expected: { kind: 'ignore' } },
+      { name: `Alt-Shift-${key}`, over: { key, altKey: true, shiftKey: true }, expected: { kind: 'ignore' } },
+    ]),
   ])('$name', ({ over, expected }) => {
     expect(decideKey(press(over), ready)).toEqual(expected);
   });
