@@ -70,7 +70,7 @@ export function App() {
   const version = useAppVersion();
   const [store] = useState(createEditorStore);
   const [frame] = useState(createFrameStore);
-  const [presets] = useState(() => createPresetLibrary(serviceClient, store));
+  const [presets] = useState(() => createPresetLibrary(serviceClient, store, { bridge: shellBridge() }));
   const [shows] = useState(() =>
     createShowDocuments({
       client: serviceClient,

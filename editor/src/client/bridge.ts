@@ -48,6 +48,22 @@ export function isInsideShell(host: BridgeHost = defaultHost()): boolean {
   return shellBridge(host) !== undefined;
 }
 
+/** The Shell's warning that came with a save that is done, if any. */
+function saveWarningOf(answer: unknown): string | null {
+  if (typeof answer !== 'object' || answer === null) return null;
+  const { warning } = answer as { warning?: unknown };
+  return typeof warning === 'string' && warning !== '' ? warning : null;
+}
+
+/**
+ * Writes text atomically to a path the user picked in a save dialog during this run (or a show read
+ * from the recent list); the Shell refuses any other path. A written file may come with a warning
+ * (the system could not confirm it is on the disk), which the user should read.
+ */
+export async function writePickedFile(bridge: OrvantaBridge, path: string, text: string): Promise<string | null> {
+  return saveWarningOf(await bridge.invoke('save_show_file', { path, contents: text }));
+}
+
 /** The Shell rejects with a plain text; anything else is turned into text so callers always get one. */
 export function bridgeErrorText(reason: unknown): string {
   if (typeof reason === 'string') return reason;

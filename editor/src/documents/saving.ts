@@ -1,4 +1,4 @@
-import { bridgeErrorText } from '../client/bridge';
+import { bridgeErrorText, writePickedFile } from '../client/bridge';
 import type { PresetRecord } from '../client/records';
 import { UNTITLED_PRESET } from '../presets/presetText';
 import { setError, type EditorState } from '../state';
@@ -36,13 +36,6 @@ function withStageOverride(library: ShowLibrary, records: PresetRecord[], state:
  */
 export type SaveMode = 'save' | 'saveAs';
 
-/** The Shell's warning that came with a save that is done, if any. */
-function saveWarningOf(answer: unknown): string | null {
-  if (typeof answer !== 'object' || answer === null) return null;
-  const { warning } = answer as { warning?: unknown };
-  return typeof warning === 'string' && warning !== '' ? warning : null;
-}
-
 /**
  * Writes the text to the show's file or where the user says; inside the Shell the file also joins
  * the recent list and becomes the show's file.
@@ -67,14 +60,13 @@ async function writeShowText(context: ShowContext, text: string, mode: SaveMode)
             filters: [{ name: SHOW_FILTER_NAME, extensions: [SHOW_EXTENSION] }],
           });
     if (path === null || path === undefined || path === '') return 'cancelled';
-    const answer = await bridge.invoke('save_show_file', { path, contents: text });
+    const warning = await writePickedFile(bridge, path, text);
     context.editor.update((s) => {
       s.showFile = path;
     });
     // The file is written, but a show missing from the recent list would not come back at start-up.
     await bridge.invoke('record_recent_file', { path });
     // Saved, but the system could not confirm it is on the disk: the user should know before a power cut.
-    const warning = saveWarningOf(answer);
     if (warning) setError(context.editor, 'actionError', warning);
   } catch (reason) {
     return failSave(context, bridgeErrorText(reason));

@@ -166,7 +166,7 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
             type="button"
             aria-label="Export preset"
             title="Export preset"
-            onClick={() => void exportActivePreset(context, library.offerDownload)}
+            onClick={() => void exportActivePreset(context, library.exportFile)}
           >
             Export
           </button>

@@ -1,4 +1,6 @@
+import type { OrvantaBridge } from '../client/bridge';
 import { offerPageDownload, type OfferDownload } from './pageDownload';
+import { presetFileSaving, type SaveFile } from './exportSaving';
 import type { EditorStore } from '../state';
 import type { Timers } from './armedDelete';
 import { createPresetDeletion, type PresetDeletion } from './deleting';
@@ -13,6 +15,8 @@ export interface PresetLibrary {
   deletion: PresetDeletion;
   ordering: PresetOrdering;
   offerDownload: OfferDownload;
+  /** Where an exported preset goes: a save dialog inside the Shell, the download outside. */
+  exportFile: SaveFile;
   /** The view goes: the armed deletion's timer stops. */
   stop(): void;
 }
@@ -20,15 +24,17 @@ export interface PresetLibrary {
 export function createPresetLibrary(
   client: PresetClient,
   editor: EditorStore,
-  options: { offerDownload?: OfferDownload; timers?: Timers; now?: () => Date } = {},
+  options: { offerDownload?: OfferDownload; bridge?: OrvantaBridge; timers?: Timers; now?: () => Date } = {},
 ): PresetLibrary {
   const context: PresetContext = { client, editor, now: options.now };
   const deletion = createPresetDeletion(context, options.timers);
+  const offerDownload = options.offerDownload ?? offerPageDownload;
   return {
     context,
     deletion,
     ordering: createPresetOrdering(context),
-    offerDownload: options.offerDownload ?? offerPageDownload,
+    offerDownload,
+    exportFile: presetFileSaving(options.bridge, offerDownload),
     stop: () => deletion.stop(),
   };
 }

@@ -1,9 +1,10 @@
 import type { PresetContent, PresetSummary } from '../client/records';
-import type { OfferDownload } from './pageDownload';
+import { bridgeErrorText } from '../client/bridge';
+import type { SaveFile } from './exportSaving';
 import { parsePresetFile, presetFileName, PRESET_FILE_MEDIA_TYPE, serializePresetFile } from './presetFile';
 import { buildSuperSourceRecord } from '../layout/records';
 import { buildMotionRecord } from '../motion/record';
-import type { EditorState, EditorStore } from '../state';
+import { setError, type EditorState, type EditorStore } from '../state';
 import { messageOf } from '../util/result';
 import { withNewOnTop, withReplaced } from './libraryOrder';
 import { loadPreset } from './loading';
@@ -106,7 +107,7 @@ export async function updateActivePreset(context: PresetContext): Promise<boolea
 }
 
 /** The active preset as last stored, not as the stage shows it, offered as the page's own download. */
-export async function exportActivePreset(context: PresetContext, offer: OfferDownload): Promise<boolean> {
+export async function exportActivePreset(context: PresetContext, save: SaveFile): Promise<boolean> {
   const { editor } = context;
   beginAction(editor);
   const id = editor.getState().activePresetId;
@@ -114,9 +115,12 @@ export async function exportActivePreset(context: PresetContext, offer: OfferDow
   const answer = await context.client.getPreset(id);
   if (!answer.ok) return failAction(editor, answer.error);
   try {
-    offer(presetFileName(answer.value.name), serializePresetFile(answer.value), PRESET_FILE_MEDIA_TYPE);
+    const outcome = await save(presetFileName(answer.value.name), serializePresetFile(answer.value), PRESET_FILE_MEDIA_TYPE);
+    // A cancelled dialog keeps nothing and says nothing.
+    if (!outcome.saved) return false;
+    if (outcome.warning) setError(editor, 'actionError', outcome.warning);
+    return true;
   } catch (reason) {
-    return failAction(editor, messageOf(reason));
+    return failAction(editor, bridgeErrorText(reason));
   }
-  return true;
 }
