@@ -17,14 +17,15 @@ import { createUpdateNoticeStore } from './frame/updateCheck';
 import { UpdateNotice } from './frame/UpdateNotice';
 import { BoxEditor, type BoxMotionControls } from './layout/box-editor/BoxEditor';
 import { installNumberFieldDrag } from './widgets/numberFieldDrag';
-import { StagePanel } from './layout/stage/StagePanel';
+import { StagePanel, stageSurface } from './layout/stage/StagePanel';
+import { SkipLinks, type SkipLink } from './frame/SkipLinks';
 import { HideCutToggle } from './motion/controls/HideCutToggle';
 import { TransitionDurationField } from './motion/controls/TransitionDurationField';
 import { TransitionSection } from './motion/controls/TransitionSection';
 import { createPresetLibrary, libraryOperations } from './presets/library';
 import { ClosePrompt } from './documents/ClosePrompt';
 import { createShowDocuments } from './documents/showDocuments';
-import { PresetLibraryPanel } from './presets/PresetLibraryPanel';
+import { PresetLibraryPanel, presetLibraryEntry } from './presets/PresetLibraryPanel';
 import { RecallButtons } from './presets/RecallButtons';
 import { RecallSummary } from './presets/RecallSummary';
 import { installShowKeys, menuActionHandlers, type ShowActionDeps } from './presets/showActions';
@@ -52,6 +53,11 @@ function useAppVersion(): VersionState {
   }, []);
   return version;
 }
+
+const SKIP_LINKS: SkipLink[] = [
+  { label: 'Skip to the stage', target: stageSurface },
+  { label: 'Skip to the presets', target: presetLibraryEntry },
+];
 
 function versionText(state: VersionState): string {
   switch (state.kind) {
@@ -140,6 +146,7 @@ export function App() {
 
   return (
     <div className="app">
+      <SkipLinks links={SKIP_LINKS} />
       <header className="app-header">
         <h1>Orvanta</h1>
         <p aria-label="Application version">{versionText(version)}</p>

@@ -7,8 +7,9 @@ import { loadPreset } from './loading';
 import { cancelRename, editRenameText, openRename, renamePreset } from './renaming';
 import type { PresetLibrary } from './library';
 import { isLive, liveNote, sameLiveLists, type LiveLists } from './liveNote';
+import { listTabStop, steppedRowId } from './listFocus';
 import { matchesFilter } from './presetText';
-import { PresetRow, type DropMark, type RowActions } from './PresetRow';
+import { PresetRow, type DropMark, type RowActions, type RowStep } from './PresetRow';
 import { useRowDrag, type RowDrag } from './useRowDrag';
 import { pagePlatform, withShortcut } from './showKeys';
 import './presetLibrary.css';
@@ -68,6 +69,14 @@ function dropMarkOf(drag: RowDrag | null, index: number, count: number): DropMar
   return drag.slot === count && index === count - 1 ? 'after' : null;
 }
 
+const PRESET_LIBRARY_ID = 'preset-library';
+
+/** Where the keyboard enters the library: the list's row in the tab order, else its first button. */
+export function presetLibraryEntry(): HTMLElement | null {
+  const library = document.getElementById(PRESET_LIBRARY_ID);
+  return library?.querySelector<HTMLElement>('.preset-rows [tabindex="0"]') ?? library?.querySelector<HTMLElement>('button:enabled') ?? null;
+}
+
 export function PresetLibraryPanel({ store, frame, library, captureEngine, recallSummary }: PresetLibraryPanelProps) {
   const view = useStoreSelection(store, selectLibrary);
   const captureDisabled = useStoreSelection(frame, selectCaptureDisabled);
@@ -77,6 +86,8 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
   const rows = useRef<HTMLUListElement>(null);
   // Moves act among the shown rows; read when a move is asked for, so the row actions stay one object.
   const shownIds = useRef<string[]>([]);
+  // The row that holds the list's one place in the tab order: the one last focused.
+  const [focusedId, setFocusedId] = useState<string | null>(null);
   const { context } = library;
 
   const actions = useMemo<RowActions>(
@@ -89,6 +100,15 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
       pressDelete: (id) => void library.deletion.press(id),
       // React hands the focus back to the moved row after it has moved the row's element.
       moveBy: (id, step) => void library.ordering.step(id, shownIds.current, step),
+      focused: setFocusedId,
+      moveFocus: (id: string, key: RowStep) => {
+        // The list's rows are the shown presets, in their order.
+        const shownRows = [...(rows.current?.children ?? [])];
+        const ids = shownRows.map((row) => row.getAttribute('data-preset-id') ?? '');
+        const target = steppedRowId(ids, id, key);
+        if (target === null) return;
+        shownRows[ids.indexOf(target)]?.querySelector<HTMLElement>('.preset-name-area')?.focus();
+      },
     }),
     [context, library],
   );
@@ -104,6 +124,7 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
   const { drag, onPointerDown, onClickCapture } = useRowDrag(rows, (id, toIndex) => {
     void library.ordering.moveTo(id, shownIds.current, toIndex);
   });
+  const tabStopId = listTabStop(shown, focusedId, view.activeId);
 
   const onFileChosen = async (input: HTMLInputElement) => {
     const file = input.files?.[0];
@@ -116,7 +137,7 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
   };
 
   return (
-    <section className="preset-library" aria-labelledby="preset-library-heading">
+    <section className="preset-library" id={PRESET_LIBRARY_ID} aria-labelledby="preset-library-heading">
       <header className="preset-library-header">
         <h2 id="preset-library-heading">Presets{view.stageEdited ? ' *' : ''}</h2>
         <div className="preset-library-actions">
@@ -210,6 +231,7 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
                   renaming={renaming}
                   renameText={renaming ? view.renameText : ''}
                   armed={summary.id === view.armedId}
+                  tabStop={summary.id === tabStopId}
                   actions={actions}
                   dragged={drag?.id === summary.id}
                   dropMark={dropMarkOf(drag, index, shown.length)}

@@ -13,10 +13,17 @@ export interface RowActions {
   pressDelete(id: string): void;
   /** Alt+Shift+Up/Down: one place up (-1) or down (1) among the shown rows. */
   moveBy(id: string, step: 1 | -1): void;
+  /** The row took the focus: it now holds the list's place in the tab order. */
+  focused(id: string): void;
+  /** Up, Down, Home or End on a row: the focus goes to the row it names. */
+  moveFocus(id: string, key: RowStep): void;
 }
 
 /** Where a dragged row would land beside this one. */
 export type DropMark = 'before' | 'after' | null;
+
+export type RowStep = 'ArrowUp' | 'ArrowDown' | 'Home' | 'End';
+const ROW_STEPS = new Set<string>(['ArrowUp', 'ArrowDown', 'Home', 'End']);
 
 interface PresetRowProps {
   summary: PresetSummary;
@@ -27,6 +34,11 @@ interface PresetRowProps {
   /** The name field's text; only the row being renamed gets it. */
   renameText: string;
   armed: boolean;
+  /**
+   * The list is one stop of the tab order: only this row's controls can be reached with Tab, and the
+   * arrow keys walk the rows, so the second preset is not behind every control of the first.
+   */
+  tabStop: boolean;
   actions: RowActions;
   /** This row is being dragged. */
   dragged: boolean;
@@ -95,11 +107,13 @@ export const PresetRow = memo(function PresetRow({
   renaming,
   renameText,
   armed,
+  tabStop,
   actions,
   dragged,
   dropMark,
 }: PresetRowProps) {
   const { id, name } = summary;
+  const tabIndex = tabStop ? 0 : -1;
   const loadName = `Load ${name}`;
   const deleteName = armed ? `Confirm delete ${name}` : `Delete ${name}`;
   const onNameKey = (event: KeyboardEvent<HTMLDivElement>) => {
@@ -111,6 +125,12 @@ export const PresetRow = memo(function PresetRow({
   };
   // Keys on any part of the row; the name editor keeps its keys to itself.
   const onRowKey = (event: KeyboardEvent<HTMLLIElement>) => {
+    // The plain keys walk the rows; with Alt alone they step through the presets, the page's keys.
+    if (ROW_STEPS.has(event.key) && !event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey) {
+      event.preventDefault();
+      actions.moveFocus(id, event.key as RowStep);
+      return;
+    }
     const step = moveStep(event);
     if (step === null) return;
     event.preventDefault();
@@ -129,14 +149,15 @@ export const PresetRow = memo(function PresetRow({
     .filter(Boolean)
     .join(' ');
   return (
-    <li className={classes} aria-current={active ? 'true' : undefined} data-preset-id={id} onKeyDown={onRowKey}>
-      <button type="button" className="preset-thumbnail-button" aria-label={loadName} onClick={() => actions.load(id)}>
+    <li className={classes} aria-current={active ? 'true' : undefined} data-preset-id={id} onKeyDown={onRowKey} onFocus={() => actions.focused(id)}>
+      {/* Loads as the name area does, which the keyboard reaches instead. */}
+      <button type="button" className="preset-thumbnail-button" aria-label={loadName} tabIndex={-1} onClick={() => actions.load(id)}>
         <PresetThumbnail name={name} boxes={summary.boxes} />
       </button>
       <div
         className="preset-name-area"
         role="button"
-        tabIndex={0}
+        tabIndex={tabIndex}
         aria-label={loadName}
         aria-keyshortcuts={MOVE_KEYS}
         onClick={() => actions.load(id)}
@@ -154,6 +175,7 @@ export const PresetRow = memo(function PresetRow({
               className="preset-rename-button"
               title="Rename preset"
               aria-label={`Rename ${name}`}
+              tabIndex={tabIndex}
               onClick={(event) => {
                 event.stopPropagation();
                 actions.openRename(id);
@@ -174,6 +196,7 @@ export const PresetRow = memo(function PresetRow({
         className={armed ? 'preset-delete preset-delete-armed' : 'preset-delete'}
         title={deleteName}
         aria-label={deleteName}
+        tabIndex={tabIndex}
         onClick={() => actions.pressDelete(id)}
       >
         <span aria-hidden="true">✕</span>

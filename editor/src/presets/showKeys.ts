@@ -42,9 +42,7 @@ function hasOnly(press: ShowKeyPress, modifier: Shortcut['modifier'], platform: 
     meta: command && platform.mac,
   };
   // Any other modifier makes it another key: Alt+Shift+Up belongs to the library's reordering.
-  return (
-    press.altKey === wanted.alt && press.ctrlKey === wanted.ctrl && press.metaKey === wanted.meta && !press.shiftKey
-  );
+  return press.altKey === wanted.alt && press.ctrlKey === wanted.ctrl && press.metaKey === wanted.meta && !press.shiftKey;
 }
 
 /** The show action a key press asks for, or null when the key is not one of the show's. */

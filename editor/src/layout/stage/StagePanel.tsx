@@ -17,6 +17,13 @@ interface StagePanelProps {
   children?: ReactNode;
 }
 
+/** The stage's focusable holder, where the arrow keys move the selected box. */
+export function stageSurface(): HTMLElement | null {
+  return document.getElementById(STAGE_SURFACE_ID);
+}
+
+const STAGE_SURFACE_ID = 'stage-surface';
+
 /** Builds the stage once for the view's life, with its key handling, and selects box 1. */
 export function StagePanel({ store, frame, onStage, children }: StagePanelProps) {
   const holder = useRef<HTMLDivElement>(null);
@@ -91,7 +98,7 @@ export function StagePanel({ store, frame, onStage, children }: StagePanelProps)
       </header>
       {/* In the tab order, so the arrow keys reach the stage without the mouse; a clicked control
           also hands the keys back to it. */}
-      <div className="stage-holder" ref={holder} tabIndex={0} role="group" aria-label="Stage surface" data-testid="stage">
+      <div className="stage-holder" id={STAGE_SURFACE_ID} ref={holder} tabIndex={0} role="group" aria-label="Stage surface" data-testid="stage">
         {sketch ? <StageSketch scene={sketch} /> : null}
       </div>
     </section>
