@@ -99,7 +99,7 @@ test.describe('Apply', () => {
     await expect(apply(page)).toBeDisabled();
     await loadByName(page, 'Alpha');
     await expect(apply(page)).toBeEnabled();
-    await expect(apply(page)).toHaveAttribute('title', 'Apply to mock ATEM');
+    await expect(apply(page)).toHaveAttribute('title', 'Apply to mock ATEM (Ctrl+Enter)');
     await apply(page).click();
     await expect(summary(page)).toHaveText('Live recall completed: 2 boxes changed');
     expect(engineBoxes(await switcherState(request), 0).map(({ enabled, x, size }) => ({ enabled, x, size }))).toEqual(
@@ -239,7 +239,7 @@ test.describe('Preview', () => {
     await loadByName(page, 'Arrive');
     await expect.poll(() => drawnAt(page, [A])).toEqual([true]);
     const preview = page.getByRole('button', { name: 'Preview', exact: true });
-    await expect(preview).toHaveAttribute('title', 'Preview the current editor layout');
+    await expect(preview).toHaveAttribute('title', 'Preview the current editor layout (Ctrl+P)');
 
     await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
     await preview.click();
