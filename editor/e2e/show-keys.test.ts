@@ -27,7 +27,8 @@ const activeName = (page: Page) => activeBar(page).locator('.active-preset-name'
 const previewButton = (page: Page) => page.getByRole('button', { name: 'Preview', exact: true });
 const applyButton = (page: Page) => page.getByRole('button', { name: 'Apply', exact: true });
 const summary = (page: Page) => page.locator('.preset-library').getByRole('status');
-const focusedName = (page: Page) => page.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.textContent ?? '');
+const focusedName = (page: Page) =>
+  page.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.textContent ?? '');
 
 /** Whether the page took each key press, as seen after every handler of the page has run. */
 async function watchKeys(page: Page): Promise<void> {
@@ -94,7 +95,13 @@ test.describe('the tab order', () => {
     expect(await focusedName(page)).toBe('Load Bravo');
     await page.keyboard.press('ArrowDown');
     expect(await focusedName(page)).toBe('Load Alpha');
-    for (const [key, name] of [['End', 'Load Long'], ['ArrowDown', 'Load Long'], ['Home', 'Load Bravo'], ['ArrowUp', 'Load Bravo'], ['ArrowDown', 'Load Alpha']] as const) {
+    for (const [key, name] of [
+      ['End', 'Load Long'],
+      ['ArrowDown', 'Load Long'],
+      ['Home', 'Load Bravo'],
+      ['ArrowUp', 'Load Bravo'],
+      ['ArrowDown', 'Load Alpha'],
+    ] as const) {
       await page.keyboard.press(key);
       expect(await focusedName(page), key).toBe(name);
     }
@@ -140,7 +147,13 @@ for (const where of ['in a plain browser', 'inside the Shell'] as const) {
       await expect(activeName(page)).toHaveText(LAYOUT_NAME);
 
       const stored = { Bravo: '800', Alpha: '-800', Long: '0' };
-      for (const [key, name] of [['Alt+ArrowDown', 'Bravo'], ['Alt+ArrowDown', 'Alpha'], ['Alt+ArrowUp', 'Bravo'], ['Alt+ArrowDown', 'Alpha'], ['Alt+ArrowDown', 'Long']] as const) {
+      for (const [key, name] of [
+        ['Alt+ArrowDown', 'Bravo'],
+        ['Alt+ArrowDown', 'Alpha'],
+        ['Alt+ArrowUp', 'Bravo'],
+        ['Alt+ArrowDown', 'Alpha'],
+        ['Alt+ArrowDown', 'Long'],
+      ] as const) {
         await page.keyboard.press(key);
         await expect(activeName(page), key).toHaveText(name);
         // The preset's own place, not nudged by the arrow on top of the load.
@@ -189,7 +202,15 @@ for (const where of ['in a plain browser', 'inside the Shell'] as const) {
       const x = String(await changedNumber(page, 'X value', start));
       const y = await field(page, 'Y value').inputValue();
       // (Alt with Up or Down loads another preset, whose own place the shortcut test checks.)
-      for (const key of ['Alt+ArrowRight', 'Alt+ArrowLeft', 'Alt+Shift+ArrowLeft', 'Alt+Shift+ArrowRight', 'Alt+Shift+ArrowUp', 'Alt+Shift+ArrowDown']) await page.keyboard.press(key);
+      for (const key of [
+        'Alt+ArrowRight',
+        'Alt+ArrowLeft',
+        'Alt+Shift+ArrowLeft',
+        'Alt+Shift+ArrowRight',
+        'Alt+Shift+ArrowUp',
+        'Alt+Shift+ArrowDown',
+      ])
+        await page.keyboard.press(key);
       // Plain arrows still move it; they come after the Alt keys, which had their chance to act first.
       await page.keyboard.press('ArrowRight');
       await expect(field(page, 'X value')).not.toHaveValue(x);
@@ -282,7 +303,9 @@ test.describe('Export inside the Shell', () => {
     await expect.poll(async () => (await readShell(page)).saved['/exports/chosen.json']).toBeTruthy();
     const shell = await readShell(page);
     const asked = shell.calls.filter((call) => call.command === 'dialog.save');
-    expect(asked).toEqual([{ command: 'dialog.save', args: { defaultPath: 'Alpha.json', filters: [{ name: 'Orvanta preset', extensions: ['json'] }] } }]);
+    expect(asked).toEqual([
+      { command: 'dialog.save', args: { defaultPath: 'Alpha.json', filters: [{ name: 'Orvanta preset', extensions: ['json'] }] } },
+    ]);
     expect(shell.saved['/exports/chosen.json']).toBe(JSON.stringify(await storedPreset(request, 'p-a'), null, 2));
     expect(shell.calls.map((call) => call.command)).not.toContain('record_recent_file');
     await expect(page.getByRole('alert')).toHaveCount(0);
@@ -293,7 +316,10 @@ test.describe('Export inside the Shell', () => {
     await page.getByRole('button', { name: 'Export preset' }).click();
     await expect.poll(async () => (await readShell(page)).calls.filter((call) => call.command === 'dialog.save').length).toBe(1);
     await expect(page.getByRole('alert')).toHaveCount(0);
-    await changeShell(page, { savePick: '/exports/chosen.json', refuse: { save_show_file: 'Could not write /exports/chosen.json: Permission denied' } });
+    await changeShell(page, {
+      savePick: '/exports/chosen.json',
+      refuse: { save_show_file: 'Could not write /exports/chosen.json: Permission denied' },
+    });
     await page.getByRole('button', { name: 'Export preset' }).click();
     await expect(page.getByRole('alert')).toContainText('Could not write /exports/chosen.json: Permission denied');
     const shell = await readShell(page);
