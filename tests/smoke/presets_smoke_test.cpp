@@ -1,9 +1,12 @@
-// "Export" inside the real Shell: the web view hands the page's download to the Shell, which saves
-// it in the download folder of the (temporary) home, and a second export of the same name gets a
-// file of its own.
+// "Export" inside the real Shell asks where, in the Shell's own save dialog on an X display, and the
+// Shell writes the file there. A download the page starts itself still goes to the download folder of
+// the (temporary) home, and a second one of the same name gets a file of its own.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +14,7 @@
 #include "file_text.h"
 #include "shell_process.h"
 #include "smoke_fixture.h"
+#include "x_display_fixture.h"
 
 namespace orvanta::smoke {
 namespace {
@@ -50,36 +54,31 @@ class PresetsSmoke : public SmokeHome {
   PresetsSmoke() : SmokeHome("orvanta-presets-smoke") {}
 };
 
-TEST_F(PresetsSmoke, ExportSavesThePresetInTheDownloadFolderAndNeverOverwrites) {
+// The page's own download of a file, as the Editor offers one outside the Shell.
+std::string page_download(const std::string& file_name, const std::string& text) {
+  return "(() => { const link = document.createElement('a');"
+         " link.href = URL.createObjectURL(new Blob([" + json(text).dump() + "], { type: 'application/json' }));"
+         " link.download = " + json(file_name).dump() + "; document.body.appendChild(link); link.click();"
+         " link.remove(); return true; })()";
+}
+
+TEST_F(PresetsSmoke, APageDownloadIsSavedInTheDownloadFolderAndNeverOverwrites) {
   ShellProcess shell(kShell, home);
   DevToolsClient page;
   ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page));
   ASSERT_NO_FATAL_FAILURE(wait_for_service(page));
   ASSERT_TRUE(page.wait_for("document.querySelector('#preset-library-heading') !== null", 20s));
 
-  Evaluation made = page.evaluate(click("New"));
-  ASSERT_TRUE(made.ok) << made.value;
-  ASSERT_TRUE(page.wait_for("document.querySelector('.active-preset-bar') !== null", 20s));
-  const std::string name = page.evaluate("document.querySelector('.active-preset-name').textContent").value;
-  const std::string id = page.evaluate("document.querySelector('.preset-row[aria-current=\"true\"]').dataset.presetId").value;
-  ASSERT_EQ(name.rfind("Layout ", 0), 0u) << name;
-  const std::string file_name = preset_file_name(name);
+  const std::string file_name = "Layout-14-03-27.json";
+  const std::string expected = "{\n  \"name\": \"Layout 14:03:27\"\n}";
   const fs::path downloads = home / "Downloads";
 
-  // The record as the service stores it, written as the Editor writes preset files.
-  const Evaluation stored = page.evaluate(
-      "fetch('http://127.0.0.1:8090/api/v1/presets/' + encodeURIComponent(" + json(id).dump() +
-      ")).then(r => r.json()).then(record => JSON.stringify(record, null, 2))");
-  ASSERT_TRUE(stored.ok) << stored.value;
-  const std::string expected = stored.value;
-
-  ASSERT_TRUE(page.evaluate(click("Export preset")).ok);
+  ASSERT_TRUE(page.evaluate(page_download(file_name, expected)).ok);
   ASSERT_TRUE(eventually([&] { return fs::exists(downloads / file_name); }, 20s)) << shell.stderr_text();
   ASSERT_TRUE(eventually([&] { return slurp(downloads / file_name) == expected; }, 10s)) << slurp(downloads / file_name);
-  EXPECT_EQ(json::parse(slurp(downloads / file_name))["id"], id);
 
   const fs::path second = downloads / (file_name.substr(0, file_name.size() - 5) + " (1).json");
-  ASSERT_TRUE(page.evaluate(click("Export preset")).ok);
+  ASSERT_TRUE(page.evaluate(page_download(file_name, expected)).ok);
   ASSERT_TRUE(eventually([&] { return fs::exists(second) && slurp(second) == expected; }, 20s)) << shell.stderr_text();
   EXPECT_EQ(slurp(downloads / file_name), expected);
 
@@ -89,6 +88,104 @@ TEST_F(PresetsSmoke, ExportSavesThePresetInTheDownloadFolderAndNeverOverwrites) 
       if (m == saved) return true;
     return false;
   }, 5s)) << saved;
+}
+
+class ExportSmoke : public XDisplaySmoke {
+ protected:
+  ExportSmoke() : XDisplaySmoke("orvanta-export-smoke") {}
+
+  // The Shell's save dialog, the one visible window not named for the show.
+  std::string save_dialog() {
+    std::string found_window;
+    eventually(
+        [&] {
+          const auto found = on_display({"xdotool", "search", "--onlyvisible", "--name", "."});
+          std::istringstream windows(found.output);
+          for (std::string window; windows >> window;) {
+            const auto name = on_display({"xdotool", "getwindowname", window});
+            if (name.code == 0 && name.output.find("Orvanta") == std::string::npos && !name.output.empty() &&
+                name.output != "\n") {
+              found_window = window;
+              return true;
+            }
+          }
+          return false;
+        },
+        30s);
+    return found_window;
+  }
+
+  // Types into the dialog as the user would; the file name field has the keyboard when it opens.
+  void answer_dialog(const std::string& window, const std::vector<std::string>& keys, const std::string& typed) {
+    ASSERT_TRUE(eventually([&] { return on_display({"xdotool", "windowfocus", "--sync", window}).code == 0; }, 10s));
+    if (!typed.empty()) {
+      ASSERT_NO_FATAL_FAILURE(press("ctrl+a"));
+      const auto out = on_display({"xdotool", "type", "--delay", "20", typed});
+      ASSERT_EQ(out.code, 0) << out.output;
+    }
+    for (const auto& key : keys) ASSERT_NO_FATAL_FAILURE(press(key));
+  }
+};
+
+TEST_F(ExportSmoke, ExportAsksWhereStartingFromThePresetsFileNameAndACancelWritesNothing) {
+  ShellProcess shell(kShell, home);
+  DevToolsClient page;
+  show_on_display(shell);
+  // The dialog starts from the preset's bare file name, in the folder the Shell runs in.
+  const fs::path exports = home / "exports";
+  fs::create_directories(exports);
+  shell.working_dir = exports;
+  ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page));
+  ASSERT_NO_FATAL_FAILURE(wait_for_service(page));
+  ASSERT_TRUE(page.wait_for("document.querySelector('#preset-library-heading') !== null", 20s));
+
+  Evaluation made = page.evaluate(click("New"));
+  ASSERT_TRUE(made.ok) << made.value;
+  ASSERT_TRUE(page.wait_for("document.querySelector('.active-preset-bar') !== null", 20s));
+  const std::string id = page.evaluate("document.querySelector('.preset-row[aria-current=\"true\"]').dataset.presetId").value;
+  const std::string name = page.evaluate("document.querySelector('.active-preset-name').textContent").value;
+  ASSERT_EQ(name.rfind("Layout ", 0), 0u) << name;
+  const Evaluation stored = page.evaluate(
+      "fetch('http://127.0.0.1:8090/api/v1/presets/' + encodeURIComponent(" + json(id).dump() +
+      ")).then(r => r.json()).then(record => JSON.stringify(record, null, 2))");
+  ASSERT_TRUE(stored.ok) << stored.value;
+  const std::string expected = stored.value;
+
+  // Taken as offered, the file gets the preset's own name.
+  const fs::path offered = exports / preset_file_name(name);
+  ASSERT_TRUE(page.evaluate(click("Export preset")).ok);
+  const std::string dialog = save_dialog();
+  ASSERT_FALSE(dialog.empty()) << "no save dialog came up";
+  ASSERT_NO_FATAL_FAILURE(answer_dialog(dialog, {"Return"}, ""));
+  ASSERT_TRUE(eventually([&] { return fs::exists(offered) && slurp(offered) == expected; }, 20s))
+      << "nothing at " << offered << shell.stderr_text();
+  EXPECT_FALSE(fs::exists(home / "Downloads")) << "Export also went to the download folder";
+
+  // Or wherever the user types.
+  const fs::path chosen = exports / "chosen.json";
+  ASSERT_TRUE(page.evaluate(click("Export preset")).ok);
+  const std::string typed = save_dialog();
+  ASSERT_FALSE(typed.empty()) << "no save dialog came up the second time";
+  ASSERT_NO_FATAL_FAILURE(answer_dialog(typed, {"Return"}, chosen.string()));
+  ASSERT_TRUE(eventually([&] { return fs::exists(chosen) && slurp(chosen) == expected; }, 20s))
+      << "nothing at " << chosen << shell.stderr_text();
+
+  // Cancelled: nothing is written and the page says nothing. The export after it shows that the
+  // cancel's answer has been taken: the Shell answers its dialogs one after the other.
+  ASSERT_TRUE(page.evaluate(click("Export preset")).ok);
+  const std::string cancelled = save_dialog();
+  ASSERT_FALSE(cancelled.empty()) << "no save dialog came up to be cancelled";
+  ASSERT_NO_FATAL_FAILURE(answer_dialog(cancelled, {"Escape"}, ""));
+  const fs::path after = exports / "after.json";
+  ASSERT_TRUE(eventually([&] { return page.evaluate(click("Export preset")).ok; }, 20s));
+  const std::string third = save_dialog();
+  ASSERT_FALSE(third.empty()) << "no save dialog came up after the cancelled one";
+  ASSERT_NO_FATAL_FAILURE(answer_dialog(third, {"Return"}, after.string()));
+  ASSERT_TRUE(eventually([&] { return fs::exists(after) && slurp(after) == expected; }, 20s)) << shell.stderr_text();
+  EXPECT_EQ(page.evaluate("document.querySelector('[role=alert]')?.textContent ?? null").value, nullptr);
+  EXPECT_EQ(std::distance(fs::directory_iterator(exports), fs::directory_iterator()), 3)
+      << "the cancelled export wrote a file";
+  EXPECT_EQ(slurp(chosen), expected);
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ bool ShellProcess::start() {
   const std::string out = (home_ / "shell.stdout").string();
   const std::string err = (home_ / "shell.stderr").string();
   std::string program = executable_.string();
+  const std::string cwd = working_dir.string();
   char* argv[] = {program.data(), nullptr};
   const pid_t parent = ::getpid();
   // fork + exec rather than posix_spawn, for the parent-death signal: a test process that dies without
@@ -84,6 +85,7 @@ bool ShellProcess::start() {
     ::dup2(in_fd, 0);
     ::dup2(out_fd, 1);
     ::dup2(err_fd, 2);
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(127);
     ::execve(program.c_str(), argv, envp.data());
     ::_exit(127);
   }

@@ -22,6 +22,8 @@ class ShellProcess {
   ~ShellProcess();  // kills a process that is still running
 
   std::map<std::string, std::string> env;  // added to the test's own environment
+  // Where the Shell runs, which is where its dialogs start from a bare file name; empty: the test's own.
+  std::filesystem::path working_dir;
   int devtools_port = 0;
 
   bool start();

@@ -69,8 +69,9 @@ TEST_F(ShowKeysSmoke, ControlNMakesAPresetFromTheStageButNotFromATextField) {
   EXPECT_EQ(page.evaluate("window.__keys.filter((k) => k.key.toLowerCase() === 'n').map((k) => k.taken)").value,
             json::array({false, true}));
   // The preset is in the service, made once, and the stage's new preset is the active one.
-  const Evaluation stored = page.evaluate("fetch('http://127.0.0.1:8090/api/v1/presets').then((r) => r.json())"
-                                          ".then((list) => list.map((p) => p.name))");
+  const Evaluation stored = page.evaluate(
+      "fetch('http://127.0.0.1:8090/api/v1/presets').then((r) => r.json())"
+      ".then((list) => list.map((p) => p.name))");
   ASSERT_TRUE(stored.ok) << stored.value;
   ASSERT_EQ(stored.value.size(), 1u) << stored.value.dump();
   EXPECT_EQ(stored.value[0].get<std::string>().rfind("Layout ", 0), 0u) << stored.value.dump();
