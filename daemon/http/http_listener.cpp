@@ -218,7 +218,9 @@ class Session : public std::enable_shared_from_this<Session> {
     arm(limits().body_deadline);
     bhttp::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
       if (self->closed_) return;
-      if (ec == bhttp::error::body_limit) {
+      // A body that passes the limit or breaks its own framing (a bad chunk size) is answered; only
+      // a connection that ended or went quiet is closed without a word.
+      if (is_unreadable_request(ec)) {
         return self->refuse(read_failure_answer(ec, *self->parser_, self->limits(), self->owner_->router, self->peer_));
       }
       if (ec) return self->close();

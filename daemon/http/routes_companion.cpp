@@ -56,7 +56,7 @@ void install_companion_routes(Router& router, ApiContext& ctx) {
     recall["superSource"] = (*record)["superSource"];
     if (record->contains("motion")) recall["motion"] = (*record)["motion"];
     recall["superSourceId"] = options.contains("superSourceId") ? options["superSourceId"] : Json(0);
-    auto request = parse_recall_request(recall);
+    auto request = parse_recall_request(recall, motion::UnknownNames::MeanDefault);
     if (!request) return reply_error(res, 400, request.error());
     run_recall(res, ctx, *request);
   });

@@ -37,7 +37,7 @@ void install_preset_routes(Router& router, ApiContext& ctx) {
     if (!body) return;
     if (auto s = validate_preset_body(*body); !s) return reply_error(res, 400, s.error());
     if (auto s = check_new_preset_name(*body); !s) return reply_error(res, 400, s.error());
-    if (auto s = validate_preset_motion(*body); !s) return reply_error(res, 400, s.error());
+    if (auto s = validate_preset_motion(*body, motion::UnknownNames::Refuse); !s) return reply_error(res, 400, s.error());
     const Json record = new_preset_record(*body, preset_source_of(*ctx.targets.current()));
     if (auto s = ctx.presets.add_front(record); !s) return reply_error(res, 500, s.error());
     reply_json(res, 201, record);
@@ -50,7 +50,10 @@ void install_preset_routes(Router& router, ApiContext& ctx) {
     const Json& presets = (*body)["presets"];
     if (auto s = validate_library(presets); !s) return reply_error(res, 400, s.error());
     for (std::size_t i = 0; i < presets.size(); ++i) {
-      if (auto s = validate_preset_motion(presets[i]); !s) {
+      if (auto s = check_new_preset_name(presets[i]); !s) {
+        return reply_error(res, 400, "Preset " + std::to_string(i + 1) + ": " + s.error());
+      }
+      if (auto s = validate_preset_motion(presets[i], motion::UnknownNames::MeanDefault); !s) {
         return reply_error(res, 400, "Preset " + std::to_string(i + 1) + ": " + s.error());
       }
     }
@@ -86,7 +89,7 @@ void install_preset_routes(Router& router, ApiContext& ctx) {
     if (!body) return;
     if (auto s = validate_preset_body(*body); !s) return reply_error(res, 400, s.error());
     if (auto s = check_new_preset_name(*body); !s) return reply_error(res, 400, s.error());
-    if (auto s = validate_preset_motion(*body); !s) return reply_error(res, 400, s.error());
+    if (auto s = validate_preset_motion(*body, motion::UnknownNames::Refuse); !s) return reply_error(res, 400, s.error());
     auto updated = ctx.presets.update(id, [&](const Json& stored) { return updated_preset_record(stored, *body); });
     if (!updated) return reply_error(res, 500, updated.error());
     if (!*updated) return not_found(res, id);

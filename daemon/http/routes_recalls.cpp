@@ -22,7 +22,7 @@ void install_recall_routes(Router& router, ApiContext& ctx) {
   router.post("/api/v1/recalls", [&ctx](const Request& req, Answer& res) {
     auto body = json_body_or_reply(req, res);
     if (!body) return;
-    auto request = parse_recall_request(*body);
+    auto request = parse_recall_request(*body, motion::UnknownNames::Refuse);
     if (!request) return reply_error(res, 400, request.error());
     run_recall(res, ctx, *request);
   });

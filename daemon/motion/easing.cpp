@@ -29,11 +29,17 @@ const EasingEntry& entry_of(Easing easing) {
 
 std::string_view easing_name(Easing easing) { return entry_of(easing).name; }
 
-Easing easing_from_name(std::string_view name) {
+std::optional<Easing> easing_from_name(std::string_view name) {
   for (const auto& entry : kEasings) {
     if (entry.name == name) return entry.easing;
   }
-  return Easing::Cubic;
+  return std::nullopt;
+}
+
+std::vector<std::string_view> easing_names() {
+  std::vector<std::string_view> names;
+  for (const auto& entry : kEasings) names.push_back(entry.name);
+  return names;
 }
 
 double easeProgress(double p, Easing easing) {
@@ -43,6 +49,8 @@ double easeProgress(double p, Easing easing) {
   return 1.0 - std::pow(2.0 - 2.0 * p, n) / 2.0;
 }
 
-double easeProgress(double p, std::string_view name) { return easeProgress(p, easing_from_name(name)); }
+double easeProgress(double p, std::string_view name) {
+  return easeProgress(p, easing_from_name(name).value_or(Easing::Cubic));
+}
 
 }  // namespace orvanta::daemon::motion

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace orvanta::daemon::motion {
@@ -22,14 +23,28 @@ std::optional<double> number_within(const Json& value, double lo, double hi) {
   return d;
 }
 
+// "a", "b" or "c"
+std::string quoted_choice(std::span<const std::string_view> names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += '"';
+    text += names[i];
+    text += '"';
+  }
+  return text;
+}
+
+constexpr std::string_view kSourceTransitionNames[] = {"cut-midpoint", "hide-cut"};
+
 std::string milliseconds_rule() {
   return "a number of milliseconds from 0 to " + std::to_string(static_cast<long long>(kMaxMotionMs));
 }
 
 class BoxEntryReader {
  public:
-  BoxEntryReader(const Json& entry, std::size_t position)
-      : entry_(entry), label_("Motion box entry " + std::to_string(position + 1)) {}
+  BoxEntryReader(const Json& entry, std::size_t position, UnknownNames unknown_names)
+      : entry_(entry), label_("Motion box entry " + std::to_string(position + 1)), unknown_names_(unknown_names) {}
 
   std::optional<std::string> read(BoxMotion& out) const {
     if (const Json* v = member(entry_, "delayMs")) {
@@ -44,12 +59,19 @@ class BoxEntryReader {
     }
     if (const Json* v = member(entry_, "easing")) {
       if (!v->is_string()) return fault("easing", "the name of an easing curve");
-      out.easing = easing_from_name(v->get<std::string>());
+      const auto easing = easing_from_name(v->get_ref<const std::string&>());
+      if (!easing && unknown_names_ == UnknownNames::Refuse) return fault("easing", quoted_choice(easing_names()));
+      out.easing = easing.value_or(Easing::Cubic);
     }
     if (const Json* v = member(entry_, "sourceTransition")) {
-      if (!v->is_string()) return fault("sourceTransition", "\"cut-midpoint\" or \"hide-cut\"");
-      out.source_transition =
-          v->get<std::string>() == "hide-cut" ? SourceTransition::HideCut : SourceTransition::CutMidpoint;
+      if (!v->is_string()) return fault("sourceTransition", quoted_choice(kSourceTransitionNames));
+      const std::string& name = v->get_ref<const std::string&>();
+      const bool hide_cut = name == source_transition_name(SourceTransition::HideCut);
+      if (!hide_cut && name != source_transition_name(SourceTransition::CutMidpoint) &&
+          unknown_names_ == UnknownNames::Refuse) {
+        return fault("sourceTransition", quoted_choice(kSourceTransitionNames));
+      }
+      out.source_transition = hide_cut ? SourceTransition::HideCut : SourceTransition::CutMidpoint;
     }
     if (const Json* v = member(entry_, "cutPoint")) {
       const auto d = number_within(*v, 0, 1);
@@ -87,7 +109,9 @@ class BoxEntryReader {
     const Json* v = member(entry_, name);
     if (!v) return std::nullopt;
     if (!v->is_string()) return fault(name, "the name of an entry or exit position such as \"nearest-edge\"");
-    out = behavior_from_name(v->get<std::string>()).value_or(Behavior::NearestEdge);
+    const auto behavior = behavior_from_name(v->get_ref<const std::string&>());
+    if (!behavior && unknown_names_ == UnknownNames::Refuse) return fault(name, quoted_choice(behavior_names()));
+    out = behavior.value_or(Behavior::NearestEdge);
     return std::nullopt;
   }
 
@@ -101,6 +125,7 @@ class BoxEntryReader {
 
   const Json& entry_;
   std::string label_;
+  UnknownNames unknown_names_;
 };
 
 }  // namespace
@@ -109,7 +134,7 @@ std::string_view source_transition_name(SourceTransition transition) {
   return transition == SourceTransition::HideCut ? "hide-cut" : "cut-midpoint";
 }
 
-Result<MotionSettings> parse_motion(const Json& motion) {
+Result<MotionSettings> parse_motion(const Json& motion, UnknownNames unknown_names) {
   MotionSettings settings;
   if (motion.is_null()) return settings;
   if (!motion.is_object()) return Error{"The motion settings must be an object."};
@@ -131,7 +156,7 @@ Result<MotionSettings> parse_motion(const Json& motion) {
     if (!entry.is_object()) {
       return Error{"Motion box entry " + std::to_string(position + 1) + " must be an object of box settings."};
     }
-    const BoxEntryReader reader(entry, position);
+    const BoxEntryReader reader(entry, position, unknown_names);
     std::optional<std::size_t> index;
     if (auto failure = reader.box_index(position, index)) return Error{*failure};
     BoxMotion box;

@@ -43,12 +43,20 @@ struct MotionSettings {
 // and it keeps every frame time well inside the clock's range.
 inline constexpr double kMaxMotionMs = 3'600'000;
 
+// What a name the service does not know (easing, position, source transition) means.
+enum class UnknownNames {
+  // A preset being created or updated, a recall being asked for: it would be stored or played as
+  // something it does not say, so it is refused with a sentence naming the member and the names allowed.
+  Refuse,
+  // A library as it was stored (a show being opened, a stored preset being recalled): that member's
+  // default, exactly as the Editor's preview reads it, so shows saved before still open and play.
+  MeanDefault,
+};
+
 // Absent or null (the whole record or any member) means the default. Box entries are matched to
 // boxes by their `live` record's `id` (the last entry wins), or by their place in `boxes` when
-// they carry no `live`. A box's `durationMs` defaults to `masterDurationMs`. A name the service
-// does not know (easing, position, source transition) means that member's default, exactly as the
-// Editor's preview reads it, so a preset plays the way it previews. A value of the wrong kind or
-// out of range yields a sentence naming the member.
-Result<MotionSettings> parse_motion(const Json& motion);
+// they carry no `live`. A box's `durationMs` defaults to `masterDurationMs`. A value of the wrong
+// kind or out of range yields a sentence naming the member.
+Result<MotionSettings> parse_motion(const Json& motion, UnknownNames unknown_names);
 
 }  // namespace orvanta::daemon::motion

@@ -89,6 +89,12 @@ std::optional<Behavior> behavior_from_name(std::string_view name) {
   return std::nullopt;
 }
 
+std::vector<std::string_view> behavior_names() {
+  std::vector<std::string_view> names;
+  for (const auto& entry : kBehaviorNames) names.push_back(entry.second);
+  return names;
+}
+
 Pose offStagePose(const Pose& pose, Behavior behavior, bool scale_to_minimum) {
   // Just outside the output: the uncropped box touches the edge it has crossed.
   using O = OutputUnits;

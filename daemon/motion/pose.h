@@ -3,6 +3,7 @@
 // this form and rounded to whole switcher units only when they become a BoxState.
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "model/box_state.h"
 
@@ -62,6 +63,8 @@ enum class Behavior {
 
 std::string_view behavior_name(Behavior behavior);
 std::optional<Behavior> behavior_from_name(std::string_view name);
+// Every behaviour's name, in the drop-downs' order.
+std::vector<std::string_view> behavior_names();
 
 // A copy of the pose moved just outside the output by the behaviour (and shrunk to size 70 when
 // `scale_to_minimum`); the position follows from the pose's own size even when shrunk. Unrounded.

@@ -4,7 +4,6 @@
 
 #include "model/box_json.h"
 #include "model/clock_text.h"
-#include "motion/motion.h"
 
 namespace orvanta::daemon {
 namespace {
@@ -65,9 +64,9 @@ Status validate_preset_body(const Json& body) {
   return {};
 }
 
-Status validate_preset_motion(const Json& body) {
+Status validate_preset_motion(const Json& body, motion::UnknownNames unknown_names) {
   if (!body.is_object() || !body.contains("motion")) return {};
-  if (auto motion = motion::parse_motion(body["motion"]); !motion) return Error{motion.error()};
+  if (auto motion = motion::parse_motion(body["motion"], unknown_names); !motion) return Error{motion.error()};
   return {};
 }
 

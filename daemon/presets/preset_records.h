@@ -7,6 +7,7 @@
 
 #include "common/result.h"
 #include "model/json.h"
+#include "motion/motion.h"
 
 namespace orvanta::daemon {
 
@@ -18,13 +19,16 @@ Status validate_preset_body(const Json& body);
 
 // Checks that a body's `motion` (absent or null: the defaults) is one a recall can play, so a stored
 // preset never fails later when Companion recalls it. Loading a stored library does not ask this.
-Status validate_preset_motion(const Json& body);
+// A single preset is refused for a name the service does not know; a whole library being put in
+// place takes such names as its stored file would.
+Status validate_preset_motion(const Json& body, motion::UnknownNames unknown_names);
 
 // Checks `name` and the grid members only (capture sends no layout).
 Status validate_name_and_grid(const Json& body);
 
-// Names longer than this (in characters) are refused when a preset is created, captured or updated.
-// A stored library or a whole replaced one keeps what it holds, so old files still load.
+// Names longer than this (in characters) are refused when a preset is created, captured or updated,
+// and when a whole library is put in place. A stored library keeps what it holds, so old files
+// still load.
 inline constexpr std::size_t kMaxPresetNameCharacters = 200;
 Status check_new_preset_name(const Json& body);
 

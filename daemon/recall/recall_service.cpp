@@ -5,7 +5,7 @@
 
 namespace orvanta::daemon {
 
-Result<RecallRequest> parse_recall_request(const Json& body) {
+Result<RecallRequest> parse_recall_request(const Json& body, motion::UnknownNames unknown_names) {
   if (!body.is_object()) return Error{"The recall request must be a JSON object."};
   RecallRequest request;
   if (body.contains("presetId")) {
@@ -26,7 +26,7 @@ Result<RecallRequest> parse_recall_request(const Json& body) {
   auto boxes = parse_super_source(body["superSource"]);
   if (!boxes) return Error{boxes.error()};
   request.target = std::move(*boxes);
-  auto motion = motion::parse_motion(body.contains("motion") ? body["motion"] : Json());
+  auto motion = motion::parse_motion(body.contains("motion") ? body["motion"] : Json(), unknown_names);
   if (!motion) return Error{motion.error()};
   request.motion = *motion;
   return request;

@@ -27,8 +27,9 @@ struct RecallRequest {
   int super_source_id = 0;
 };
 
-// Pure: the members of a POST recalls body, each checked.
-Result<RecallRequest> parse_recall_request(const Json& body);
+// Pure: the members of a POST recalls body, each checked. A motion sent with the request is refused
+// for a name the service does not know; a stored preset's motion plays such a name as its default.
+Result<RecallRequest> parse_recall_request(const Json& body, motion::UnknownNames unknown_names);
 
 // How a recall the service took on ended, and what it played (or would have, had it not given way).
 struct RecallResult {

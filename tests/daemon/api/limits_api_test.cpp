@@ -1,14 +1,22 @@
 // What the service refuses from careless or hostile clients: bodies nesting too deep, bodies and
-// heads too large, preset names too long. Each refusal is a 4xx with the error sentence, nothing is
+// heads too large or badly framed, preset names too long, motion names it does not know. Each refusal is a 4xx with the error sentence, nothing is
 // stored, and the service keeps answering.
+#include <fstream>
+#include <functional>
+#include <sstream>
+
 #include "api_fixture.h"
+#include "file_text.h"
 #include "raw_connection.h"
 
 namespace orvanta::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using LimitsApi = DaemonTest;
+class LimitsApi : public DaemonTest {
+ protected:
+  void rewrite_stored_presets(const std::function<void(OJson&)>& edit);
+};
 
 // The limit on request bodies (8 MB) and on request heads (16 KB).
 constexpr std::size_t kBodyLimit = 8u * 1024u * 1024u;
@@ -97,6 +105,45 @@ TEST_F(LimitsApi, ABodyOverTheLimitIsRefusedFromItsHead) {
   EXPECT_EQ(api().get("/api/v1/status").status, 200);
 }
 
+TEST_F(LimitsApi, AMalformedChunkedBodyIsAnswered400) {
+  const std::string body = OJson{{"name", "Chunked"}, {"superSource", full_screen_layout(1)}}.dump();
+  struct Case {
+    const char* name;
+    std::string chunks;
+  };
+  const Case cases[] = {
+      {"size not hexadecimal", "zz\r\n" + body + "\r\n0\r\n\r\n"},
+      {"size larger than any body", "fffffffffffffffffff\r\n" + body + "\r\n0\r\n\r\n"},
+      {"data longer than its size", "3\r\n" + body + "\r\n0\r\n\r\n"},
+      {"bad extension", "5;=\r\n{\"a\":\r\n0\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    RawConnection connection(daemon().port());
+    ASSERT_TRUE(connection.send(post_head("/api/v1/presets", "Transfer-Encoding: chunked\r\n") + c.chunks)) << c.name;
+    const auto answer = connection.read_answer(5s);
+    EXPECT_EQ(answer_status(answer), 400) << c.name << ": " << answer;
+    EXPECT_EQ(OJson::parse(answer_body(answer), nullptr, false), (OJson{{"error", "The request could not be read as HTTP."}}))
+        << c.name << ": " << answer;
+    EXPECT_TRUE(connection.closed_by_peer(5s)) << c.name;
+  }
+  EXPECT_TRUE(api().get("/api/v1/presets").json().empty());
+
+  // The same body in well-formed chunks is stored.
+  RawConnection good(daemon().port());
+  const std::string half = body.substr(0, body.size() / 2);
+  const std::string rest = body.substr(body.size() / 2);
+  const auto hex = [](std::size_t n) {
+    std::ostringstream out;
+    out << std::hex << n;
+    return out.str();
+  };
+  ASSERT_TRUE(good.send(post_head("/api/v1/presets", "Transfer-Encoding: chunked\r\n") + hex(half.size()) + "\r\n" + half +
+                        "\r\n" + hex(rest.size()) + "\r\n" + rest + "\r\n0\r\n\r\n"));
+  const auto stored = good.read_answer(5s);
+  EXPECT_EQ(answer_status(stored), 201) << stored;
+  EXPECT_EQ(api().get("/api/v1/presets").json().size(), 1u);
+}
+
 TEST_F(LimitsApi, AWholeLibraryOfFiveHundredPresetsFitsInOneRequest) {
   OJson record = create_preset("Model", full_screen_layout(1), uniform_motion(800));
   OJson presets = OJson::array();
@@ -135,7 +182,7 @@ TEST_F(LimitsApi, RefusalsWhileReadingCarryCorsForTheEditor) {
   EXPECT_NE(answer.find("Access-Control-Allow-Origin: orvanta://app\r\n"), std::string::npos) << answer;
 }
 
-TEST_F(LimitsApi, PresetNamesAreCappedAtTwoHundredCharacters) {
+TEST_F(LimitsApi, PresetNamesAreCappedAtTwoHundredCharactersOnEveryRoute) {
   const std::string longest(200, 'n');
   // 200 characters of two bytes each are still 200 characters.
   std::string accented;
@@ -143,33 +190,160 @@ TEST_F(LimitsApi, PresetNamesAreCappedAtTwoHundredCharacters) {
   const OJson created = create_preset(longest, full_screen_layout(1));
   create_preset(accented, full_screen_layout(2));
   const std::string id = created["id"];
+  OJson library_record = api().get("/api/v1/presets/" + id).json();
+  library_record["id"] = "from-a-show";
 
+  const auto before = api().get("/api/v1/presets").body;
   const std::string too_long(201, 'n');
-  const auto post = api().post("/api/v1/presets", OJson{{"name", too_long}, {"superSource", full_screen_layout(1)}});
-  EXPECT_EQ(post.status, 400);
-  EXPECT_EQ(post.error(), "Preset name is too long");
-  const auto put = api().put("/api/v1/presets/" + id, OJson{{"name", too_long}, {"superSource", full_screen_layout(1)}});
-  EXPECT_EQ(put.status, 400);
-  EXPECT_EQ(put.error(), "Preset name is too long");
-  const auto capture = api().post("/api/v1/presets/capture", OJson{{"name", too_long}});
-  EXPECT_EQ(capture.status, 400);
-  EXPECT_EQ(capture.error(), "Preset name is too long");
+  struct Case {
+    const char* route;
+    std::string method, path, error;
+    OJson body;
+  };
+  OJson long_record = library_record;
+  long_record["id"] = "long";
+  long_record["name"] = too_long;
+  const Case cases[] = {
+      {"create", "POST", "/api/v1/presets", "Preset name is too long",
+       OJson{{"name", too_long}, {"superSource", full_screen_layout(1)}}},
+      {"update", "PUT", "/api/v1/presets/" + id, "Preset name is too long",
+       OJson{{"name", too_long}, {"superSource", full_screen_layout(1)}}},
+      {"capture", "POST", "/api/v1/presets/capture", "Preset name is too long", OJson{{"name", too_long}}},
+      {"whole library", "PUT", "/api/v1/presets", "Preset 2: Preset name is too long",
+       OJson{{"presets", OJson::array({library_record, long_record})}}},
+  };
+  for (const auto& c : cases) {
+    const auto answer = api().send(c.method, c.path, c.body.dump(), kJson);
+    EXPECT_EQ(answer.status, 400) << c.route << ": " << answer.body;
+    EXPECT_EQ(answer.error(), c.error) << c.route;
+  }
+  EXPECT_EQ(api().get("/api/v1/presets").body, before);
 
-  const auto list = api().get("/api/v1/presets").json();
-  ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[1]["name"], longest);
+  // The longest name passes whole-library replacement too.
+  const auto replaced = api().put("/api/v1/presets", OJson{{"presets", OJson::array({library_record})}});
+  ASSERT_EQ(replaced.status, 200) << replaced.body;
+  EXPECT_EQ(api().get("/api/v1/presets/from-a-show").json()["name"], longest);
+}
+
+// The presets file as the service wrote it, changed while the service is stopped and then read by
+// it starting again: a library saved before today's rules, as it lies on disk.
+void LimitsApi::rewrite_stored_presets(const std::function<void(OJson&)>& edit) {
+  daemon().write_stdin("shutdown\n");
+  ASSERT_TRUE(daemon().wait_exit(3s)) << "did not stop";
+  const auto file = daemon().data_dir() / "presets.json";
+  OJson stored = OJson::parse(slurp(file));
+  edit(stored["presets"]);
+  std::ofstream(file, std::ios::trunc) << stored.dump(2);
+  ASSERT_TRUE(daemon().start()) << daemon().stderr_text();
+  api_ = std::make_unique<HttpClient>(daemon().port());
 }
 
 TEST_F(LimitsApi, StoredLibrariesWithLongerNamesStillLoad) {
-  // A show written before the cap replaces the library as it is, and survives a restart.
-  OJson record = create_preset("Old", full_screen_layout(1));
-  record["name"] = std::string(500, 'o');
-  const auto replaced = api().put("/api/v1/presets", OJson{{"presets", OJson::array({record})}});
-  ASSERT_EQ(replaced.status, 200) << replaced.body;
-  restart_daemon();
+  const std::string id = create_preset("Old", full_screen_layout(1))["id"];
+  rewrite_stored_presets([](OJson& presets) { presets[0]["name"] = std::string(500, 'o'); });
   const auto list = api().get("/api/v1/presets").json();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["name"], std::string(500, 'o'));
+  EXPECT_EQ(api().get("/api/v1/presets/" + id).json()["name"], std::string(500, 'o'));
+}
+
+// A motion whose box 1 carries `name` as `member`.
+OJson motion_naming(const char* member, const std::string& name) {
+  OJson motion = uniform_motion(100);
+  motion["boxes"][1][member] = name;
+  return motion;
+}
+
+const std::string kEasingNames =
+    "\"ease-in-out-quadratic\", \"ease-in-out-cubic\", \"ease-in-out-quartic\", \"ease-in-out-quintic\" or \"linear\".";
+const std::string kBehaviorNames =
+    "\"top-left\", \"top-centre\", \"top-right\", \"bottom-left\", \"bottom-centre\", \"bottom-right\", "
+    "\"left-centre\", \"right-centre\", \"left\", \"right\", \"top\", \"bottom\", \"nearest-edge\", "
+    "\"nearest-corner\" or \"nearest-centre\".";
+
+struct UnknownName {
+  const char* member;
+  const char* name;
+  std::string sentence;  // as a single preset or a recall is refused with it
+};
+
+const std::vector<UnknownName>& unknown_names() {
+  static const std::vector<UnknownName> names = {
+      {"easing", "ease-out-bounce", "Motion box entry 2: \"easing\" must be " + kEasingNames},
+      {"sourceTransition", "dissolve",
+       "Motion box entry 2: \"sourceTransition\" must be \"cut-midpoint\" or \"hide-cut\"."},
+      {"entryBehavior", "Top left", "Motion box entry 2: \"entryBehavior\" must be " + kBehaviorNames},
+      {"exitBehavior", "sideways", "Motion box entry 2: \"exitBehavior\" must be " + kBehaviorNames},
+  };
+  return names;
+}
+
+TEST_F(LimitsApi, UnknownMotionNamesAreRefusedWhereAPresetIsMadeOrPlayedButAShowOpensWithThem) {
+  const OJson kept = create_preset("Kept", full_screen_layout(1), uniform_motion(100));
+  const std::string id = kept["id"];
+  for (const auto& n : unknown_names()) {
+    SCOPED_TRACE(std::string(n.member) + " " + n.name);
+    const OJson motion = motion_naming(n.member, n.name);
+    const OJson preset_body{{"name", "Bad"}, {"superSource", full_screen_layout(2)}, {"motion", motion}};
+    const OJson recall_body{{"presetId", id}, {"live", false}, {"superSource", full_screen_layout(2)},
+                            {"motion", motion}, {"superSourceId", 0}};
+    const auto library_before = api().get("/api/v1/presets").body;
+    const auto state_before = api().get("/api/v1/state").body;
+    struct Route {
+      const char* name;
+      std::string method, path;
+      OJson body;
+    };
+    const Route refusing[] = {
+        {"create", "POST", "/api/v1/presets", preset_body},
+        {"update", "PUT", "/api/v1/presets/" + id, preset_body},
+        {"recall", "POST", "/api/v1/recalls", recall_body},
+    };
+    for (const auto& r : refusing) {
+      const auto answer = api().send(r.method, r.path, r.body.dump(), kJson);
+      EXPECT_EQ(answer.status, 400) << r.name << ": " << answer.body;
+      EXPECT_EQ(answer.error(), n.sentence) << r.name;
+    }
+    EXPECT_EQ(api().get("/api/v1/presets").body, library_before);
+    EXPECT_EQ(api().get("/api/v1/state").body, state_before) << "a refused recall moves nothing";
+
+    // Opening a show puts its library in place as its file holds it.
+    OJson opened = kept;
+    opened["id"] = "opened";
+    opened["motion"] = motion;
+    const auto replaced = api().put("/api/v1/presets", OJson{{"presets", OJson::array({kept, opened})}});
+    ASSERT_EQ(replaced.status, 200) << replaced.body;
+    EXPECT_EQ(api().get("/api/v1/presets/opened").json()["motion"], motion) << "stored as sent";
+  }
+}
+
+TEST_F(LimitsApi, AStoredLibraryWithUnknownMotionNamesLoadsAndPlays) {
+  create_preset("Plain", full_screen_layout(1), uniform_motion(100));
+  rewrite_stored_presets([](OJson& presets) {
+    const OJson model = presets[0];
+    presets = OJson::array();
+    for (const auto& n : unknown_names()) {
+      OJson record = model;
+      record["id"] = std::string("stored-") + n.member;
+      record["name"] = n.name;
+      record["superSource"] = full_screen_layout(static_cast<int>(presets.size()) + 2);
+      record["motion"] = motion_naming(n.member, n.name);
+      presets.push_back(record);
+    }
+  });
+  const auto list = api().get("/api/v1/presets").json();
+  ASSERT_EQ(list.size(), unknown_names().size()) << daemon().stderr_text();
+  for (const auto& n : unknown_names()) {
+    const std::string id = std::string("stored-") + n.member;
+    SCOPED_TRACE(id);
+    EXPECT_EQ(api().get("/api/v1/presets/" + id).json()["motion"], motion_naming(n.member, n.name));
+    // Companion plays a stored preset with its stored motion, an unknown name as its default.
+    const auto recalled = api().post("/api/v1/companion/presets/" + id + "/recall", OJson::object());
+    ASSERT_EQ(recalled.status, 200) << recalled.body;
+    EXPECT_EQ(recalled.json()["result"], "completed");
+    const OJson stored_layout = api().get("/api/v1/presets/" + id).json()["superSource"]["boxes"][0];
+    EXPECT_EQ(api().get("/api/v1/state").json()["superSources"][0]["boxes"][0]["source"], stored_layout["source"]);
+  }
 }
 
 }  // namespace

@@ -24,6 +24,12 @@ Json editor_default_record() {
   return Json{{"masterDurationMs", testing::default_motion().at("masterDurationMs")}, {"boxes", boxes}};
 }
 
+Json with_box_member(const char* name, Json value) {
+  Json record = editor_default_record();
+  record["boxes"][1][name] = std::move(value);
+  return record;
+}
+
 TEST(ParseMotion, AbsentRecordsAndMembersTakeTheDefaults) {
   const MotionSettings defaults;
   EXPECT_DOUBLE_EQ(defaults.master_duration_ms, 1000);
@@ -50,7 +56,7 @@ TEST(ParseMotion, AbsentRecordsAndMembersTakeTheDefaults) {
   const Json inputs[] = {Json(nullptr), Json::object(), Json{{"boxes", nullptr}}, Json{{"boxes", Json::array()}},
                          editor_default_record(), all_null};
   for (const Json& input : inputs) {
-    const auto parsed = parse_motion(input);
+    const auto parsed = parse_motion(input, UnknownNames::Refuse);
     ASSERT_TRUE(parsed.ok()) << input.dump() << ": " << parsed.error();
     EXPECT_EQ(*parsed, defaults) << input.dump();
   }
@@ -70,7 +76,7 @@ TEST(ParseMotion, ReadsEveryMemberOfABox) {
   box["entryScaleFromZero"] = true;
   box["exitScaleToZero"] = true;
 
-  const auto parsed = parse_motion(record);
+  const auto parsed = parse_motion(record, UnknownNames::Refuse);
   ASSERT_TRUE(parsed.ok()) << parsed.error();
   EXPECT_DOUBLE_EQ(parsed->master_duration_ms, 2000);
   const BoxMotion& m = parsed->boxes[2];
@@ -89,7 +95,7 @@ TEST(ParseMotion, ReadsEveryMemberOfABox) {
 TEST(ParseMotion, DurationDefaultsToTheMasterDuration) {
   const Json record{{"masterDurationMs", 2500},
                     {"boxes", Json::array({Json{{"live", {{"id", 0}}}, {"delayMs", 100}}})}};
-  const auto parsed = parse_motion(record);
+  const auto parsed = parse_motion(record, UnknownNames::Refuse);
   ASSERT_TRUE(parsed.ok()) << parsed.error();
   for (const BoxMotion& box : parsed->boxes) EXPECT_DOUBLE_EQ(box.duration_ms, 2500);
   EXPECT_DOUBLE_EQ(parsed->boxes[0].delay_ms, 100);
@@ -100,7 +106,7 @@ TEST(ParseMotion, MatchesEntriesToBoxesByLiveId) {
   for (int id : {3, 0, 2, 1}) boxes.push_back(Json{{"live", {{"id", id}}}, {"delayMs", id * 100}});
   // A second entry for box 3 wins over the first.
   boxes.push_back(Json{{"live", {{"id", 3}}}, {"delayMs", 999}});
-  const auto parsed = parse_motion(Json{{"boxes", boxes}});
+  const auto parsed = parse_motion(Json{{"boxes", boxes}}, UnknownNames::Refuse);
   ASSERT_TRUE(parsed.ok()) << parsed.error();
   EXPECT_DOUBLE_EQ(parsed->boxes[0].delay_ms, 0);
   EXPECT_DOUBLE_EQ(parsed->boxes[1].delay_ms, 100);
@@ -111,13 +117,14 @@ TEST(ParseMotion, MatchesEntriesToBoxesByLiveId) {
 TEST(ParseMotion, EntriesWithoutLiveGoByTheirPlace) {
   Json boxes = Json::array();
   for (int i = 0; i < 5; ++i) boxes.push_back(Json{{"delayMs", 10 * (i + 1)}});
-  const auto parsed = parse_motion(Json{{"boxes", boxes}});
+  const auto parsed = parse_motion(Json{{"boxes", boxes}}, UnknownNames::Refuse);
   ASSERT_TRUE(parsed.ok()) << parsed.error();
   for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(parsed->boxes[i].delay_ms, 10 * (i + 1));
 }
 
-// Names the Editor does not know play as the defaults there too, so they do here.
-TEST(ParseMotion, UnknownMembersAndNamesAreHarmless) {
+// Names the Editor does not know play as the defaults there too, so a stored library holding them
+// plays as the defaults here.
+TEST(ParseMotion, UnknownMembersAndStoredUnknownNamesAreHarmless) {
   Json record = editor_default_record();
   record["tempo"] = "fast";
   record["boxes"][0]["wobble"] = {1, 2, 3};
@@ -126,9 +133,70 @@ TEST(ParseMotion, UnknownMembersAndNamesAreHarmless) {
   record["boxes"][1]["sourceTransition"] = "fade";
   record["boxes"][2]["entryBehavior"] = "sideways";
   record["boxes"][3]["exitBehavior"] = "Top left";
-  const auto parsed = parse_motion(record);
+  const auto parsed = parse_motion(record, UnknownNames::MeanDefault);
   ASSERT_TRUE(parsed.ok()) << parsed.error();
   EXPECT_EQ(*parsed, MotionSettings{});
+
+  record["boxes"] = editor_default_record()["boxes"];
+  record["boxes"][0]["wobble"] = {1, 2, 3};
+  record["boxes"][0]["cropAspect"] = "anything";
+  const auto asked = parse_motion(record, UnknownNames::Refuse);
+  ASSERT_TRUE(asked.ok()) << asked.error();
+  EXPECT_EQ(*asked, MotionSettings{}) << "unknown members are no names to judge";
+}
+
+TEST(ParseMotion, UnknownNamesAreRefusedWithTheNamesAllowedWhenAsked) {
+  const std::string easings =
+      "\"ease-in-out-quadratic\", \"ease-in-out-cubic\", \"ease-in-out-quartic\", \"ease-in-out-quintic\" or \"linear\".";
+  const std::string behaviors =
+      "\"top-left\", \"top-centre\", \"top-right\", \"bottom-left\", \"bottom-centre\", \"bottom-right\", "
+      "\"left-centre\", \"right-centre\", \"left\", \"right\", \"top\", \"bottom\", \"nearest-edge\", "
+      "\"nearest-corner\" or \"nearest-centre\".";
+  struct Case {
+    const char* member;
+    const char* name;
+    std::string sentence;
+  };
+  const Case cases[] = {
+      {"easing", "ease-out-bounce", "Motion box entry 2: \"easing\" must be " + easings},
+      {"easing", "Linear", "Motion box entry 2: \"easing\" must be " + easings},
+      {"easing", "", "Motion box entry 2: \"easing\" must be " + easings},
+      {"sourceTransition", "fade", "Motion box entry 2: \"sourceTransition\" must be \"cut-midpoint\" or \"hide-cut\"."},
+      {"entryBehavior", "sideways", "Motion box entry 2: \"entryBehavior\" must be " + behaviors},
+      {"exitBehavior", "Top left", "Motion box entry 2: \"exitBehavior\" must be " + behaviors},
+  };
+  for (const auto& c : cases) {
+    const Json record = with_box_member(c.member, c.name);
+    const auto refused = parse_motion(record, UnknownNames::Refuse);
+    ASSERT_FALSE(refused.ok()) << c.member << " " << c.name;
+    EXPECT_EQ(refused.error(), c.sentence);
+    const auto stored = parse_motion(record, UnknownNames::MeanDefault);
+    ASSERT_TRUE(stored.ok()) << c.member << " " << c.name << ": " << stored.error();
+    EXPECT_EQ(*stored, MotionSettings{}) << c.member << " " << c.name;
+  }
+}
+
+// Every name the Editor offers is one the service knows, so nothing the Editor builds is refused.
+TEST(ParseMotion, EveryOfferedNameIsAccepted) {
+  for (const std::string_view name : easing_names()) {
+    const auto parsed = parse_motion(with_box_member("easing", std::string(name)), UnknownNames::Refuse);
+    ASSERT_TRUE(parsed.ok()) << name << ": " << parsed.error();
+    EXPECT_EQ(easing_name(parsed->boxes[1].easing), name);
+  }
+  for (const std::string_view name : behavior_names()) {
+    for (const char* member : {"entryBehavior", "exitBehavior"}) {
+      const auto parsed = parse_motion(with_box_member(member, std::string(name)), UnknownNames::Refuse);
+      ASSERT_TRUE(parsed.ok()) << member << " " << name << ": " << parsed.error();
+      const BoxMotion& box = parsed->boxes[1];
+      EXPECT_EQ(behavior_name(std::string_view(member) == "entryBehavior" ? box.entry_behavior : box.exit_behavior), name) << member;
+    }
+  }
+  for (const SourceTransition transition : {SourceTransition::CutMidpoint, SourceTransition::HideCut}) {
+    const std::string name(source_transition_name(transition));
+    const auto parsed = parse_motion(with_box_member("sourceTransition", name), UnknownNames::Refuse);
+    ASSERT_TRUE(parsed.ok()) << name << ": " << parsed.error();
+    EXPECT_EQ(parsed->boxes[1].source_transition, transition);
+  }
 }
 
 struct BadMotion {
@@ -136,12 +204,6 @@ struct BadMotion {
   Json record;
   std::string expected;
 };
-
-Json with_box_member(const char* name, Json value) {
-  Json record = editor_default_record();
-  record["boxes"][1][name] = std::move(value);
-  return record;
-}
 
 TEST(ParseMotion, BadValuesAreRefusedWithASentenceNamingTheMember) {
   const BadMotion cases[] = {
@@ -176,10 +238,13 @@ TEST(ParseMotion, BadValuesAreRefusedWithASentenceNamingTheMember) {
       {"live without id", with_box_member("live", Json{{"x", 0}}), "\"live\" must be a box record"},
       {"live not a record", with_box_member("live", 2), "\"live\" must be a box record"},
   };
-  for (const auto& c : cases) {
-    const auto parsed = parse_motion(c.record);
-    ASSERT_FALSE(parsed.ok()) << c.label;
-    EXPECT_NE(parsed.error().find(c.expected), std::string::npos) << c.label << ": " << parsed.error();
+  // A value of the wrong kind is refused whoever sends it, a stored library included.
+  for (const UnknownNames unknown_names : {UnknownNames::Refuse, UnknownNames::MeanDefault}) {
+    for (const auto& c : cases) {
+      const auto parsed = parse_motion(c.record, unknown_names);
+      ASSERT_FALSE(parsed.ok()) << c.label;
+      EXPECT_NE(parsed.error().find(c.expected), std::string::npos) << c.label << ": " << parsed.error();
+    }
   }
 }
 
@@ -189,7 +254,7 @@ TEST(ParseMotion, AcceptsTheLimitsThemselves) {
   record["boxes"][0]["cutPoint"] = 1;
   record["boxes"][0]["delayMs"] = 0;
   record["boxes"][0]["durationMs"] = 0.5;
-  const auto parsed = parse_motion(record);
+  const auto parsed = parse_motion(record, UnknownNames::Refuse);
   ASSERT_TRUE(parsed.ok()) << parsed.error();
   EXPECT_DOUBLE_EQ(parsed->boxes[1].cut_point, 0);
   EXPECT_DOUBLE_EQ(parsed->boxes[0].cut_point, 1);

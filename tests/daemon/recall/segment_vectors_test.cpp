@@ -52,7 +52,8 @@ TEST(SegmentVectors, PlaybackGivesEveryExpectedBox) {
   for (const auto& c : cases) {
     const double t = c.at("t").get<double>();
     SCOPED_TRACE(c.at("label").get<std::string>() + " at " + std::to_string(t) + " ms");
-    const auto motion = motion::parse_motion(c.at("motion"));
+    // The vectors play stored presets, unknown names among them, as a show's file may hold them.
+    const auto motion = motion::parse_motion(c.at("motion"), motion::UnknownNames::MeanDefault);
     ASSERT_TRUE(motion.ok()) << motion.error();
 
     SuperSourceBoxes current = fixtures::all_off();

@@ -42,7 +42,7 @@ TEST(RecallRequest, MembersAndDefaults) {
   const Json layout{{"id", 0},
                     {"boxes", Json::array({Json{{"id", 1}, {"enabled", true}, {"source", 2}, {"x", 0}, {"y", 0}, {"size", 500},
                                                 {"cropTop", 0}, {"cropRight", 0}, {"cropBottom", 0}, {"cropLeft", 0}}})}};
-  auto minimal = parse_recall_request(Json{{"superSource", layout}});
+  auto minimal = parse_recall_request(Json{{"superSource", layout}}, motion::UnknownNames::Refuse);
   ASSERT_TRUE(minimal) << minimal.error();
   EXPECT_FALSE(minimal->live);
   EXPECT_EQ(minimal->super_source_id, 0);
@@ -52,7 +52,8 @@ TEST(RecallRequest, MembersAndDefaults) {
   EXPECT_EQ(minimal->target[0].id, 1);
 
   auto full = parse_recall_request(
-      Json{{"presetId", "p"}, {"live", true}, {"superSource", layout}, {"superSourceId", 1}, {"motion", Json{{"masterDurationMs", 250}, {"boxes", Json::array()}}}});
+      Json{{"presetId", "p"}, {"live", true}, {"superSource", layout}, {"superSourceId", 1}, {"motion", Json{{"masterDurationMs", 250}, {"boxes", Json::array()}}}},
+      motion::UnknownNames::Refuse);
   ASSERT_TRUE(full) << full.error();
   EXPECT_TRUE(full->live);
   EXPECT_EQ(full->super_source_id, 1);
@@ -61,8 +62,18 @@ TEST(RecallRequest, MembersAndDefaults) {
 
   for (const Json& bad : {Json{{"live", true}}, Json{{"superSource", layout}, {"superSourceId", "0"}},
                           Json{{"superSource", layout}, {"superSourceId", 0.5}}, Json::array()}) {
-    EXPECT_FALSE(parse_recall_request(bad)) << bad.dump();
+    EXPECT_FALSE(parse_recall_request(bad, motion::UnknownNames::Refuse)) << bad.dump();
   }
+
+  // A motion sent with the request may not name what the service does not know; a stored preset's may.
+  const Json unknown_easing{{"superSource", layout},
+                            {"motion", Json{{"boxes", Json::array({Json{{"easing", "ease-out-bounce"}}})}}}};
+  const auto asked = parse_recall_request(unknown_easing, motion::UnknownNames::Refuse);
+  ASSERT_FALSE(asked);
+  EXPECT_NE(asked.error().find("\"easing\" must be \"ease-in-out-quadratic\""), std::string::npos) << asked.error();
+  const auto stored = parse_recall_request(unknown_easing, motion::UnknownNames::MeanDefault);
+  ASSERT_TRUE(stored) << stored.error();
+  EXPECT_EQ(stored->motion, motion::MotionSettings{});
 }
 
 }  // namespace
