@@ -2,7 +2,7 @@ import { naturalCropAspect } from '../layout/cropAspect';
 import { boxRecordFromPose } from '../layout/records';
 import type { BoxPose, BoxRecord } from '../layout/types';
 import { fail, ok, type Result } from '../util/result';
-import { CUT_POINT, DEFAULT_BEHAVIOR, DEFAULT_EASING, DEFAULT_SOURCE_TRANSITION } from './names';
+import { BEHAVIORS, CUT_POINT, DEFAULT_BEHAVIOR, DEFAULT_EASING, DEFAULT_SOURCE_TRANSITION, EASINGS, SOURCE_TRANSITIONS } from './names';
 import { DEFAULT_TRANSITION_DURATION_MS, type MotionState } from './state';
 import { boxWindowMs } from './timing';
 
@@ -73,6 +73,17 @@ function given<T>(value: T | null | undefined, fallback: T): T {
   return value === undefined || value === null ? fallback : value;
 }
 
+const EASING_NAMES: readonly string[] = EASINGS.map((choice) => choice.name);
+const BEHAVIOR_NAMES: readonly string[] = BEHAVIORS.map((choice) => choice.name);
+
+/**
+ * A name this Editor does not know, kept by a show saved elsewhere or earlier, is shown as the
+ * member's default: the drop-downs offer only known names, and the service plays it as the default.
+ */
+function knownName(value: string | null | undefined, names: readonly string[], fallback: string): string {
+  return typeof value === 'string' && names.includes(value) ? value : fallback;
+}
+
 /** The motion state, crop aspects included, for a layout being loaded; none gives the defaults. */
 export function motionStateFromRecord(
   motion: IncomingMotionRecord | null | undefined,
@@ -110,15 +121,15 @@ export function motionStateFromRecord(
     const m = entries[i];
     const natural = naturalCropAspect(pose);
     const delay = given(m?.delayMs, 0);
-    state.entryBehaviors.push(given(m?.entryBehavior, DEFAULT_BEHAVIOR));
-    state.exitBehaviors.push(given(m?.exitBehavior, DEFAULT_BEHAVIOR));
+    state.entryBehaviors.push(knownName(m?.entryBehavior, BEHAVIOR_NAMES, DEFAULT_BEHAVIOR));
+    state.exitBehaviors.push(knownName(m?.exitBehavior, BEHAVIOR_NAMES, DEFAULT_BEHAVIOR));
     state.entryScaleFromZero.push(given(m?.entryScaleFromZero, false));
     state.exitScaleToZero.push(given(m?.exitScaleToZero, false));
-    state.sourceTransitions.push(given(m?.sourceTransition, DEFAULT_SOURCE_TRANSITION));
+    state.sourceTransitions.push(knownName(m?.sourceTransition, SOURCE_TRANSITIONS, DEFAULT_SOURCE_TRANSITION));
     state.cropAspectWidths.push(given(m?.cropAspect?.width, natural.width));
     state.cropAspectHeights.push(given(m?.cropAspect?.height, natural.height));
     state.cropAspectLinked.push(given(m?.cropAspect?.linked, false));
-    state.transitionEasings.push(given(m?.easing, DEFAULT_EASING));
+    state.transitionEasings.push(knownName(m?.easing, EASING_NAMES, DEFAULT_EASING));
     state.transitionStarts.push(delay / divisor);
     state.transitionEnds.push((delay + given(m?.durationMs, duration)) / divisor);
   });

@@ -8,6 +8,7 @@ import {
   MOTION_BOX_WITHOUT_LIVE,
   MOTION_WITHOUT_BOXES,
   motionStateFromRecord,
+  SOURCE_TRANSITIONS,
   type IncomingMotionRecord,
   type MotionState,
 } from '../../src/motion';
@@ -134,6 +135,39 @@ describe('motionStateFromRecord', () => {
     expect(read(undefined)).toEqual(defaultMotionState());
     expect(read(null)).toEqual(defaultMotionState());
     expect(read(motionRecord(poses.map(boxRecordFromPose)))).toEqual(defaultMotionState());
+  });
+
+  // A show saved elsewhere or before may hold names this Editor does not offer; the service plays
+  // them as the defaults, so they are shown as the defaults.
+  it.each([
+    ['an unknown easing', 'easing', 'ease-out-bounce', 'transitionEasings', 'ease-in-out-cubic'],
+    ['an easing by its label', 'easing', 'Linear', 'transitionEasings', 'ease-in-out-cubic'],
+    ['an empty easing', 'easing', '', 'transitionEasings', 'ease-in-out-cubic'],
+    ['an easing that is no text', 'easing', 3, 'transitionEasings', 'ease-in-out-cubic'],
+    ['an unknown source transition', 'sourceTransition', 'dissolve', 'sourceTransitions', 'cut-midpoint'],
+    ['an unknown entry behaviour', 'entryBehavior', 'sideways', 'entryBehaviors', 'nearest-edge'],
+    ['an entry behaviour by its label', 'entryBehavior', 'Top left', 'entryBehaviors', 'nearest-edge'],
+    ['an unknown exit behaviour', 'exitBehavior', 'nearest', 'exitBehaviors', 'nearest-edge'],
+  ] as const)('shows %s as the default', (_name, member, stored, stateMember, shown) => {
+    const other = member === 'easing' ? { easing: 'linear' } : { easing: 'ease-in-out-quartic' };
+    const state = read({
+      masterDurationMs: 1000,
+      boxes: [{ live: { id: 1 }, ...other, [member]: stored }],
+    } as IncomingMotionRecord);
+    expect(state[stateMember][1]).toBe(shown);
+    expect(state[stateMember]).toEqual(defaultMotionState()[stateMember]);
+    if (member !== 'easing') expect(state.transitionEasings[1]).toBe('ease-in-out-quartic');
+  });
+
+  it('keeps every name it offers', () => {
+    for (const { name } of EASINGS) expect(read({ boxes: [{ live: { id: 0 }, easing: name }] }).transitionEasings[0]).toBe(name);
+    for (const { name } of BEHAVIORS) {
+      const state = read({ boxes: [{ live: { id: 0 }, entryBehavior: name, exitBehavior: name }] });
+      expect([state.entryBehaviors[0], state.exitBehaviors[0]]).toEqual([name, name]);
+    }
+    for (const name of SOURCE_TRANSITIONS) {
+      expect(read({ boxes: [{ live: { id: 0 }, sourceTransition: name }] }).sourceTransitions[0]).toBe(name);
+    }
   });
 
   it.each([
