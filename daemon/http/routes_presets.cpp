@@ -89,7 +89,8 @@ void install_preset_routes(Router& router, ApiContext& ctx) {
     if (!body) return;
     if (auto s = validate_preset_body(*body); !s) return reply_error(res, 400, s.error());
     if (auto s = check_new_preset_name(*body); !s) return reply_error(res, 400, s.error());
-    if (auto s = validate_preset_motion(*body, motion::UnknownNames::Refuse); !s) return reply_error(res, 400, s.error());
+    const auto names = update_motion_names(ctx.presets.find(id), *body);
+    if (auto s = validate_preset_motion(*body, names); !s) return reply_error(res, 400, s.error());
     auto updated = ctx.presets.update(id, [&](const Json& stored) { return updated_preset_record(stored, *body); });
     if (!updated) return reply_error(res, 500, updated.error());
     if (!*updated) return not_found(res, id);

@@ -2,6 +2,7 @@
 // Pure rules for PresetRecord: what a request must hold, how a record is made, updated, summarised.
 // Members the service does not know are kept as they came.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ Status validate_preset_body(const Json& body);
 // A single preset is refused for a name the service does not know; a whole library being put in
 // place takes such names as its stored file would.
 Status validate_preset_motion(const Json& body, motion::UnknownNames unknown_names);
+
+// How PUT presets/{id} judges the names in its body's motion: strictly, unless the body carries the
+// stored preset's own motion back unchanged, as a rename does; a show opened earlier may have
+// brought names into it that no request could, and renaming must not fail on them.
+motion::UnknownNames update_motion_names(const std::optional<Json>& stored, const Json& body);
 
 // Checks `name` and the grid members only (capture sends no layout).
 Status validate_name_and_grid(const Json& body);

@@ -314,6 +314,20 @@ TEST_F(LimitsApi, UnknownMotionNamesAreRefusedWhereAPresetIsMadeOrPlayedButAShow
     const auto replaced = api().put("/api/v1/presets", OJson{{"presets", OJson::array({kept, opened})}});
     ASSERT_EQ(replaced.status, 200) << replaced.body;
     EXPECT_EQ(api().get("/api/v1/presets/opened").json()["motion"], motion) << "stored as sent";
+
+    // Renaming sends the stored motion back as it is, and is not refused for what the show brought.
+    const OJson rename{{"name", "Renamed"}, {"superSource", opened["superSource"]}, {"motion", motion}};
+    const auto renamed = api().put("/api/v1/presets/opened", rename);
+    ASSERT_EQ(renamed.status, 200) << renamed.body;
+    EXPECT_EQ(renamed.json()["name"], "Renamed");
+    EXPECT_EQ(renamed.json()["motion"], motion);
+    // A motion of its own, naming the same, is still refused there.
+    OJson changed = motion;
+    changed["masterDurationMs"] = 200;
+    const auto refused = api().put("/api/v1/presets/opened", OJson{{"name", "x"}, {"superSource", opened["superSource"]},
+                                                                   {"motion", changed}});
+    EXPECT_EQ(refused.status, 400) << refused.body;
+    EXPECT_EQ(refused.error(), n.sentence);
   }
 }
 

@@ -99,6 +99,34 @@ TEST(PresetRecords, LibraryChecksEveryRecordAndIds) {
   EXPECT_FALSE(validate_library(Json::object()));
 }
 
+TEST(PresetRecords, AnUpdateJudgesMotionNamesUnlessItCarriesTheStoredMotionBack) {
+  using motion::UnknownNames;
+  const Json odd_motion{{"boxes", Json::array({Json{{"easing", "ease-out-bounce"}}})}};
+  Json stored = body();
+  stored["motion"] = odd_motion;
+  Json other_motion = odd_motion;
+  other_motion["boxes"][0]["easing"] = "bounce";
+  Json without_motion = body();
+  without_motion.erase("motion");
+  Json stored_without_motion = stored;
+  stored_without_motion.erase("motion");
+  struct Case {
+    const char* name;
+    std::optional<Json> stored;
+    Json body;
+    UnknownNames expected;
+  };
+  const Case cases[] = {
+      {"the stored motion carried back", stored, stored, UnknownNames::MeanDefault},
+      {"another motion", stored, Json{{"motion", other_motion}}, UnknownNames::Refuse},
+      {"no such preset", std::nullopt, stored, UnknownNames::Refuse},
+      {"a stored preset without motion", stored_without_motion, Json{{"motion", nullptr}}, UnknownNames::Refuse},
+      {"a body without motion", stored, without_motion, UnknownNames::Refuse},
+      {"a body that is no object", stored, Json::array(), UnknownNames::Refuse},
+  };
+  for (const auto& c : cases) EXPECT_EQ(update_motion_names(c.stored, c.body), c.expected) << c.name;
+}
+
 TEST(PresetRecords, SummaryCopiesBoxes) {
   const Json r = new_preset_record(body(), preset_source("mock", "Mock"));
   const Json s = preset_summary(r);
