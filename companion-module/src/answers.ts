@@ -6,10 +6,27 @@ export interface PresetSummary {
 	name: string
 }
 
+/** The switcher the service plays to: whether it is there, and its model once it has said it. */
+export interface SwitcherLink {
+	connection: 'connected' | 'connecting' | 'disconnected'
+	product: string
+}
+
 /** Which stored presets the switcher shows right now, per SuperSource engine (0 and 1). */
 export interface LiveStatus {
 	superSourceIds: number[]
 	liveBySuperSource: Map<number, string[]>
+	/** Undefined from a service that does not tell it. */
+	switcher: SwitcherLink | undefined
+}
+
+function parseSwitcher(value: unknown): SwitcherLink | undefined | null {
+	if (value === undefined) return undefined
+	if (!isObject(value)) return null
+	const { connection, productIdentifier } = value
+	if (connection !== 'connected' && connection !== 'connecting' && connection !== 'disconnected') return null
+	if (productIdentifier !== undefined && typeof productIdentifier !== 'string') return null
+	return { connection, product: productIdentifier ?? '' }
 }
 
 export type RecallOutcome = 'completed' | 'superseded' | 'cancelled'
@@ -55,7 +72,9 @@ export function parseLiveStatus(value: unknown): LiveStatus | undefined {
 	}
 	// The flat list is SuperSource 1's; an engine missing from the map shows nothing.
 	if (!liveBySuperSource.has(0)) liveBySuperSource.set(0, value.verifiedPresetIds)
-	return { superSourceIds: ids as number[], liveBySuperSource }
+	const switcher = parseSwitcher(value.switcher)
+	if (switcher === null) return undefined
+	return { superSourceIds: ids as number[], liveBySuperSource, switcher }
 }
 
 export function parseRecallOutcome(value: unknown): RecallOutcome | undefined {

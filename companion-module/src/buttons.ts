@@ -3,10 +3,15 @@ import type { CompanionPresetDefinitions, CompanionPresetSection } from '@compan
 import type { PresetSummary } from './answers.js'
 import { LIVE_STYLE } from './feedbacks.js'
 import type { OrvantaTypes } from './types.js'
+import { presetNameVariable } from './variables.js'
 
 const PLAIN = { size: 'auto' as const, color: 0xffffff, bgcolor: 0x000000 }
 
-export function buttonDefinitions(presets: PresetSummary[]): {
+/** `label` is the connection's label: a button's text names the variable through it. */
+export function buttonDefinitions(
+	presets: PresetSummary[],
+	label: string,
+): {
 	structure: CompanionPresetSection<OrvantaTypes>[]
 	definitions: CompanionPresetDefinitions<OrvantaTypes>
 } {
@@ -18,7 +23,8 @@ export function buttonDefinitions(presets: PresetSummary[]): {
 		definitions[key] = {
 			type: 'simple',
 			name: preset.name,
-			style: { ...PLAIN, text: preset.name },
+			// Through the variable, a placed button follows a rename in Orvanta.
+			style: { ...PLAIN, text: `$(${label}:${presetNameVariable(preset.id)})` },
 			steps: [{ down: [{ actionId: 'recall_preset', options: { preset: preset.id, superSource: 0 } }], up: [] }],
 			feedbacks: [{ feedbackId: 'preset_live', options: { preset: preset.id, superSource: 0 }, style: LIVE_STYLE }],
 		}
@@ -44,6 +50,13 @@ export function buttonDefinitions(presets: PresetSummary[]): {
 		steps: [],
 		feedbacks: [{ feedbackId: 'connected', options: {}, style: { bgcolor: 0x007a33, color: 0xffffff } }],
 	}
+	definitions.switcher = {
+		type: 'simple',
+		name: 'Switcher',
+		style: { ...PLAIN, text: `$(${label}:switcher_state)` },
+		steps: [],
+		feedbacks: [{ feedbackId: 'switcher_connected', options: {}, style: { bgcolor: 0x007a33, color: 0xffffff } }],
+	}
 	return {
 		structure: [
 			{
@@ -52,7 +65,7 @@ export function buttonDefinitions(presets: PresetSummary[]): {
 				description: 'Recalls the preset on SuperSource 1; red while it is live.',
 				definitions: presetButtons,
 			},
-			{ id: 'navigation', name: 'Library', definitions: [...Object.keys(navigation), 'connection'] },
+			{ id: 'navigation', name: 'Library', definitions: [...Object.keys(navigation), 'connection', 'switcher'] },
 		],
 		definitions,
 	}

@@ -6,6 +6,7 @@ export interface FeedbackView {
 	isLive(presetId: unknown, superSource: unknown): boolean
 	isSelected(presetId: unknown): boolean
 	isConnected(): boolean
+	isSwitcherConnected(): boolean
 }
 
 export const LIVE_STYLE = { bgcolor: 0xcc0000, color: 0xffffff }
@@ -38,6 +39,14 @@ export function feedbackDefinitions(
 			defaultStyle: CONNECTED_STYLE,
 			options: [],
 			callback: () => view.isConnected(),
+		},
+		switcher_connected: {
+			type: 'boolean',
+			name: 'Switcher connected',
+			description: 'On while Orvanta is connected and so is its switcher.',
+			defaultStyle: CONNECTED_STYLE,
+			options: [],
+			callback: () => view.isSwitcherConnected(),
 		},
 	}
 }

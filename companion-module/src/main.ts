@@ -13,7 +13,7 @@ import { Connection, type Health, type Snapshot } from './connection.js'
 import { feedbackDefinitions, type FeedbackView } from './feedbacks.js'
 import { currentPreset, neighbour, parseEngine, samePresets } from './library.js'
 import type { OrvantaFeedbacks, OrvantaTypes, OrvantaVariables } from './types.js'
-import { VARIABLE_DEFINITIONS } from './variables.js'
+import { presetNameVariable, variableDefinitions } from './variables.js'
 
 export const UpgradeScripts: CompanionStaticUpgradeScript<ModuleConfig, ModuleSecrets>[] = []
 
@@ -23,8 +23,8 @@ const STATUS: Record<Health['state'], [InstanceStatus, string]> = {
 	connecting: [InstanceStatus.Connecting, 'connecting'],
 	ok: [InstanceStatus.Ok, 'connected'],
 	unreachable: [InstanceStatus.ConnectionFailure, 'connection failure'],
-	password: [InstanceStatus.BadConfig, 'wrong password'],
-	'locked-out': [InstanceStatus.BadConfig, 'locked out'],
+	password: [InstanceStatus.AuthenticationFailure, 'wrong password'],
+	'locked-out': [InstanceStatus.AuthenticationFailure, 'locked out'],
 	'bad-settings': [InstanceStatus.BadConfig, 'bad configuration'],
 	refused: [InstanceStatus.ConnectionFailure, 'connection failure'],
 	malformed: [InstanceStatus.UnknownError, 'unexpected answer'],
@@ -40,7 +40,7 @@ export default class OrvantaInstance extends InstanceBase<OrvantaTypes> implemen
 	private reportedStatus: string | undefined
 
 	async init(config: ModuleConfig, _isFirstInit: boolean, secrets: ModuleSecrets): Promise<void> {
-		this.setVariableDefinitions(VARIABLE_DEFINITIONS)
+		this.setVariableDefinitions(variableDefinitions([]))
 		await this.connect(config, secrets)
 	}
 
@@ -126,6 +126,10 @@ export default class OrvantaInstance extends InstanceBase<OrvantaTypes> implemen
 		return this.health.state === 'ok'
 	}
 
+	isSwitcherConnected(): boolean {
+		return this.isConnected() && this.snapshot.live?.switcher?.connection === 'connected'
+	}
+
 	// ---- following the service
 
 	private async connect(config: ModuleConfig, secrets: ModuleSecrets): Promise<void> {
@@ -156,32 +160,48 @@ export default class OrvantaInstance extends InstanceBase<OrvantaTypes> implemen
 
 	private onSnapshot(next: Snapshot): void {
 		const previous = this.snapshot
+		const switcherWasConnected = this.isSwitcherConnected()
 		this.snapshot = next
 		const changed: (keyof OrvantaFeedbacks)[] = []
 		if (!samePresets(previous.presets, next.presets) || previous === EMPTY) this.publishDefinitions()
 		if (!sameLive(previous, next)) changed.push('preset_live')
 		if (previous.selection !== next.selection) changed.push('preset_selected')
+		if (switcherWasConnected !== this.isSwitcherConnected()) changed.push('switcher_connected')
+		this.reportStatus()
 		this.publishVariables()
 		if (changed.length > 0) this.checkFeedbacks(changed[0], ...changed.slice(1))
 	}
 
 	private onHealth(health: Health): void {
 		const wasConnected = this.isConnected()
+		const switcherWasConnected = this.isSwitcherConnected()
 		this.health = health
-		const [status] = STATUS[health.state]
-		const message = 'message' in health ? health.message : null
-		const key = `${status}\n${message ?? ''}`
-		if (key !== this.reportedStatus) {
-			this.reportedStatus = key
-			this.updateStatus(status, message)
-			if (message) this.log(health.state === 'ok' ? 'info' : 'warn', message)
-		}
+		this.reportStatus()
 		// Without an answer nothing is known to be live; an odd answer changes nothing.
 		if (health.state === 'unreachable' || health.state === 'password' || health.state === 'locked-out') {
 			if (this.snapshot.live !== undefined) this.onSnapshot({ ...this.snapshot, live: undefined })
 		}
 		this.publishVariables()
-		if (wasConnected !== this.isConnected()) this.checkFeedbacks('connected')
+		const changed: (keyof OrvantaFeedbacks)[] = []
+		if (wasConnected !== this.isConnected()) changed.push('connected')
+		if (switcherWasConnected !== this.isSwitcherConnected()) changed.push('switcher_connected')
+		if (changed.length > 0) this.checkFeedbacks(changed[0], ...changed.slice(1))
+	}
+
+	/** The module's status: the service's health, and while the service answers, its switcher's. */
+	private reportStatus(): void {
+		let [status] = STATUS[this.health.state]
+		let message = 'message' in this.health ? this.health.message : null
+		const switcher = this.snapshot.live?.switcher
+		if (this.health.state === 'ok' && switcher && switcher.connection !== 'connected') {
+			status = InstanceStatus.UnknownWarning
+			message = `Orvanta answers, but its switcher is ${switcher.connection}: recalls wait until it is connected.`
+		}
+		const key = `${status}\n${message ?? ''}`
+		if (key === this.reportedStatus) return
+		this.reportedStatus = key
+		this.updateStatus(status, message)
+		if (message) this.log(status === InstanceStatus.Ok ? 'info' : 'warn', message)
 	}
 
 	private healthMessage(): string {
@@ -197,7 +217,8 @@ export default class OrvantaInstance extends InstanceBase<OrvantaTypes> implemen
 		const choices = this.presetChoices()
 		this.setActionDefinitions(actionDefinitions(this))
 		this.setFeedbackDefinitions(feedbackDefinitions(this, choices))
-		const buttons = buttonDefinitions(this.snapshot.presets)
+		this.setVariableDefinitions(variableDefinitions(this.snapshot.presets))
+		const buttons = buttonDefinitions(this.snapshot.presets, this.label)
 		this.setPresetDefinitions(buttons.structure, buttons.definitions)
 	}
 
@@ -210,7 +231,10 @@ export default class OrvantaInstance extends InstanceBase<OrvantaTypes> implemen
 			last_recall_result: this.lastRecall,
 			preset_count: this.snapshot.presets.length,
 			connection_state: STATUS[this.health.state][1],
+			switcher_state: this.isConnected() ? (this.snapshot.live?.switcher?.connection ?? '') : '',
+			switcher_product: this.isConnected() ? (this.snapshot.live?.switcher?.product ?? '') : '',
 		}
+		for (const preset of this.snapshot.presets) values[presetNameVariable(preset.id)] = preset.name
 		const changed: Partial<OrvantaVariables> = {}
 		for (const key of Object.keys(values) as (keyof OrvantaVariables)[]) {
 			if (this.published[key] !== values[key]) Object.assign(changed, { [key]: values[key] })

@@ -13,7 +13,11 @@ export type OrvantaFeedbacks = {
 	preset_live: { type: 'boolean'; options: { preset: string; superSource: number } }
 	preset_selected: { type: 'boolean'; options: { preset: string } }
 	connected: { type: 'boolean'; options: Record<string, never> }
+	switcher_connected: { type: 'boolean'; options: Record<string, never> }
 }
+
+/** One per stored preset, named from its id so that a button keeps following it through renames. */
+export type PresetNameVariable = `preset_name_${string}`
 
 export type OrvantaVariables = {
 	selected_preset_name: string
@@ -21,7 +25,9 @@ export type OrvantaVariables = {
 	last_recall_result: string
 	preset_count: number
 	connection_state: string
-}
+	switcher_state: string
+	switcher_product: string
+} & { [name: PresetNameVariable]: string }
 
 export type OrvantaTypes = {
 	config: ModuleConfig

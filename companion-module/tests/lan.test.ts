@@ -58,12 +58,12 @@ describe('through the LAN listener', () => {
 		expect(everything).not.toContain(PASSWORD)
 	})
 
-	it('reports a wrong password as bad configuration and does not lock itself out', async () => {
+	it('reports a wrong password as an authentication failure and does not lock itself out', async () => {
 		module = await ModuleUnderTest.start(
 			{ port: service.lanPort, pollIntervalMs: 100 },
 			{ password: 'not the password' },
 		)
-		await module.waitForStatus(InstanceStatus.BadConfig)
+		await module.waitForStatus(InstanceStatus.AuthenticationFailure)
 		expect(module.host.lastStatus?.message).toMatch(/LAN password/)
 		expect(module.host.variables.connection_state).toBe('wrong password')
 		expect(module.isOn('connected', {})).toBe(false)
@@ -88,7 +88,7 @@ describe('through the LAN listener', () => {
 		const before = lanRequests()
 
 		module = await ModuleUnderTest.start({ port: service.lanPort, pollIntervalMs: 100 }, { password: PASSWORD })
-		await module.waitForStatus(InstanceStatus.BadConfig)
+		await module.waitForStatus(InstanceStatus.AuthenticationFailure)
 		expect(module.host.lastStatus?.message).toMatch(/Try again in \d+ seconds/)
 		expect(module.host.variables.connection_state).toBe('locked out')
 		await sleep(1500)

@@ -77,6 +77,6 @@ it('has an entry point that runs as the module', async () => {
 		'recall_previous',
 		'recall_selected',
 	])
-	expect(Object.keys(host.feedbacks).sort()).toEqual(['connected', 'preset_live', 'preset_selected'])
+	expect(Object.keys(host.feedbacks).sort()).toEqual(['connected', 'preset_live', 'preset_selected', 'switcher_connected'])
 	await instance.destroy()
 })

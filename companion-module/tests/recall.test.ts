@@ -6,12 +6,15 @@ import {
 	arrangePresets,
 	deletePreset,
 	listedPresets,
+	pointServiceAt,
+	renamePreset,
 	selectInEditor,
 	startService,
 	storePreset,
 	type Service,
 } from './support/service.js'
 import { ModuleUnderTest } from './support/module.js'
+import { presetNameVariable } from '../src/variables.js'
 
 let service: Service
 let module: ModuleUnderTest
@@ -67,15 +70,53 @@ describe('on the same machine', () => {
 		const wide = await storePreset(service, 'Wide', 1)
 		await connectedModule()
 		await module.until(() => expect(module.host.presets[`preset_${wide}`]).toBeDefined())
+		// The text names the preset through its variable, from the connection's label.
+		const variable = presetNameVariable(wide)
 		expect(module.host.presets[`preset_${wide}`]).toMatchObject({
 			type: 'simple',
 			name: 'Wide',
-			style: { text: 'Wide' },
+			style: { text: `$(orvanta:${variable})` },
 			steps: [{ down: [{ actionId: 'recall_preset', options: { preset: wide, superSource: 0 } }] }],
 			feedbacks: [{ feedbackId: 'preset_live', options: { preset: wide, superSource: 0 } }],
 		})
 		const section = module.host.presetStructure.find((entry) => entry.id === 'presets')
 		expect(section?.definitions).toEqual([`preset_${wide}`])
+		expect(module.host.variableDefinitions).toHaveProperty(variable)
+		expect(module.host.variables[variable]).toBe('Wide')
+
+		// A rename in Orvanta reaches the placed button through the same variable.
+		await renamePreset(service, wide, 'Wide shot')
+		await module.until(() => expect(module.host.variables[variable]).toBe('Wide shot'))
+		expect(presetNameVariable(wide)).toBe(variable)
+	})
+
+	it('names each preset variable from the id alone, one variable per id', () => {
+		expect(presetNameVariable('abc123')).toBe('preset_name_abc123')
+		expect(presetNameVariable('3f0c-1a')).toBe('preset_name_3f0c_2d1a')
+		expect(presetNameVariable('a_b')).toBe('preset_name_a_5fb')
+		expect(presetNameVariable('a.b')).not.toBe(presetNameVariable('a-b'))
+		expect(presetNameVariable('é')).toBe('preset_name__c3_a9')
+	})
+
+	it('shows the switcher on the surface: a variable, a feedback and a warning while it is not connected', async () => {
+		await connectedModule()
+		await module.until(() => expect(module.host.variables.switcher_state).toBe('connected'))
+		expect(module.isOn('switcher_connected', {})).toBe(true)
+
+		// An address where no switcher answers: the service keeps trying, the surface says so.
+		await pointServiceAt(service, '127.0.0.1')
+		await module.until(() => expect(module.host.lastStatus?.status).toBe(InstanceStatus.UnknownWarning))
+		expect(module.host.lastStatus?.message).toMatch(/^Orvanta answers, but its switcher is (connecting|disconnected)/)
+		expect(['connecting', 'disconnected']).toContain(module.host.variables.switcher_state)
+		expect(module.isOn('switcher_connected', {})).toBe(false)
+		expect(module.isOn('connected', {})).toBe(true)
+		expect(module.host.feedbackChecks.flat()).toContain('switcher_connected')
+
+		// Back to the simulated switcher.
+		await pointServiceAt(service, '')
+		await module.waitForStatus(InstanceStatus.Ok)
+		await module.until(() => expect(module.host.variables.switcher_state).toBe('connected'))
+		expect(module.isOn('switcher_connected', {})).toBe(true)
 	})
 
 	it('steps through the library in its order and wraps at both ends', async () => {

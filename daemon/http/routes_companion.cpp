@@ -12,7 +12,15 @@ Json current_companion_status(ApiContext& ctx) {
   std::vector<std::pair<int, std::optional<SuperSourceBoxes>>> engines;
   const int count = switcher->super_source_count();
   for (int e = 0; e < count; ++e) engines.emplace_back(e, switcher->boxes(e));
-  return companion::companion_status(ctx.presets.all(), engines);
+  Json status = companion::companion_status(ctx.presets.all(), engines);
+  // A control surface shows whether the switcher itself is there, not only the service.
+  const SwitcherStatus link = switcher->status();
+  Json about = Json::object();
+  about["mode"] = link.mode;
+  about["connection"] = link.connection;
+  if (link.product_identifier) about["productIdentifier"] = *link.product_identifier;
+  status["switcher"] = std::move(about);
+  return status;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ import type {
 	CompanionFeedbackDefinitions,
 	CompanionPresetDefinitions,
 	CompanionPresetSection,
+	CompanionVariableDefinitions,
 	InstanceStatus,
 } from '@companion-module/base'
 import type { InstanceContext } from '@companion-module/base/host-api'
@@ -26,6 +27,7 @@ export class RecordingHost implements InstanceContext<OrvantaTypes> {
 	readonly variableUpdates: Partial<OrvantaVariables>[] = []
 	readonly feedbackChecks: (keyof OrvantaFeedbacks)[][] = []
 	variables: Partial<OrvantaVariables> = {}
+	variableDefinitions: CompanionVariableDefinitions<OrvantaVariables> = {} as CompanionVariableDefinitions<OrvantaVariables>
 	actions: CompanionActionDefinitions<OrvantaActions> = {} as CompanionActionDefinitions<OrvantaActions>
 	feedbacks: CompanionFeedbackDefinitions<OrvantaFeedbacks> = {} as CompanionFeedbackDefinitions<OrvantaFeedbacks>
 	presetStructure: CompanionPresetSection<OrvantaTypes>[] = []
@@ -63,10 +65,12 @@ export class RecordingHost implements InstanceContext<OrvantaTypes> {
 		this.presetStructure = structure
 		this.presets = presets
 	}
-	setVariableDefinitions(): void {}
+	setVariableDefinitions(definitions: CompanionVariableDefinitions<OrvantaVariables>): void {
+		this.variableDefinitions = definitions
+	}
 	setCompositeElementDefinitions(): void {}
 	checkAllFeedbacks(): void {
-		this.feedbackChecks.push(['preset_live', 'preset_selected', 'connected'])
+		this.feedbackChecks.push(['preset_live', 'preset_selected', 'connected', 'switcher_connected'])
 	}
 	checkFeedbacksById(): void {}
 	saveConfig(): void {}

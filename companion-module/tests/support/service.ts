@@ -1,8 +1,8 @@
 // The real orvanta-daemon for the module's tests, with the loopback requests that stand in for what a
 // user does in Orvanta's Editor (store, delete and select presets, switch on LAN access).
+import { readFileSync } from 'node:fs'
 import { createServer } from 'node:net'
-import { startDaemon, type RunningDaemon } from '../../../editor/tests/support/daemon.js'
-import { motionRecord } from '../../../editor/tests/support/motionFixture.mjs'
+import { startDaemon, type RunningDaemon } from './daemon.js'
 
 export type { RunningDaemon }
 
@@ -58,11 +58,19 @@ export function fullScreenLayout(source: number): { id: number; boxes: Box[] } {
 	}
 }
 
+// A box's motion record until it is edited, from the vectors the whole project shares.
+const DEFAULT_BOX_MOTION = JSON.parse(
+	readFileSync(new URL('../../../tests/vectors/default-box-motion.json', import.meta.url), 'utf8'),
+) as { masterDurationMs: number; box: Record<string, unknown> }
+
 // Moves without duration, so that a recall is answered at once.
-const INSTANT_MOTION = motionRecord(
-	[0, 1, 2, 3].map((id) => box(id, true, id + 1, 400)),
-	{ durationMs: 0, easing: 'linear' },
-)
+const INSTANT_MOTION = {
+	masterDurationMs: 0,
+	boxes: [0, 1, 2, 3].map((id) => {
+		const live = box(id, true, id + 1, 400)
+		return { entry: live, live, exit: live, ...DEFAULT_BOX_MOTION.box, durationMs: 0, easing: 'linear' }
+	}),
+}
 
 export async function storePreset(service: Service, name: string, source: number): Promise<string> {
 	const record = (await loopback(service.port, 'POST', '/api/v1/presets', {
@@ -73,6 +81,13 @@ export async function storePreset(service: Service, name: string, source: number
 	return record.id
 }
 
+/** As the Editor renames: the stored record again, with its new name. */
+export async function renamePreset(service: Service, id: string, name: string): Promise<void> {
+	const path = `/api/v1/presets/${encodeURIComponent(id)}`
+	const record = (await loopback(service.port, 'GET', path)) as Record<string, unknown>
+	await loopback(service.port, 'PUT', path, { ...record, name })
+}
+
 export async function deletePreset(service: Service, id: string): Promise<void> {
 	await loopback(service.port, 'DELETE', `/api/v1/presets/${encodeURIComponent(id)}`)
 }
@@ -80,6 +95,11 @@ export async function deletePreset(service: Service, id: string): Promise<void> 
 /** The library put in a new order, as a move in the Editor's preset list stores it. */
 export async function arrangePresets(service: Service, ids: string[]): Promise<void> {
 	await loopback(service.port, 'PUT', '/api/v1/preset-order', { presetIds: ids })
+}
+
+/** As the connection bar does: the switcher at `host`, or the simulated one for an empty text. */
+export async function pointServiceAt(service: Service, host: string): Promise<void> {
+	await loopback(service.port, 'POST', '/api/v1/connection', { host })
 }
 
 export async function selectInEditor(service: Service, presetId: string | null): Promise<void> {

@@ -2,7 +2,7 @@
 // project takes it from, so that a changed default is written in one place.
 import { readFileSync } from 'node:fs';
 
-const FIXTURE = new URL('../../../tests/fixtures/default-box-motion.json', import.meta.url);
+const FIXTURE = new URL('../../../tests/vectors/default-box-motion.json', import.meta.url);
 
 const { masterDurationMs, box } = JSON.parse(readFileSync(FIXTURE, 'utf8'));
 

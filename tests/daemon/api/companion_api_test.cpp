@@ -46,6 +46,10 @@ TEST_F(CompanionApi, VerifiedPresetsFollowTheEngines) {
   OJson status = api().get("/api/v1/companion/status").json();
   EXPECT_EQ(status["verifiedPresetIds"], OJson::array());
   EXPECT_EQ(status["superSourceIds"], OJson::array({0, 1}));
+  // The switcher itself, as the surface shows it: the simulated one is always there.
+  EXPECT_EQ(status["switcher"]["mode"], "mock");
+  EXPECT_EQ(status["switcher"]["connection"], "connected");
+  EXPECT_EQ(api().get("/api/v1/status").json()["connection"], status["switcher"]["connection"]);
 
   ASSERT_EQ(api().post("/api/v1/recalls", OJson{{"superSource", full_screen_layout(3)}, {"motion", uniform_motion(0)}}).status, 200);
   ASSERT_EQ(api().post("/api/v1/recalls", OJson{{"superSource", full_screen_layout(4)}, {"motion", uniform_motion(0)}, {"superSourceId", 1}}).status, 200);

@@ -30,7 +30,7 @@ inline OJson full_screen_layout(int source) {
 // Companion module's tests read too, so that the default is written once.
 inline const OJson& default_motion() {
   static const OJson fixture = [] {
-    const std::string path = std::string(ORVANTA_SOURCE_DIR) + "/tests/fixtures/default-box-motion.json";
+    const std::string path = std::string(ORVANTA_SOURCE_DIR) + "/tests/vectors/default-box-motion.json";
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot open " + path);
     return OJson::parse(in);
