@@ -95,6 +95,9 @@ configure_file(${CMAKE_SOURCE_DIR}/resources/linux/${ORVANTA_APP_ID}.metainfo.xm
                ${generated}/${ORVANTA_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${generated}/${ORVANTA_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 
+# The licence where Debian's packages keep theirs.
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION share/doc/orvanta RENAME copyright)
+
 # The desktop entry names the installed executable by its absolute path, which is known only when
 # installing (`cmake --install --prefix` may choose another prefix than the configured one).
 install(CODE "

@@ -17,7 +17,7 @@ const version = JSON.parse(readFileSync(join(moduleDir, 'package.json'), 'utf8')
 const baseVersion = JSON.parse(
 	readFileSync(join(moduleDir, 'node_modules/@companion-module/base/package.json'), 'utf8'),
 ).version as string
-const archive = join(moduleDir, `orvanta-${version}.tgz`)
+const archive = join(moduleDir, `orvanta-supersource-${version}.tgz`)
 let unpacked: string
 
 beforeAll(async () => {
@@ -34,28 +34,32 @@ it('holds the manifest, the entry point and the help text', async () => {
 	const { stdout } = await run('tar', ['-tzf', archive])
 	const entries = stdout.split('\n').filter((line) => line !== '' && !line.endsWith('/'))
 	expect(entries.sort()).toEqual([
-		'orvanta/companion/HELP.md',
-		'orvanta/companion/manifest.json',
-		'orvanta/main.js',
-		'orvanta/package.json',
+		'orvanta-supersource/companion/HELP.md',
+		'orvanta-supersource/companion/manifest.json',
+		'orvanta-supersource/main.js',
+		'orvanta-supersource/package.json',
 	])
 
-	const manifest = JSON.parse(readFileSync(join(unpacked, 'orvanta/companion/manifest.json'), 'utf8'))
+	const manifest = JSON.parse(readFileSync(join(unpacked, 'orvanta-supersource/companion/manifest.json'), 'utf8'))
 	expect(() => validateManifest(manifest, false)).not.toThrow()
 	expect(manifest).toMatchObject({
 		type: 'connection',
-		id: 'orvanta',
+		id: 'orvanta-supersource',
+		// Connections made with the module's first id keep working, settings and all.
+		legacyIds: ['orvanta'],
+		license: 'MIT',
 		manufacturer: 'Orvanta',
 		version,
 		runtime: { type: 'node22', api: 'nodejs-ipc', apiVersion: baseVersion, entrypoint: '../main.js' },
 	})
-	expect(readFileSync(join(unpacked, 'orvanta/companion/HELP.md'), 'utf8')).toBe(
-		readFileSync(join(moduleDir, 'README.md'), 'utf8'),
+	// The help Companion shows is the committed one, written for Companion's users.
+	expect(readFileSync(join(unpacked, 'orvanta-supersource/companion/HELP.md'), 'utf8')).toBe(
+		readFileSync(join(moduleDir, 'companion/HELP.md'), 'utf8'),
 	)
 })
 
 it('has an entry point that runs as the module', async () => {
-	const bundle = await import(pathToFileURL(join(unpacked, 'orvanta/main.js')).href)
+	const bundle = await import(pathToFileURL(join(unpacked, 'orvanta-supersource/main.js')).href)
 	expect(bundle.UpgradeScripts).toEqual([])
 	const host = new RecordingHost()
 	const instance = new bundle.default(host)
@@ -77,6 +81,11 @@ it('has an entry point that runs as the module', async () => {
 		'recall_previous',
 		'recall_selected',
 	])
-	expect(Object.keys(host.feedbacks).sort()).toEqual(['connected', 'preset_live', 'preset_selected', 'switcher_connected'])
+	expect(Object.keys(host.feedbacks).sort()).toEqual([
+		'connected',
+		'preset_live',
+		'preset_selected',
+		'switcher_connected',
+	])
 	await instance.destroy()
 })

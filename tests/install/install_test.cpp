@@ -280,7 +280,7 @@ TEST_F(DebianPackage, CarriesComputedDependenciesAndRunsWhenExtracted) {
         std::string("./usr/lib/orvanta/orvanta-daemon\n"), "./usr/share/applications/" + kAppId + ".desktop\n",
         "./usr/share/metainfo/" + kAppId + ".metainfo.xml\n", "./usr/share/icons/hicolor/scalable/apps/" + kAppId + ".svg\n",
         "./usr/share/icons/hicolor/48x48/apps/" + kAppId + ".png\n",
-        "./usr/share/icons/hicolor/512x512/apps/" + kAppId + ".png\n"})
+        "./usr/share/icons/hicolor/512x512/apps/" + kAppId + ".png\n", std::string("./usr/share/doc/orvanta/copyright\n")})
     EXPECT_NE(contents.output.find(file), std::string::npos) << file << contents.output;
 
   const fs::path root = home / "root";

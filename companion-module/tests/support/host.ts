@@ -27,7 +27,8 @@ export class RecordingHost implements InstanceContext<OrvantaTypes> {
 	readonly variableUpdates: Partial<OrvantaVariables>[] = []
 	readonly feedbackChecks: (keyof OrvantaFeedbacks)[][] = []
 	variables: Partial<OrvantaVariables> = {}
-	variableDefinitions: CompanionVariableDefinitions<OrvantaVariables> = {} as CompanionVariableDefinitions<OrvantaVariables>
+	variableDefinitions: CompanionVariableDefinitions<OrvantaVariables> =
+		{} as CompanionVariableDefinitions<OrvantaVariables>
 	actions: CompanionActionDefinitions<OrvantaActions> = {} as CompanionActionDefinitions<OrvantaActions>
 	feedbacks: CompanionFeedbackDefinitions<OrvantaFeedbacks> = {} as CompanionFeedbackDefinitions<OrvantaFeedbacks>
 	presetStructure: CompanionPresetSection<OrvantaTypes>[] = []
