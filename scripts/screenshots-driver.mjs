@@ -123,7 +123,8 @@ function xdotool(...args) {
 
 /** The Shell's window, moved to the screen's corner and sized to the whole screen. */
 async function fillScreen(page) {
-  const window = await eventually('a visible Orvanta window', () => xdotool('search', '--onlyvisible', '--name', '^Orvanta$').split('\n')[0]);
+  // The title ends in "Orvanta", with the unsaved mark while the seeded library belongs to no saved show.
+  const window = await eventually('a visible Orvanta window', () => xdotool('search', '--onlyvisible', '--name', 'Orvanta[*]?$').split('\n')[0]);
   xdotool('windowmove', window, '0', '0');
   xdotool('windowsize', window, String(WIDTH), String(HEIGHT));
   await eventually('the page to follow the window', async () => (await page.evaluate('window.innerWidth')) === WIDTH);
