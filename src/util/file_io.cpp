@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 
 #include "util/utf8.h"
 
@@ -22,6 +23,21 @@ Status write_all(int fd, std::string_view data) {
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return success();
+}
+
+// Reads `fd` to its end into `text`; false once more than `max_bytes` came (the rest is not read).
+Result<bool> read_to_end(int fd, std::string& text, std::size_t max_bytes) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(os_error(errno));
+    }
+    if (text.size() + static_cast<std::size_t>(n) > max_bytes) return false;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
 }
 
 }  // namespace
@@ -42,19 +58,9 @@ Result<std::string> read_whole_file(const std::filesystem::path& file, int* open
     return fail(os_error(errno));
   }
   std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      return fail(os_error(code));
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
+  auto read = read_to_end(fd, text, std::numeric_limits<std::size_t>::max());
   ::close(fd);
+  if (!read) return fail(read.error());
   return text;
 }
 
@@ -89,19 +95,12 @@ Result<std::string> read_bounded_text_file(const std::filesystem::path& file, st
   }
   std::string text;
   text.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(os_error(errno));
-    }
-    if (text.size() + static_cast<std::size_t>(n) > max_bytes) {
-      *refusal = FileRefusal::TooLarge;
-      return fail("");
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
+  auto read = read_to_end(fd, text, max_bytes);
+  if (!read) return fail(read.error());
+  if (!*read) {
+    // It grew past the limit while it was read.
+    *refusal = FileRefusal::TooLarge;
+    return fail("");
   }
   if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
   return text;

@@ -154,13 +154,6 @@ std::string changed_x(DevToolsClient& page, const std::string& before) {
   return now;
 }
 
-void stop(ShellProcess& shell) {
-  shell.signal(SIGTERM);
-  const auto status = shell.wait(30s);
-  ASSERT_TRUE(status.has_value()) << "the Shell did not end after SIGTERM";
-  EXPECT_EQ(status->code, 0) << shell.stderr_text();
-}
-
 TEST_F(DesktopSmoke, ControlZUndoesTheStageOnceAndATextFieldsOwnTypingAndControlCommaAsksForPreferences) {
   ShellProcess shell(kShell, home);
   DevToolsClient page;
@@ -204,7 +197,7 @@ TEST_F(DesktopSmoke, ControlZUndoesTheStageOnceAndATextFieldsOwnTypingAndControl
   EXPECT_TRUE(page.wait_for("window.__seen['native-menu-preferences'] === 1", 20s))
       << page.evaluate("JSON.stringify(window.__seen)").value;
   EXPECT_EQ(page.evaluate("window.__seen['native-quit-requested']").value, 0);
-  ASSERT_NO_FATAL_FAILURE(stop(shell));
+  ASSERT_NO_FATAL_FAILURE(stop_shell(shell));
 }
 
 // The library's rows, top to bottom, and the order the service keeps, as texts of ids joined by spaces.
@@ -351,7 +344,7 @@ TEST_F(DesktopSmoke, WithATrayAreaAnApprovedCloseHidesTheWindowAndTheShellKeepsR
   EXPECT_TRUE(page.wait_for("document.visibilityState === 'hidden'", 15s))
       << page.evaluate("document.visibilityState").value;
   EXPECT_FALSE(shell.wait(2s).has_value()) << "the Shell ended although its icon could bring the window back";
-  ASSERT_NO_FATAL_FAILURE(stop(shell));
+  ASSERT_NO_FATAL_FAILURE(stop_shell(shell));
 }
 
 TEST_F(DesktopSmoke, ASecondLaunchShowsTheRunningWindowFromTheTrayAndEndsWithZeroStartingNothing) {
@@ -377,7 +370,7 @@ TEST_F(DesktopSmoke, ASecondLaunchShowsTheRunningWindowFromTheTrayAndEndsWithZer
   EXPECT_EQ(second.stderr_text().find("8090"), std::string::npos) << second.stderr_text();
   EXPECT_TRUE(page.wait_for("document.visibilityState === 'visible'", 15s)) << "the running window stayed hidden";
   EXPECT_EQ(service_pids(first).size(), 1u) << "a launch started a second service";
-  ASSERT_NO_FATAL_FAILURE(stop(first));
+  ASSERT_NO_FATAL_FAILURE(stop_shell(first));
 }
 
 TEST_F(DesktopSmoke, ASocketLeftByACrashedShellDoesNotStopTheNextLaunch) {
@@ -403,7 +396,7 @@ TEST_F(DesktopSmoke, ASocketLeftByACrashedShellDoesNotStopTheNextLaunch) {
   const auto ended = next.wait(30s);
   ASSERT_TRUE(ended.has_value()) << "the next launch kept running";
   EXPECT_EQ(ended->code, 0) << next.stderr_text();
-  ASSERT_NO_FATAL_FAILURE(stop(shell));
+  ASSERT_NO_FATAL_FAILURE(stop_shell(shell));
 }
 
 }  // namespace

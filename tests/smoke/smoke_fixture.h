@@ -2,6 +2,7 @@
 // What every smoke test starts from: a fresh home folder (kept when the test failed, for its logs),
 // and the real Shell with its page loaded and reachable over DevTools.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -66,6 +67,15 @@ inline void open_shell_page(ShellProcess& shell, DevToolsClient& page,
                                 loaded + ")",
                             30s))
       << shell.stderr_text();
+}
+
+// SIGTERM goes through the Shell's clean shutdown: it ends, with status 0.
+inline void stop_shell(ShellProcess& shell) {
+  using namespace std::chrono_literals;
+  shell.signal(SIGTERM);
+  const auto status = shell.wait(30s);
+  ASSERT_TRUE(status.has_value()) << "the Shell did not end after SIGTERM";
+  EXPECT_EQ(status->code, 0) << shell.stderr_text();
 }
 
 // Waits for the Shell's check_daemon to answer, that is for its service to be ready.

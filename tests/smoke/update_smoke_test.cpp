@@ -69,12 +69,6 @@ class UpdateSmoke : public SmokeHome {
     return text.str();
   }
 
-  void stop(ShellProcess& shell) {
-    shell.signal(SIGTERM);
-    auto status = shell.wait(30s);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(status->code, 0) << shell.stderr_text();
-  }
 
   httplib::Server feed_;
   std::thread serving_;
@@ -109,7 +103,7 @@ TEST_F(UpdateSmoke, TheBridgeFetchesTheConfiguredFeedAndOpensOnlyItsDownloadPage
   ASSERT_TRUE(opened_page.ok) << opened_page.value;
   EXPECT_TRUE(eventually([&] { return !opened().empty(); }, 10s)) << shell.stderr_text();
   EXPECT_EQ(opened(), "http://" + feed_host() + "/orvanta\n");
-  ASSERT_NO_FATAL_FAILURE(stop(shell));
+  ASSERT_NO_FATAL_FAILURE(stop_shell(shell));
 }
 
 TEST_F(UpdateSmoke, AHostThatIsMoreThanAHostAndPortIsNeverAsked) {
@@ -121,7 +115,7 @@ TEST_F(UpdateSmoke, AHostThatIsMoreThanAHostAndPortIsNeverAsked) {
   EXPECT_FALSE(feed.ok);
   EXPECT_EQ(feed.value, "The update host \"" + feed_host() + "/elsewhere\" is not a host name or address with an optional port");
   EXPECT_EQ(feed_requests, 0);
-  ASSERT_NO_FATAL_FAILURE(stop(shell));
+  ASSERT_NO_FATAL_FAILURE(stop_shell(shell));
 }
 
 const std::string kNoticeShown =
@@ -142,7 +136,7 @@ TEST_F(UpdateSmoke, ThePageTellsOfANewerVersionOnceAndItsButtonOpensTheDownloadP
   EXPECT_TRUE(eventually([&] { return !opened().empty(); }, 10s)) << shell.stderr_text();
   EXPECT_EQ(opened(), "http://" + feed_host() + "/orvanta\n");
   EXPECT_EQ(feed_requests, 1) << "the automatic check is the only one";
-  ASSERT_NO_FATAL_FAILURE(stop(shell));
+  ASSERT_NO_FATAL_FAILURE(stop_shell(shell));
 }
 
 TEST_F(UpdateSmoke, TheRunningVersionInTheFeedShowsNothing) {
@@ -157,7 +151,7 @@ TEST_F(UpdateSmoke, TheRunningVersionInTheFeedShowsNothing) {
   page.evaluate("new Promise(resolve => setTimeout(resolve, 1000))");
   EXPECT_EQ(page.evaluate("document.querySelector('.update-notice') === null").value, true);
   EXPECT_EQ(page.evaluate("document.body.innerText.includes('An update is available')").value, false);
-  ASSERT_NO_FATAL_FAILURE(stop(shell));
+  ASSERT_NO_FATAL_FAILURE(stop_shell(shell));
 }
 
 }  // namespace

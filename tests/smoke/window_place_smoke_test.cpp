@@ -31,20 +31,6 @@ class WindowPlaceSmoke : public XDisplaySmoke {
     ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page));
   }
 
-  // The Shell's visible window, found by its title.
-  std::string window_id(const std::string& title = "Orvanta[*]?$") {
-    std::string id;
-    EXPECT_TRUE(eventually(
-        [&] {
-          const auto found = on_display({"xdotool", "search", "--onlyvisible", "--name", title});
-          std::istringstream(found.output) >> id;
-          return found.code == 0 && !id.empty();
-        },
-        30s))
-        << "no visible window titled " << title;
-    return id;
-  }
-
   Geometry geometry(const std::string& id) {
     const auto shown = on_display({"xdotool", "getwindowgeometry", "--shell", id});
     Geometry g;
@@ -68,12 +54,6 @@ class WindowPlaceSmoke : public XDisplaySmoke {
     return named.output;
   }
 
-  void stop(ShellProcess& shell) {
-    shell.signal(SIGTERM);
-    auto status = shell.wait(30s);
-    ASSERT_TRUE(status.has_value()) << "the Shell kept running";
-    EXPECT_EQ(status->code, 0) << shell.stderr_text();
-  }
 };
 
 TEST_F(WindowPlaceSmoke, TheWindowComesBackWhereItWas) {
@@ -81,7 +61,7 @@ TEST_F(WindowPlaceSmoke, TheWindowComesBackWhereItWas) {
     ShellProcess shell(kShell, home);
     DevToolsClient page;
     ASSERT_NO_FATAL_FAILURE(start(shell, page));
-    const std::string id = window_id();
+    const std::string id = visible_window();
     const Geometry first = geometry(id);
     EXPECT_EQ(first.width, 800);
     EXPECT_EQ(first.height, 600);
@@ -93,7 +73,7 @@ TEST_F(WindowPlaceSmoke, TheWindowComesBackWhereItWas) {
       const Geometry g = geometry(id);
       return g.x == 70 && g.y == 45 && g.width == 900 && g.height == 640;
     }, 30s));
-    ASSERT_NO_FATAL_FAILURE(stop(shell));
+    ASSERT_NO_FATAL_FAILURE(stop_shell(shell));
     std::ifstream stored(shell.data_dir() / "window.json");
     const auto place = nlohmann::json::parse(stored, nullptr, false);
     EXPECT_EQ(place, (nlohmann::json{{"x", 70}, {"y", 45}, {"width", 900}, {"height", 640}, {"maximized", false}}));
@@ -102,12 +82,12 @@ TEST_F(WindowPlaceSmoke, TheWindowComesBackWhereItWas) {
     ShellProcess shell(kShell, home);
     DevToolsClient page;
     ASSERT_NO_FATAL_FAILURE(start(shell, page));
-    const Geometry again = geometry(window_id());
+    const Geometry again = geometry(visible_window());
     EXPECT_EQ(again.x, 70);
     EXPECT_EQ(again.y, 45);
     EXPECT_EQ(again.width, 900);
     EXPECT_EQ(again.height, 640);
-    ASSERT_NO_FATAL_FAILURE(stop(shell));
+    ASSERT_NO_FATAL_FAILURE(stop_shell(shell));
   }
 }
 
@@ -119,7 +99,7 @@ TEST_F(WindowPlaceSmoke, APlaceNoScreenShowsGivesTheFirstLaunchSize) {
       << R"({"x": 2400, "y": 100, "width": 1280, "height": 800, "maximized": false})";
   DevToolsClient page;
   ASSERT_NO_FATAL_FAILURE(start(shell, page));
-  const Geometry fallback = geometry(window_id());
+  const Geometry fallback = geometry(visible_window());
   EXPECT_EQ(fallback.width, 800);
   EXPECT_EQ(fallback.height, 600);
   EXPECT_LT(fallback.x, 1024);
@@ -129,7 +109,7 @@ TEST_F(WindowPlaceSmoke, TheTitleNamesTheShowAndMarksUnsavedChanges) {
   ShellProcess shell(kShell, home);
   DevToolsClient page;
   ASSERT_NO_FATAL_FAILURE(start(shell, page));
-  const std::string id = window_id();
+  const std::string id = visible_window();
   const auto title = [&] { return title_of(id); };
   const auto set = [&](const std::string& name, bool unsaved) {
     const auto answer = page.evaluate("window.__ORVANTA__.invoke('set_show_title', { name: " +
@@ -157,7 +137,7 @@ TEST_F(WindowPlaceSmoke, SaveShowWritesBackToTheOpenedShowAndSaveAsAsksWhere) {
   std::ofstream(shell.data_dir() / "recent-files.json") << nlohmann::json::array({show.string()}).dump();
   DevToolsClient page;
   ASSERT_NO_FATAL_FAILURE(start(shell, page));
-  const std::string id = window_id();
+  const std::string id = visible_window();
   ASSERT_TRUE(eventually([&] { return title_of(id) == "Gala \u2014 Orvanta"; }, 30s)) << title_of(id);
   ASSERT_NO_FATAL_FAILURE(focus_window(page));
 
@@ -169,15 +149,8 @@ TEST_F(WindowPlaceSmoke, SaveShowWritesBackToTheOpenedShowAndSaveAsAsksWhere) {
   EXPECT_FALSE(fs::exists(copy));
 
   ASSERT_NO_FATAL_FAILURE(press("ctrl+shift+s"));
-  std::string dialog;
-  ASSERT_TRUE(eventually(
-      [&] {
-        const auto found = on_display({"xdotool", "search", "--onlyvisible", "--name", "^Save As$"});
-        std::istringstream(found.output) >> dialog;
-        return found.code == 0 && !dialog.empty();
-      },
-      30s))
-      << "Save Show As did not ask where";
+  const std::string dialog = visible_window("^Save As$");
+  ASSERT_FALSE(dialog.empty()) << "Save Show As did not ask where";
   ASSERT_EQ(on_display({"xdotool", "windowfocus", "--sync", dialog}).code, 0);
   ASSERT_NO_FATAL_FAILURE(press("ctrl+a"));
   ASSERT_EQ(on_display({"xdotool", "type", "--delay", "20", copy.string()}).code, 0);

@@ -35,19 +35,27 @@ class XDisplaySmoke : public SmokeHome {
     shell.env["DISPLAY"] = display;
   }
 
-  // The window takes the keyboard as if the user had clicked it; there is no window manager to ask.
-  // Its title ends in "Orvanta", with the unsaved mark while the show has unsaved changes.
-  void focus_window(DevToolsClient& page) {
+  // The id of a visible window whose title matches `title` (a regular expression), waited for. The
+  // Shell's title ends in "Orvanta", with the unsaved mark while the show has unsaved changes.
+  std::string visible_window(const std::string& title = "Orvanta[*]?$") {
     using namespace std::chrono_literals;
     std::string window;
-    ASSERT_TRUE(eventually(
+    EXPECT_TRUE(eventually(
         [&] {
-          const auto found = on_display({"xdotool", "search", "--onlyvisible", "--name", "Orvanta[*]?$"});
+          const auto found = on_display({"xdotool", "search", "--onlyvisible", "--name", title});
           std::istringstream(found.output) >> window;
           return found.code == 0 && !window.empty();
         },
         30s))
-        << "no visible Orvanta window";
+        << "no visible window titled " << title;
+    return window;
+  }
+
+  // The window takes the keyboard as if the user had clicked it; there is no window manager to ask.
+  void focus_window(DevToolsClient& page) {
+    using namespace std::chrono_literals;
+    const std::string window = visible_window();
+    ASSERT_FALSE(window.empty()) << "no visible Orvanta window";
     ASSERT_TRUE(eventually(
         [&] {
           (void)on_display({"xdotool", "windowfocus", window});
