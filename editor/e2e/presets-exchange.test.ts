@@ -13,6 +13,7 @@ import {
   SERVICE,
   seedPresets,
   storedPreset,
+  TIME_OF_DAY,
 } from './presets-helpers';
 
 // The library's exchanges with the service and the user's files: export, import, capture, the
@@ -74,7 +75,7 @@ test('"Capture" takes the switcher\u2019s layout as a new preset on top, loaded'
   });
   expect(recalled.status(), await recalled.text()).toBe(200);
   await page.getByRole('button', { name: 'Capture', exact: true }).click();
-  await expect(presetNames(page).first()).toHaveText(/^Captured \d\d:\d\d:\d\d$/);
+  await expect(presetNames(page).first()).toHaveText(new RegExp(`^Captured ${TIME_OF_DAY}$`));
   await expect(presetNames(page)).toHaveCount(3);
   await expect(presetRows(page).first()).toHaveAttribute('aria-current', 'true');
   await expect(field(page, 'X value')).toHaveValue('1234');

@@ -63,4 +63,6 @@ export async function loadByName(page: Page, name: string): Promise<void> {
   await expect(activeBar(page).locator('.active-preset-name')).toHaveText(name);
 }
 
-export const LAYOUT_NAME = /^Layout \d\d:\d\d:\d\d$/;
+// The time of day in the browser's own format: 14:03:27, or 2:03:27 PM on a 12-hour clock.
+export const TIME_OF_DAY = String.raw`\d{1,2}:\d\d:\d\d(?: [AP]M)?`;
+export const LAYOUT_NAME = new RegExp(`^Layout ${TIME_OF_DAY}$`);

@@ -2,6 +2,7 @@ import { test, expect, type APIRequestContext, type Page } from '@playwright/tes
 import { readFile } from 'node:fs/promises';
 import { blurControls, field, openEditor, servePageAndServiceForFile } from './frame-stage-helpers';
 import { activeBar, presetNames, presetRecord, seedPresets } from './presets-helpers';
+import { deepShowText } from '../tests/support/deepShow';
 import {
   changeShell,
   closePrompt,
@@ -158,6 +159,7 @@ test.describe('opening', () => {
     ['a bad rate', showText({ frameRateHz: 61 }, []), /^The show contains an invalid animation rate$/],
     ['a bad address', showText({ frameRateHz: 30, atemHost: null }, []), /^The show contains an invalid ATEM IP address$/],
     ['a preset that is not an object', showText(SETTINGS, [7]), /^The show contains an invalid preset$/],
+    ['a show nested 100000 levels deep inside a preset', deepShowText(100_000), /^The selected file nests deeper than 64 levels$/],
     ['a file that is not UTF-8', { refusal: `Could not read ${OTHER}: stream did not contain valid UTF-8` }, /stream did not contain valid UTF-8/],
     ['an address the service refuses', showText({ frameRateHz: 50, atemHost: 'gala' }, otherPresets()), /^The ATEM address "gala" is not an IPv4 address such as 192\.168\.10\.240\.$/],
     ['a preset outside the switcher units', showText(SETTINGS, [presetRecord('o-1', 'Too far', 9999)]), /4800/],
@@ -210,10 +212,18 @@ test.describe('start-up', () => {
     expect(await approvals(page)).toEqual([]);
   });
 
-  test('a recent show that cannot be read is reported', async ({ page }) => {
-    await openInShell(page, { recent: [OTHER], files: { [OTHER]: '{"schemaVersion":1}' } });
-    await expect(page.getByRole('alert')).toHaveText(/^Could not restore the recent show: The selected file is not an Orvanta show/);
-  });
+  const unreadable: [what: string, text: string, message: string][] = [
+    ['is not a show', '{"schemaVersion":1}', 'The selected file is not an Orvanta show'],
+    ['nests 100000 levels deep inside a preset', deepShowText(100_000), 'The selected file nests deeper than 64 levels'],
+  ];
+  for (const [what, text, message] of unreadable) {
+    test(`a recent show that ${what} is reported in the banner`, async ({ page, request }) => {
+      await openInShell(page, { recent: [OTHER], files: { [OTHER]: text } });
+      await expect(page.getByRole('alert')).toHaveText(new RegExp(`^Could not restore the recent show: ${message}`));
+      await expect(closePrompt(page)).toHaveCount(0);
+      expect((await serviceHolds(request)).presets.map((entry: { id: string }) => entry.id)).toEqual(['w-b', 'w-a']);
+    });
+  }
 });
 
 test.describe('closing and quitting', () => {

@@ -30,9 +30,9 @@ test.afterAll(async () => {
   await site.close();
 });
 
-async function openInStandInShell(page: Page, running: string, feed: FeedStep[]): Promise<void> {
+async function openInStandInShell(page: Page, running: string, feed: FeedStep[], updateHost = '127.0.0.1:9'): Promise<void> {
   await page.addInitScript(
-    ({ running, feed }) => {
+    ({ running, feed, updateHost }) => {
       const handlers = new Map<string, Set<(payload: unknown) => void>>();
       const standIn = {
         feedAsked: 0,
@@ -44,7 +44,7 @@ async function openInStandInShell(page: Page, running: string, feed: FeedStep[])
       const refuse = (what: string) => Promise.reject(`not in this stand-in: ${what}`);
       Object.defineProperty(window, '__ORVANTA__', {
         value: {
-          updateHost: '127.0.0.1:9',
+          updateHost,
           invoke: (command: string) => (command === 'get_app_version' ? Promise.resolve(running) : refuse(command)),
           listen: (event: string, handler: (payload: unknown) => void) => {
             const set = handlers.get(event) ?? new Set();
@@ -66,7 +66,7 @@ async function openInStandInShell(page: Page, running: string, feed: FeedStep[])
         },
       });
     },
-    { running, feed },
+    { running, feed, updateHost },
   );
   await page.goto(site.url);
 }
@@ -141,6 +141,19 @@ test.describe('the update notice', () => {
       await expect(page.getByText('is up to date')).toHaveCount(0);
     });
   }
+
+  test('a build without an update host says so when asked from the menu, and asks no feed', async ({ page }) => {
+    await openInStandInShell(page, '1.0.11', [feedOf('9.0.0')], '');
+    await expect.poll(() => page.evaluate(() => window.__standIn!.listening('native-menu-check-for-updates'))).toBe(true);
+    await expect(notice(page)).toHaveCount(0);
+    await page.evaluate(() => window.__standIn!.emit('native-menu-check-for-updates'));
+    await expect(notice(page).locator('p')).toHaveText('Update checks are off in this build.');
+    await notice(page).getByRole('button', { name: 'Dismiss update notice' }).click();
+    await expect(notice(page)).toHaveCount(0);
+    await page.evaluate(() => window.__standIn!.emit('native-menu-check-for-updates'));
+    await expect(notice(page).locator('p')).toHaveText('Update checks are off in this build.');
+    expect(await feedAsked(page)).toBe(0);
+  });
 
   test('the plain page without the bridge makes no check', async ({ page }) => {
     const asked: string[] = [];

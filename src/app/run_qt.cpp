@@ -163,8 +163,9 @@ int run(int argc, char** argv) {
     });
   };
   services.update_host = update::update_host_setting(compiled_in_update_host(), env);
-  services.fetch_update_feed = [app, update_host = services.update_host](std::function<void(Result<host::Json>)> reply) {
-    update::answer_update_feed(app, update_host, std::move(reply));
+  auto feed_requests = std::make_shared<update::UpdateFeedRequests>(app, services.update_host);
+  services.fetch_update_feed = [feed_requests](std::function<void(Result<host::Json>)> reply) {
+    feed_requests->answer(std::move(reply));
   };
   services.open_update_page = [app, update_host = services.update_host] {
     return update::open_update_page(app.host().opener(), update_host);

@@ -15,12 +15,34 @@ Result<service::HttpResponse> fetch_update_feed(const std::string& host, std::ch
   return (*client)->get(addresses->feed, service::RequestRules{kFeedBodyLimit, addresses->protocols});
 }
 
-void answer_update_feed(const host::AppHandle& app, std::string host, std::function<void(Result<host::Json>)> reply) {
-  const auto timeout = app.timings().request_timeout;
-  app.spawn_blocking([host = std::move(host), timeout, reply = std::move(reply)] {
-    auto response = fetch_update_feed(host, timeout);
-    if (!response) return reply(fail(response.error()));
-    reply(host::Json{{"status", response->status}, {"body", std::move(response->body)}});
+namespace {
+
+Result<host::Json> feed_reply(Result<service::HttpResponse> response) {
+  if (!response) return fail(response.error());
+  return host::Json{{"status", response->status}, {"body", std::move(response->body)}};
+}
+
+}  // namespace
+
+UpdateFeedRequests::UpdateFeedRequests(host::AppHandle app, std::string host)
+    : app_(std::move(app)), host_(std::move(host)) {}
+
+void UpdateFeedRequests::answer(FeedReply reply) {
+  {
+    std::lock_guard lock(waiting_->mutex);
+    waiting_->replies.push_back(std::move(reply));
+    if (waiting_->replies.size() > 1) return;
+  }
+  const auto timeout = app_.timings().request_timeout;
+  // The job holds the waiting list itself, so the replies still come should this object go first.
+  app_.spawn_blocking([feed_host = host_, timeout, waiting = waiting_] {
+    const Result<host::Json> answer = feed_reply(fetch_update_feed(feed_host, timeout));
+    std::vector<FeedReply> replies;
+    {
+      std::lock_guard lock(waiting->mutex);
+      replies.swap(waiting->replies);
+    }
+    for (auto& reply : replies) reply(answer);
   });
 }
 

@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "service/service_client.h"
@@ -20,9 +23,29 @@ inline constexpr std::size_t kFeedBodyLimit = 64 * 1024;
 // a transport failure or an over-long body fails with the client's text.
 Result<service::HttpResponse> fetch_update_feed(const std::string& host, std::chrono::milliseconds timeout);
 
-// Runs the feed request on the blocking pool, within the Shell's request limit, and replies
-// { status, body } or the failure's text.
-void answer_update_feed(const host::AppHandle& app, std::string host, std::function<void(Result<host::Json>)> reply);
+using FeedReply = std::function<void(Result<host::Json>)>;
+
+// The page's feed requests, one at a time. Each runs on the blocking pool, within the Shell's request
+// limit, and replies { status, body } or the failure's text. One asked for while another is under way
+// joins it and gets the same answer: the feed could only say the same again, and a page asking many
+// times at once would otherwise fill the blocking pool that every other command waits on.
+class UpdateFeedRequests {
+ public:
+  UpdateFeedRequests(host::AppHandle app, std::string host);
+
+  // Replies on a worker thread of the blocking pool.
+  void answer(FeedReply reply);
+
+ private:
+  struct Waiting {
+    std::mutex mutex;
+    std::vector<FeedReply> replies;  // not empty while a request is under way
+  };
+
+  host::AppHandle app_;
+  std::string host_;
+  std::shared_ptr<Waiting> waiting_ = std::make_shared<Waiting>();
+};
 
 // Opens the download page of `host` with the system's handler. A failure is logged, since the Editor
 // does not show it.

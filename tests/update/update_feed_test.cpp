@@ -10,8 +10,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "fake_host.h"
 #include "update/update_host.h"
@@ -132,7 +136,8 @@ TEST(FeedRequest, AServerThatNeverAnswersEndsAtTheTimeOut) {
   host::AppHandle app(fake);
   std::promise<Result<host::Json>> answered;
   const auto started = std::chrono::steady_clock::now();
-  answer_update_feed(app, host, [&](Result<host::Json> result) { answered.set_value(std::move(result)); });
+  UpdateFeedRequests requests(app, host);
+  requests.answer([&](Result<host::Json> result) { answered.set_value(std::move(result)); });
   auto outcome = answered.get_future();
   ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready);
   const auto took = std::chrono::steady_clock::now() - started;
@@ -152,7 +157,8 @@ TEST_F(FeedServer, TheAnswerComesFromTheBlockingPoolAsStatusAndBody) {
   auto fake = std::make_shared<testing::FakeHost>();
   host::AppHandle app(fake);
   std::promise<std::pair<Result<host::Json>, std::thread::id>> answered;
-  answer_update_feed(app, host(), [&](Result<host::Json> result) {
+  UpdateFeedRequests requests(app, host());
+  requests.answer([&](Result<host::Json> result) {
     answered.set_value({std::move(result), std::this_thread::get_id()});
   });
   auto outcome = answered.get_future();
@@ -161,6 +167,63 @@ TEST_F(FeedServer, TheAnswerComesFromTheBlockingPoolAsStatusAndBody) {
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(*result, (host::Json{{"status", 200}, {"body", R"({"version": "9.0.0"})"}}));
   EXPECT_NE(thread, std::this_thread::get_id());
+}
+
+TEST_F(FeedServer, RequestsAskedWhileOneRunsJoinItAndTheNextOneAsksAgain) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int asked = 0;
+  bool released = false;
+  server_.Get("/orvanta/latest.json", [&](const httplib::Request&, httplib::Response& res) {
+    std::unique_lock lock(mutex);
+    const int mine = ++asked;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+    res.set_content(R"({"version": "9.)" + std::to_string(mine) + R"("})", "application/json");
+  });
+  auto fake = std::make_shared<testing::FakeHost>();
+  host::AppHandle app(fake);
+  UpdateFeedRequests requests(app, host());
+
+  constexpr int kRequests = 40;
+  std::vector<std::optional<Result<host::Json>>> answers(kRequests);
+  int answered = 0;
+  const auto ask = [&](int i) {
+    requests.answer([&, i](Result<host::Json> result) {
+      std::lock_guard lock(mutex);
+      answers[i] = std::move(result);
+      ++answered;
+      changed.notify_all();
+    });
+  };
+  ask(0);
+  {
+    // The first request is held at the server while the others are asked for.
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return asked == 1; }));
+  }
+  for (int i = 1; i < kRequests; ++i) ask(i);
+  {
+    std::unique_lock lock(mutex);
+    released = true;
+    changed.notify_all();
+    ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return answered == kRequests; }));
+    EXPECT_EQ(asked, 1);
+  }
+  const host::Json first{{"status", 200}, {"body", R"({"version": "9.1"})"}};
+  for (const auto& answer : answers) {
+    ASSERT_TRUE(answer.has_value() && answer->ok());
+    EXPECT_EQ(answer->value(), first);
+  }
+
+  // Once the answer is out, the next request is a request of its own.
+  std::promise<Result<host::Json>> later;
+  requests.answer([&](Result<host::Json> result) { later.set_value(std::move(result)); });
+  auto outcome = later.get_future();
+  ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready);
+  auto second = outcome.get();
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_EQ(*second, (host::Json{{"status", 200}, {"body", R"({"version": "9.2"})"}}));
 }
 
 TEST_F(FeedServer, AHostOtherThanLoopbackIsNeverAskedOverPlainHttp) {

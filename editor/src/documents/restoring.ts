@@ -49,12 +49,26 @@ async function decide(context: ShowContext): Promise<Result<Decision>> {
  * behind the prompt, so the user decides whether to save what the service holds first.
  */
 export async function restoreMostRecentShow(context: ShowContext): Promise<void> {
+  // Nothing awaits the restore's outcome but the banner: whatever goes wrong, thrown or not, is said there.
+  try {
+    await restore(context);
+  } catch (reason) {
+    failRestore(context, bridgeErrorText(reason));
+  }
+}
+
+function failRestore(context: ShowContext, message: string): void {
+  const { editor } = context;
+  if (editor.getState().presetLibrary.length > 0) setFlag(editor, 'libraryChanged', true);
+  setError(editor, 'actionError', `${RESTORE_FAILED}${message}`);
+}
+
+async function restore(context: ShowContext): Promise<void> {
   const { editor } = context;
   const libraryHeld = () => editor.getState().presetLibrary.length > 0;
   const decision = await decide(context);
   if (!decision.ok) {
-    if (libraryHeld()) setFlag(editor, 'libraryChanged', true);
-    setError(editor, 'actionError', `${RESTORE_FAILED}${decision.error}`);
+    failRestore(context, decision.error);
     return;
   }
   if (decision.value.kind === 'none') {

@@ -18,7 +18,7 @@ export function UpdateNotice({ notice, bridge }: { notice: UpdateNoticeStore; br
             {'.'}
           </>
         ) : (
-          state.upToDateText
+          state.outcomeText
         )}
       </p>
       <button

@@ -8,6 +8,8 @@ export interface PresetContext {
   client: PresetClient;
   editor: EditorStore;
   now?: () => Date;
+  /** The locale new names write their time in; the user's own when absent. */
+  locale?: string;
 }
 
 export function nowOf(context: PresetContext): Date {

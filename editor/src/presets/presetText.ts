@@ -3,20 +3,30 @@
 export const UNTITLED_PRESET = 'Untitled preset';
 export const PRESET_NAME_MAX = 80;
 
+// One format for each locale asked for; `undefined` is the user's own.
+const timeFormats = new Map<string | undefined, Intl.DateTimeFormat>();
+
 /**
- * The time of day in the user's locale, always on a 24-hour clock with seconds (14:03:27), so that
- * presets made within the same minute get different names.
+ * The time of day as the user's locale writes it, with its own hour cycle (2:03:27 PM, 14:03:27):
+ * the medium time, which holds the seconds, so that presets made within the same minute get
+ * different names. The no-break spaces some locales put before "AM" and "PM" become plain ones, so
+ * that a name can be typed or filtered for as it reads.
  */
-export function timeOfDay(at: Date): string {
-  return at.toLocaleTimeString(undefined, { hour: '2-digit', minute: '2-digit', second: '2-digit', hourCycle: 'h23' });
+export function timeOfDay(at: Date, locale?: string): string {
+  let format = timeFormats.get(locale);
+  if (!format) {
+    format = new Intl.DateTimeFormat(locale, { timeStyle: 'medium' });
+    timeFormats.set(locale, format);
+  }
+  return format.format(at).replace(/[\u00a0\u202f]/g, ' ');
 }
 
-export function newPresetName(at: Date): string {
-  return `Layout ${timeOfDay(at)}`;
+export function newPresetName(at: Date, locale?: string): string {
+  return `Layout ${timeOfDay(at, locale)}`;
 }
 
-export function capturedPresetName(at: Date): string {
-  return `Captured ${timeOfDay(at)}`;
+export function capturedPresetName(at: Date, locale?: string): string {
+  return `Captured ${timeOfDay(at, locale)}`;
 }
 
 /** The name a rename stores: trimmed; blank text stores nothing. */

@@ -37,7 +37,7 @@ function putOnTop(editor: EditorStore, summary: PresetSummary): void {
 export async function createPresetFromStage(context: PresetContext): Promise<boolean> {
   const { editor } = context;
   beginAction(editor);
-  const answer = await context.client.createPreset(stageContent(editor.getState(), newPresetName(nowOf(context))));
+  const answer = await context.client.createPreset(stageContent(editor.getState(), newPresetName(nowOf(context), context.locale)));
   if (!answer.ok) return failAction(editor, answer.error);
   editor.update((s) => {
     s.presetLibrary = withNewOnTop(s.presetLibrary, answer.value);
@@ -57,7 +57,7 @@ export async function captureFromSwitcher(context: PresetContext, engine: number
   const { editor } = context;
   beginAction(editor);
   const answer = await context.client.capturePreset({
-    name: capturedPresetName(nowOf(context)),
+    name: capturedPresetName(nowOf(context), context.locale),
     ...gridMembers(editor.getState()),
     superSourceId: engine,
   });

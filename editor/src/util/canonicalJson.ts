@@ -11,15 +11,82 @@ export function compareText(a: string, b: string): number {
   return collator.compare(a, b);
 }
 
-/** Compact JSON whose object members are sorted by name at every depth; arrays keep their order. */
-export function canonicalJson(value: unknown): string {
-  if (Array.isArray(value)) return `[${value.map((item) => canonicalJson(item === undefined ? null : item)).join(',')}]`;
-  if (value !== null && typeof value === 'object') {
-    const members = Object.entries(value as Record<string, unknown>)
-      .filter(([, member]) => member !== undefined)
-      .sort(([a], [b]) => compareText(a, b))
-      .map(([name, member]) => `${JSON.stringify(name)}:${canonicalJson(member)}`);
-    return `{${members.join(',')}}`;
-  }
+function isContainer(value: unknown): value is Record<string, unknown> | unknown[] {
+  return value !== null && typeof value === 'object';
+}
+
+function primitiveJson(value: unknown): string {
   return JSON.stringify(value) ?? 'null';
+}
+
+const byName = (a: [string, unknown], b: [string, unknown]) => compareText(a[0], b[0]);
+
+// The written pieces are joined into a chunk this often: a large show makes millions of small
+// pieces, and holding them all until the end costs the garbage collector more than the writing.
+const PIECES_PER_CHUNK = 4096;
+
+/**
+ * Compact JSON whose object members are sorted by name at every depth; arrays keep their order.
+ * The open objects and lists are kept on stacks of their own rather than on the call stack, so a
+ * document nested however deeply (a show file can hold anything) is written instead of overflowing.
+ */
+export function canonicalJson(value: unknown): string {
+  if (!isContainer(value)) return primitiveJson(value);
+  const chunks: string[] = [];
+  let pieces: string[] = [];
+  const write = (piece: string) => {
+    pieces.push(piece);
+    if (pieces.length === PIECES_PER_CHUNK) {
+      chunks.push(pieces.join(''));
+      pieces = [];
+    }
+  };
+
+  // One entry per open level: a list's elements, or an object's defined members sorted by name,
+  // and the index of the next one to write.
+  const lists: unknown[][] = [];
+  const objects: boolean[] = [];
+  const nexts: number[] = [];
+  const enter = (container: Record<string, unknown> | unknown[]) => {
+    const isObject = !Array.isArray(container);
+    write(isObject ? '{' : '[');
+    lists.push(
+      isObject
+        ? Object.entries(container)
+            .filter((member) => member[1] !== undefined)
+            .sort(byName)
+        : container,
+    );
+    objects.push(isObject);
+    nexts.push(0);
+  };
+
+  enter(value);
+  while (lists.length > 0) {
+    const top = lists.length - 1;
+    const list = lists[top]!;
+    const isObject = objects[top]!;
+    const index = nexts[top]!;
+    if (index === list.length) {
+      write(isObject ? '}' : ']');
+      lists.pop();
+      objects.pop();
+      nexts.pop();
+      continue;
+    }
+    nexts[top] = index + 1;
+    if (index > 0) write(',');
+    let member = list[index];
+    if (isObject) {
+      const [name, held] = member as [string, unknown];
+      write(`${JSON.stringify(name)}:`);
+      member = held;
+    } else if (member === undefined) {
+      member = null;
+    }
+    if (isContainer(member)) enter(member);
+    else write(primitiveJson(member));
+  }
+  chunks.push(pieces.join(''));
+  return chunks.join('');
 }

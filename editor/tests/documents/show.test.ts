@@ -12,6 +12,8 @@ import {
   type ShowDocument,
 } from '../../src/documents';
 import { buildSuperSourceRecord, defaultPoses } from '../../src/layout';
+import { MAX_FILE_DEPTH, TOO_DEEP } from '../../src/util/json';
+import { deepShowText } from '../support/deepShow';
 
 function preset(id: string, name: string, updatedAt = '2026-01-02T03:04:05.006Z'): PresetRecord {
   return {
@@ -108,6 +110,13 @@ describe('parseShow', () => {
     expect(parseShow(text).ok).toBe(true);
   });
 
+  it('refuses a show nested deeper than the service takes, however deep, with a sentence', () => {
+    for (const depth of [MAX_FILE_DEPTH + 1, 100_000]) expect(parseShow(deepShowText(depth))).toEqual({ ok: false, error: TOO_DEEP });
+    expect(parseShow(deepShowText(MAX_FILE_DEPTH)).ok).toBe(true);
+    // A file that is not a show says so before its depth is looked at.
+    expect(parseShow(`${'['.repeat(100_000)}${']'.repeat(100_000)}`)).toEqual({ ok: false, error: NOT_A_SHOW });
+  });
+
   it('reads an absent atemHost as empty text and keeps other settings members', () => {
     const document = parsed(show({ frameRateHz: 50, mockSuperSourceCount: 2 }));
     expect(document.settings).toEqual({ frameRateHz: 50, mockSuperSourceCount: 2, atemHost: '' });
@@ -146,6 +155,18 @@ describe('showsEqual', () => {
     const other = base();
     change(other);
     expect(showsEqual(base(), other)).toBe(false);
+  });
+
+  it('compares shows nested 100000 levels deep inside a preset', () => {
+    const deep = (innermost: unknown): ShowDocument => {
+      let value = innermost;
+      for (let i = 0; i < 100_000; i += 1) value = { level: i, inner: value };
+      const show = base();
+      show.presets[0]!.superSource = value as PresetRecord['superSource'];
+      return show;
+    };
+    expect(showsEqual(deep('same'), deep('same'))).toBe(true);
+    expect(showsEqual(deep('same'), deep('changed at the bottom'))).toBe(false);
   });
 
   it('treats an absent atemHost as empty text', () => {

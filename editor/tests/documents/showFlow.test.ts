@@ -13,6 +13,8 @@ import { setPresetLibrary } from '../../src/presets/loading';
 import { summarizePreset } from '../../src/client/summaries';
 import { createEditorStore, editWorkingPose, setFlag, type EditorStore } from '../../src/state';
 import { MemoryStorage } from '../support/seams';
+import { deepShowText } from '../support/deepShow';
+import { TOO_DEEP } from '../../src/util/json';
 import { MemoryService, shellStandIn, storedRecord, type ShellStandIn } from '../support/memoryService';
 
 const CLOCK = new Date('2026-07-08T09:10:11.000Z');
@@ -441,6 +443,7 @@ describe('the show restored at start-up', () => {
     const failures: [answer: () => unknown, message: string][] = [
       [() => Promise.reject('Could not read recent show: No such file or directory'), 'Could not read recent show: No such file or directory'],
       [() => '{"schemaVersion":1}', NOT_A_SHOW],
+      [() => deepShowText(100_000), TOO_DEEP],
     ];
     for (const [answer, message] of failures) {
       setUp();
@@ -451,6 +454,26 @@ describe('the show restored at start-up', () => {
       expect(state().errors.actionError).toBe(`Could not restore the recent show: ${message}`);
       expect(state().flags.libraryChanged).toBe(true);
       expect(prompt().shown).toBe(false);
+    }
+  });
+
+  it('says in the banner when something on the way throws, instead of failing quietly', async () => {
+    const overflow = () => {
+      throw new RangeError('Maximum call stack size exceeded');
+    };
+    const throwing: [where: string, patch: () => void][] = [
+      ['comparing with the service', () => (context().client = { ...context().client, getPreset: overflow })],
+      ['loading the first preset', () => (context().library = { ...context().library, loadPreset: async () => overflow() })],
+    ];
+    for (const [where, patch] of throwing) {
+      setUp();
+      holding(...working());
+      shell.answers.get_most_recent_file = () => PATH;
+      shell.answers.read_recent_show_file = () => sameShow();
+      patch();
+      await expect(restoreMostRecentShow(context()), where).resolves.toBeUndefined();
+      expect(state().errors.actionError, where).toBe('Could not restore the recent show: Maximum call stack size exceeded');
+      expect(state().flags.libraryChanged, where).toBe(true);
     }
   });
 

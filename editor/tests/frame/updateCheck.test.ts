@@ -1,9 +1,10 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { OrvantaBridge } from '../../src/client/bridge';
 import {
   createUpdateChecker,
   createUpdateNoticeStore,
   dismissUpdateNotice,
+  UPDATE_CHECKS_OFF,
   updateNoticeShown,
   type UpdateNoticeState,
 } from '../../src/frame/updateCheck';
@@ -32,8 +33,8 @@ function standInBridge(running: string, feed: FeedStep[], updateHost = 'updates.
 
 const feedOf = (version: string) => ({ status: 200, body: JSON.stringify({ version }) });
 const snapshot = (state: UpdateNoticeState) => ({ ...state, shown: updateNoticeShown(state) });
-const newerShown = { latestVersion: '9.0.0', upToDateText: null, dismissed: false, shown: true };
-const upToDateShown = { latestVersion: null, upToDateText: 'Orvanta 1.0.11 is up to date.', dismissed: false, shown: true };
+const newerShown = { latestVersion: '9.0.0', outcomeText: null, dismissed: false, shown: true };
+const upToDateShown = { latestVersion: null, outcomeText: 'Orvanta 1.0.11 is up to date.', dismissed: false, shown: true };
 
 describe('the update check', () => {
   it('shows a newer version, on start and from the menu', async () => {
@@ -50,7 +51,7 @@ describe('the update check', () => {
     const { bridge } = standInBridge('1.0.11', [feedOf('1.0.11'), feedOf('1.0.11')]);
     const checker = createUpdateChecker(bridge, notice);
     await checker.check('automatic');
-    expect(snapshot(notice.getState())).toEqual({ latestVersion: null, upToDateText: null, dismissed: false, shown: false });
+    expect(snapshot(notice.getState())).toEqual({ latestVersion: null, outcomeText: null, dismissed: false, shown: false });
     await checker.check('menu');
     expect(snapshot(notice.getState())).toEqual(upToDateShown);
   });
@@ -83,33 +84,58 @@ describe('the update check', () => {
     expect(snapshot(notice.getState())).toEqual(upToDateShown);
   });
 
-  it('lets the check started last decide when two overlap', async () => {
-    const notice = createUpdateNoticeStore();
-    let answerFirst: (answer: { status: number; body: string }) => void = () => undefined;
-    const answers = [
-      new Promise<{ status: number; body: string }>((resolve) => (answerFirst = resolve)),
-      Promise.resolve(feedOf('1.0.11')),
-    ];
-    const bridge = {
-      updateHost: 'updates.example.com',
-      invoke: async () => '1.0.11',
-      fetchUpdateFeed: () => answers.shift()!,
-    } as unknown as OrvantaBridge;
-    const checker = createUpdateChecker(bridge, notice);
-    const first = checker.check('automatic');
-    await checker.check('menu');
-    answerFirst(feedOf('9.0.0'));
-    await first;
-    expect(notice.getState().latestVersion).toBeNull();
-    expect(notice.getState().upToDateText).toBe('Orvanta 1.0.11 is up to date.');
+  it('runs one check at a time: checks asked for meanwhile join it, and the menu\u2019s among them is answered', async () => {
+    const cases: [name: string, first: 'automatic' | 'menu', joining: ('automatic' | 'menu')[], feed: string, shown: ReturnType<typeof snapshot>][] =
+      [
+        ['a newer version, found once for all', 'automatic', ['menu', 'automatic'], '9.0.0', newerShown],
+        ['the menu joining the start-up check still hears it is up to date', 'automatic', ['menu'], '1.0.11', upToDateShown],
+        ['forty checks from the menu', 'menu', Array.from({ length: 39 }, () => 'menu' as const), '1.0.11', upToDateShown],
+      ];
+    for (const [name, first, joining, feed, shown] of cases) {
+      const notice = createUpdateNoticeStore();
+      let fetched = 0;
+      let answer: (step: { status: number; body: string }) => void = () => undefined;
+      const bridge = {
+        updateHost: 'updates.example.com',
+        invoke: async () => '1.0.11',
+        fetchUpdateFeed: () => {
+          fetched += 1;
+          return new Promise<{ status: number; body: string }>((resolve) => (answer = resolve));
+        },
+      } as unknown as OrvantaBridge;
+      const checker = createUpdateChecker(bridge, notice);
+      const checks = [checker.check(first)];
+      await vi.waitFor(() => expect(fetched, name).toBe(1));
+      checks.push(...joining.map((trigger) => checker.check(trigger)));
+      answer(feedOf(feed));
+      await Promise.all(checks);
+      expect(fetched, name).toBe(1);
+      expect(snapshot(notice.getState()), name).toEqual(shown);
+
+      // The next check, once this one has ended, asks the feed afresh.
+      const next = checker.check('menu');
+      await vi.waitFor(() => expect(fetched, name).toBe(2));
+      answer(feedOf('1.0.11'));
+      await next;
+    }
   });
 
-  it('asks nothing when no update host is set, and nothing changes after the view has gone', async () => {
+  it('from the menu without an update host, says update checks are off in this build and asks nothing', async () => {
     const notice = createUpdateNoticeStore();
     const empty = standInBridge('1.0.11', [feedOf('9.0.0')], '');
-    await createUpdateChecker(empty.bridge, notice).check('menu');
+    const checker = createUpdateChecker(empty.bridge, notice);
+    await checker.check('automatic');
+    expect(updateNoticeShown(notice.getState())).toBe(false);
+    await checker.check('menu');
+    expect(snapshot(notice.getState())).toEqual({ latestVersion: null, outcomeText: UPDATE_CHECKS_OFF, dismissed: false, shown: true });
+    dismissUpdateNotice(notice);
+    await checker.check('menu');
+    expect(updateNoticeShown(notice.getState())).toBe(true);
     expect(empty.asked).toEqual([]);
+  });
 
+  it('changes nothing after the view has gone', async () => {
+    const notice = createUpdateNoticeStore();
     const gone = standInBridge('1.0.11', [feedOf('9.0.0')]);
     const checker = createUpdateChecker(gone.bridge, notice);
     const late = checker.check('automatic');

@@ -43,7 +43,8 @@ beforeEach(() => {
     randomUUID: () => `id-${(ids += 1)}`,
   });
   editor = createEditorStore();
-  context = { client, editor, now: () => clock };
+  // Names are written in a 24-hour locale here; the names' own tests cover the others.
+  context = { client, editor, now: () => clock, locale: 'en-GB' };
 });
 
 const file = (text: string) => ({ text: async () => text });

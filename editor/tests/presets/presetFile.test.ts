@@ -3,6 +3,7 @@ import type { PresetRecord } from '../../src/client/records';
 import { NOT_A_PRESET, parsePresetFile, presetFileName, PRESET_FILE_MEDIA_TYPE, serializePresetFile } from '../../src/presets/presetFile';
 import { buildSuperSourceRecord, defaultPoses } from '../../src/layout';
 import { buildMotionRecord, defaultMotionState } from '../../src/motion';
+import { MAX_FILE_DEPTH, TOO_DEEP } from '../../src/util/json';
 
 describe('presetFileName', () => {
   it.each([
@@ -69,6 +70,13 @@ describe('preset files', () => {
     ['null', null],
   ])('refuses a file with %s', (_name, content) => {
     expect(parsePresetFile(JSON.stringify(content))).toEqual({ ok: false, error: NOT_A_PRESET });
+  });
+
+  it('refuses a file nested deeper than the service takes, with a sentence', () => {
+    // The file's object is the first level and its superSource the second.
+    const nested = (depth: number) => `{"name":"Deep","superSource":${'['.repeat(depth - 1)}${']'.repeat(depth - 1)}}`;
+    for (const depth of [MAX_FILE_DEPTH + 1, 100_000]) expect(parsePresetFile(nested(depth))).toEqual({ ok: false, error: TOO_DEEP });
+    expect(parsePresetFile(nested(MAX_FILE_DEPTH)).ok).toBe(true);
   });
 
   it('passes on the JSON reader\u2019s message for text that is not JSON', () => {
