@@ -18,15 +18,28 @@ Json atem_status_json(const SwitcherStatus& status) {
 
 namespace {
 
+Json optional_json(const auto& value) { return value ? Json(*value) : Json(nullptr); }
+
+// The box as the service sees it, with the switcher's own crop beside it: cropTop and the rest read
+// 0 while cropping is off, switcherCrop keeps what the switcher holds.
+Json reported_box_json(int id, const ReportedBox& box) {
+  Json j = box_record_json(id, box.state);
+  j["cropped"] = box.crop.cropped;
+  j["switcherCrop"] = {{"top", box.crop.top}, {"right", box.crop.right}, {"bottom", box.crop.bottom}, {"left", box.crop.left}};
+  return j;
+}
+
 Json state_json(const Switcher& switcher) {
   Json engines = Json::array();
   const int count = switcher.super_source_count();
   for (int e = 0; e < count; ++e) {
-    auto boxes = switcher.boxes(e);
+    auto boxes = switcher.reported_boxes(e);
     if (!boxes) continue;
+    Json list = Json::array();
+    for (int b = 0; b < kBoxesPerSuperSource; ++b) list.push_back(reported_box_json(b, (*boxes)[static_cast<size_t>(b)]));
     Json entry = Json::object();
     entry["id"] = e;
-    entry["boxes"] = boxes_json(*boxes);
+    entry["boxes"] = std::move(list);
     engines.push_back(std::move(entry));
   }
   Json inputs = Json::array();
@@ -37,7 +50,10 @@ Json state_json(const Switcher& switcher) {
     i["longName"] = in.long_name;
     inputs.push_back(std::move(i));
   }
+  const SwitcherIdentity identity = switcher.identity();
   Json state = Json::object();
+  state["protocolVersion"] = optional_json(identity.protocol_version);
+  state["modelId"] = optional_json(identity.model_id);
   state["superSources"] = std::move(engines);
   state["inputs"] = std::move(inputs);
   return state;

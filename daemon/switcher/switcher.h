@@ -12,6 +12,7 @@
 //     }
 // which returns at once (connecting happens in the background; status().connection says
 // "connecting" until the handshake is done).
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -39,6 +40,36 @@ struct SwitcherInput {
   bool operator==(const SwitcherInput&) const = default;
 };
 
+// A box's crop as the switcher itself holds it: its own flag, and the crop values it keeps while the
+// flag is off (BoxState reads 0 for them then).
+struct SwitcherCrop {
+  bool cropped = false;
+  int top = 0;
+  int bottom = 0;
+  int left = 0;
+  int right = 0;
+  bool operator==(const SwitcherCrop&) const = default;
+};
+
+// Where the switcher holds no crop of its own apart from the box (the mock), this is its crop.
+inline SwitcherCrop crop_of(const BoxState& box) {
+  return {box.cropped(), box.crop_top, box.crop_bottom, box.crop_left, box.crop_right};
+}
+
+struct ReportedBox {
+  BoxState state;
+  SwitcherCrop crop;
+  bool operator==(const ReportedBox&) const = default;
+};
+using ReportedBoxes = std::array<ReportedBox, kBoxesPerSuperSource>;
+
+// What a real switcher says of itself; none of it for the mock, or before the switcher has said it.
+struct SwitcherIdentity {
+  std::optional<std::string> protocol_version;  // "2.30"
+  std::optional<int> model_id;                  // the model's number beside its name
+  bool operator==(const SwitcherIdentity&) const = default;
+};
+
 // One box of one frame: box_id is 0..3.
 struct BoxChange {
   int box_id = 0;
@@ -59,6 +90,17 @@ class Switcher {
   // The current four boxes of an engine (0 = SuperSource 1); none when the engine does not exist
   // or its state is not known yet.
   virtual std::optional<SuperSourceBoxes> boxes(int engine) const = 0;
+
+  // boxes() together with the switcher's own crop of each, read at one moment.
+  virtual std::optional<ReportedBoxes> reported_boxes(int engine) const {
+    const auto b = boxes(engine);
+    if (!b) return std::nullopt;
+    ReportedBoxes out;
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = {(*b)[i], crop_of((*b)[i])};
+    return out;
+  }
+
+  virtual SwitcherIdentity identity() const { return {}; }
 
   virtual std::vector<SwitcherInput> inputs() const = 0;
 

@@ -44,6 +44,9 @@ AtemSwitcher::~AtemSwitcher() {
   stopping_ = true;
   wake_.wake();
   thread_.join();
+  std::lock_guard lock(mutex_);
+  client_.close();
+  send_outgoing_locked();
 }
 
 bool AtemSwitcher::open_socket() {
@@ -52,6 +55,7 @@ bool AtemSwitcher::open_socket() {
     if (socket) {
       std::lock_guard lock(mutex_);
       socket_ = std::move(*socket);
+      socket_has_session_ = false;
       client_.start(Clock::now());
       send_outgoing_locked();
       return true;
@@ -103,7 +107,22 @@ void AtemSwitcher::run() {
 
 void AtemSwitcher::send_outgoing_locked() {
   if (!socket_) return;
-  for (const auto& d : client_.take_outgoing()) socket_->send(d);
+  auto out = client_.take_outbox();
+  for (const auto& d : out.earlier) socket_->send(d);
+  if (out.new_session) {
+    if (socket_has_session_) {
+      // Only the switcher's thread starts sessions, and it polls the socket only between its turns,
+      // so the old descriptor is never closed under a wait.
+      if (auto fresh = socket_->reopen()) {
+        socket_ = std::move(*fresh);
+      } else {
+        report_("Could not open a new socket for the ATEM at " + host_ + ": " + fresh.error() +
+                "; the new session goes out from the old one.");
+      }
+    }
+    socket_has_session_ = true;
+  }
+  for (const auto& d : out.datagrams) socket_->send(d);
 }
 
 void AtemSwitcher::handle_notices(const std::vector<ClientNotice>& notices) {
@@ -157,6 +176,21 @@ std::optional<SuperSourceBoxes> AtemSwitcher::boxes(int engine) const {
   std::lock_guard lock(mutex_);
   if (!client_.connected()) return std::nullopt;
   return client_.model().boxes(engine);
+}
+
+std::optional<ReportedBoxes> AtemSwitcher::reported_boxes(int engine) const {
+  std::lock_guard lock(mutex_);
+  if (!client_.connected()) return std::nullopt;
+  return client_.model().reported_boxes(engine);
+}
+
+SwitcherIdentity AtemSwitcher::identity() const {
+  std::lock_guard lock(mutex_);
+  SwitcherIdentity id;
+  if (!client_.connected()) return id;
+  if (const auto v = client_.model().version()) id.protocol_version = protocol_version_text(*v);
+  if (const auto& p = client_.model().product()) id.model_id = p->model;
+  return id;
 }
 
 std::vector<SwitcherInput> AtemSwitcher::inputs() const {

@@ -26,7 +26,8 @@ inline constexpr const char* kAtemPortVariable = "ORVANTA_ATEM_PORT";
 // The port from ORVANTA_ATEM_PORT when it holds one (1..65535), else 9910 (saying why to `report`).
 std::uint16_t atem_port_from_environment(const Reporter& report);
 
-// Connection trouble (refused, lost, unresolvable) goes to `report`, a sentence at a time.
+// Connection trouble (refused, lost, unresolvable) goes to `report`, a sentence at a time. Destroying
+// it says goodbye to the switcher, so that its connection slot is free at once.
 class AtemSwitcher final : public Switcher {
  public:
   AtemSwitcher(std::string host, std::uint16_t port, Reporter report, SessionTimings timings = {});
@@ -37,6 +38,8 @@ class AtemSwitcher final : public Switcher {
   SwitcherStatus status() const override;
   int super_source_count() const override;
   std::optional<SuperSourceBoxes> boxes(int engine) const override;
+  std::optional<ReportedBoxes> reported_boxes(int engine) const override;
+  SwitcherIdentity identity() const override;
   std::vector<SwitcherInput> inputs() const override;
   Status apply_frame(int engine, const FrameChanges& changes) override;
   Status wait_frames_delivered(int engine, std::chrono::steady_clock::time_point deadline) override;
@@ -58,6 +61,7 @@ class AtemSwitcher final : public Switcher {
   mutable std::mutex mutex_;  // guards client_ and socket_
   AtemClient client_;
   std::optional<UdpSocket> socket_;
+  bool socket_has_session_ = false;  // a session began on socket_: the next one takes a new socket
   std::condition_variable client_changed_;  // after each turn of the switcher's thread
 
   std::mutex listener_mutex_;

@@ -12,6 +12,13 @@ void AtemClient::start(TimePoint now) {
   session_.start(now);
 }
 
+void AtemClient::close() {
+  session_.close();
+  connected_ = false;
+  model_.reset();
+  forget_frames();
+}
+
 void AtemClient::receive(ByteView datagram, TimePoint now) {
   session_.receive(datagram, now);
   handle_session_events(now);

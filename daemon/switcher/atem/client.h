@@ -41,6 +41,8 @@ class AtemClient {
   explicit AtemClient(SessionTimings timings = {}, std::uint32_t seed = std::random_device{}());
 
   void start(TimePoint now);
+  // Says goodbye to the switcher and stops; start begins anew.
+  void close();
   void receive(ByteView datagram, TimePoint now);
   void tick(TimePoint now);
 
@@ -58,6 +60,7 @@ class AtemClient {
   FrameDelivery frame_delivery(int engine) const;
 
   TimePoint next_deadline() const { return session_.next_deadline(); }
+  Outbox take_outbox() { return session_.take_outbox(); }
   std::vector<Bytes> take_outgoing() { return session_.take_outgoing(); }
   std::vector<ClientNotice> take_notices() { return std::exchange(notices_, {}); }
 

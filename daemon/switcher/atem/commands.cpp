@@ -28,12 +28,13 @@ BoxLayout box_command_layout(ProtocolVersion v) {
 
 WireBox read_box_fields(ByteView b, const BoxLayout& l) {
   WireBox f;
-  f.enabled = b[l.enabled] != 0;
+  // A flag is on only at 1: other values are junk, read as off (as the reference client reads them).
+  f.enabled = b[l.enabled] == 1;
   f.source = read_u16(b, l.source);
   f.x = read_s16(b, l.source + 2);
   f.y = read_s16(b, l.source + 4);
   f.size = read_u16(b, l.source + 6);
-  f.cropped = b[l.source + 8] != 0;
+  f.cropped = b[l.source + 8] == 1;
   f.crop_top = read_u16(b, l.source + 10);
   f.crop_bottom = read_u16(b, l.source + 12);
   f.crop_left = read_u16(b, l.source + 14);
@@ -93,6 +94,10 @@ std::string name_field(ByteView field) {
     }
   }
   return out;
+}
+
+std::string protocol_version_text(ProtocolVersion version) {
+  return std::to_string(version >> 16) + "." + std::to_string(version & 0xFFFF);
 }
 
 std::optional<ProtocolVersion> decode_version(ByteView body) {

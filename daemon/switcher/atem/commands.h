@@ -95,6 +95,9 @@ struct InputProperties {
   bool operator==(const InputProperties&) const = default;
 };
 
+// "2.30" for 0x0002001E.
+std::string protocol_version_text(ProtocolVersion version);
+
 std::optional<ProtocolVersion> decode_version(ByteView body);
 std::optional<ProductInfo> decode_product(ByteView body);
 std::optional<Topology> decode_topology(ByteView body, ProtocolVersion version);

@@ -9,7 +9,8 @@ namespace {
 constexpr std::uint8_t kHelloRequestPayload[8] = {0x01, 0, 0, 0, 0, 0, 0, 0};
 constexpr std::uint8_t kHelloAccepted = 0x02;
 constexpr std::uint8_t kHelloNoSlot = 0x03;
-constexpr std::uint8_t kHelloRestart = 0x04;
+constexpr std::uint8_t kHelloRestart = 0x04;  // from the switcher: a closing request; from us: goodbye
+constexpr std::uint8_t kHelloClosed = 0x05;   // the answer to a closing request
 
 std::uint16_t previous_packet_id(std::uint16_t id) {
   return static_cast<std::uint16_t>((id + kPacketIdModulo - 1) % kPacketIdModulo);
@@ -30,19 +31,34 @@ void Session::start(TimePoint now) {
   send_hello(now);
 }
 
-void Session::restart(TimePoint now, std::string why) {
+void Session::close() {
+  if (phase_ == SessionPhase::Established) send_goodbye(kHelloRestart, session_id_);
+  phase_ = SessionPhase::Idle;
+  outgoing_.clear();
+  keep_alive_allowed_ = false;
+}
+
+void Session::restart(TimePoint now, std::string why, std::uint8_t goodbye) {
   if (phase_ == SessionPhase::Established) {
     if (session_adopted_) previous_session_ = session_id_;
     // The hello below forgets our queue; whoever waits on one of these packets must learn it is gone.
     std::vector<std::uint16_t> unacked;
     for (const auto& o : outgoing_) unacked.push_back(o.id);
     events_.push_back({SessionEvent::Kind::Lost, {}, std::move(why), std::move(unacked)});
+    // A switcher that still hears us frees the old session's slot at once instead of timing it out.
+    send_goodbye(goodbye, session_id_);
   }
   send_hello(now);
 }
 
+void Session::send_goodbye(std::uint8_t status, std::uint16_t session) {
+  const std::uint8_t payload[8] = {status, 0, 0, 0, 0, 0, 0, 0};
+  datagrams_.push_back(build_packet({flags::kHello, session, 0, 0, 0}, payload));
+}
+
 void Session::send_hello(TimePoint now) {
   phase_ = SessionPhase::Hello;
+  new_session_from_ = datagrams_.size();
   // Never 0, so that an answer cannot be confused with a packet that carries no session.
   hello_session_ = static_cast<std::uint16_t>(1 + rng_() % (kPacketIdModulo - 1));
   session_id_ = hello_session_;
@@ -93,7 +109,9 @@ void Session::on_hello(const Packet& p, TimePoint now) {
   const std::uint8_t status = p.payload[0];
   if (phase_ == SessionPhase::Established) {
     if (status == kHelloRestart) {
-      restart(now, "the switcher asked to restart the connection");
+      // A late request of a session already ended must not end this one.
+      if (previous_session_ && p.header.session_id == *previous_session_) return;
+      restart(now, "the switcher asked to restart the connection", kHelloClosed);
     } else if (status == kHelloAccepted && p.header.session_id == hello_session_ && !session_adopted_) {
       // Our handshake ack was lost and the switcher answered again.
       datagrams_.push_back(build_packet({flags::kAckReply, hello_session_, 0, 0, 0}));
@@ -135,7 +153,7 @@ void Session::on_retransmit_request(std::uint16_t from, TimePoint now) {
   if (it == outgoing_.end()) {
     // Asking for the packet we have not sent yet means the switcher has everything.
     if (from == next_local_) return;
-    restart(now, "the switcher asked again for a packet that is no longer held");
+    restart(now, "the switcher asked again for a packet that is no longer held", kHelloRestart);
     return;
   }
   for (; it != outgoing_.end() && it->sent; ++it) transmit(*it, true, now);
@@ -168,6 +186,7 @@ void Session::send_ack() {
 void Session::transmit(Outgoing& o, bool retransmit, TimePoint now) {
   const auto f = static_cast<std::uint8_t>(flags::kReliable | (retransmit ? flags::kRetransmit : 0));
   datagrams_.push_back(build_packet({f, session_id_, 0, 0, o.id}, o.payload));
+  if (!o.sent) o.first_sent = now;
   o.sent = true;
   o.last_sent = now;
   last_reliable_sent_ = now;
@@ -215,15 +234,17 @@ void Session::tick(TimePoint now) {
       break;
   }
   if (now - last_received_ >= t_.silence_limit) {
-    restart(now, "nothing heard from the switcher for " + seconds_text(t_.silence_limit));
+    restart(now, "nothing heard from the switcher for " + seconds_text(t_.silence_limit), kHelloRestart);
+    return;
+  }
+  // Acks are cumulative: while our oldest packet waits, none of ours has been acked since it left.
+  if (!outgoing_.empty() && outgoing_.front().sent && now - outgoing_.front().first_sent >= t_.silence_limit) {
+    restart(now, "the switcher acknowledged none of our packets for " + seconds_text(t_.silence_limit),
+            kHelloRestart);
     return;
   }
   if (ack_due_ && now >= ack_deadline_) send_ack();
   if (!outgoing_.empty() && outgoing_.front().sent && now - outgoing_.front().last_sent >= t_.resend_after) {
-    if (++outgoing_.front().resends > t_.max_resends) {
-      restart(now, "the switcher stopped acknowledging our packets");
-      return;
-    }
     for (auto& o : outgoing_) {
       if (!o.sent) break;
       transmit(o, true, now);
@@ -244,12 +265,31 @@ TimePoint Session::next_deadline() const {
   }
   TimePoint due = last_received_ + t_.silence_limit;
   if (ack_due_) due = std::min(due, ack_deadline_);
-  if (!outgoing_.empty() && outgoing_.front().sent) due = std::min(due, outgoing_.front().last_sent + t_.resend_after);
+  if (!outgoing_.empty() && outgoing_.front().sent) {
+    due = std::min(due, outgoing_.front().last_sent + t_.resend_after);
+    due = std::min(due, outgoing_.front().first_sent + t_.silence_limit);
+  }
   if (keep_alive_allowed_) due = std::min(due, last_reliable_sent_ + t_.keep_alive);
   return due;
 }
 
-std::vector<Bytes> Session::take_outgoing() { return std::exchange(datagrams_, {}); }
+Outbox Session::take_outbox() {
+  Outbox out;
+  auto all = std::exchange(datagrams_, {});
+  if (const auto from = std::exchange(new_session_from_, std::nullopt)) {
+    out.new_session = true;
+    const auto split = all.begin() + static_cast<std::ptrdiff_t>(*from);
+    out.earlier.assign(std::make_move_iterator(all.begin()), std::make_move_iterator(split));
+    all.erase(all.begin(), split);
+  }
+  out.datagrams = std::move(all);
+  return out;
+}
+
+std::vector<Bytes> Session::take_outgoing() {
+  new_session_from_.reset();
+  return std::exchange(datagrams_, {});
+}
 std::vector<SessionEvent> Session::take_events() { return std::exchange(events_, {}); }
 
 }  // namespace orvanta::daemon::atem

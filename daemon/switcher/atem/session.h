@@ -1,6 +1,7 @@
 #pragma once
 // The ATEM protocol session as pure logic: hello and handshake, cumulative acks, our reliable packets
-// with their retransmission, keep-alive, and starting again after silence or when the switcher asks.
+// with their retransmission, keep-alive, starting again after silence or when the switcher asks, and
+// the goodbye on either side.
 // Time comes in as an argument; datagrams to send and events go into queues the caller drains, so
 // the whole machine runs in tests without a socket or a clock.
 #include <chrono>
@@ -26,10 +27,12 @@ struct SessionTimings {
   int ack_every = 16;                 // ... or as soon as this many are waiting
   milliseconds hello_retry{1000};     // hello again while the switcher does not answer
   milliseconds refused_retry{5000};   // after "no free connection slot"
-  milliseconds resend_after{60};      // our unacked packet goes again after this
-  int max_resends = 10;               // then the connection is given up and started again
+  milliseconds resend_after{60};      // our unacked packet goes again after this, for as long as it takes
   milliseconds keep_alive{500};       // our empty reliable packet when we sent nothing else
-  milliseconds silence_limit{5000};   // nothing received for this long: the switcher is lost
+  // Nothing received, or none of our packets acked, for this long: the switcher is lost. Resends alone
+  // never end a session sooner: a hiccup would open a new session and leave the old one holding one of
+  // the switcher's few connection slots until it times out.
+  milliseconds silence_limit{5000};
   std::size_t max_in_flight = 32;     // reliable packets sent and not yet acked
 };
 
@@ -39,12 +42,21 @@ enum class SessionPhase {
   Established,  // handshake done; the state dump and updates arrive
 };
 
+// Datagrams to send, in order. A new session goes out from a new socket (a fresh source port), so that
+// late packets of the old one cannot be taken for it: `earlier` belongs to the session before (its
+// goodbye) and leaves from the old socket; `datagrams` from a new one when `new_session` is set.
+struct Outbox {
+  std::vector<Bytes> earlier;
+  std::vector<Bytes> datagrams;
+  bool new_session = false;
+};
+
 struct SessionEvent {
   enum class Kind {
     Handshaken,  // the switcher accepted us; a fresh state dump follows
     Payload,     // the payload of one reliable packet, in order, each delivered once
     Refused,     // the switcher has no free connection slot; we try again later
-    Lost,        // the connection ended (text says why); a fresh hello has been sent
+    Lost,        // the connection ended (text says why); a fresh hello follows
   };
   Kind kind;
   Bytes payload;     // Payload
@@ -58,6 +70,8 @@ class Session {
 
   // Begins (or begins again) with a hello under a new temporary session id.
   void start(TimePoint now);
+  // Says goodbye to the switcher (when a session is up) and goes idle.
+  void close();
   void receive(ByteView datagram, TimePoint now);
   void tick(TimePoint now);
 
@@ -73,6 +87,8 @@ class Session {
   // When tick next has something to do.
   TimePoint next_deadline() const;
 
+  Outbox take_outbox();
+  // Everything of take_outbox in order, for a link that has no sockets to change.
   std::vector<Bytes> take_outgoing();
   std::vector<SessionEvent> take_events();
 
@@ -81,12 +97,14 @@ class Session {
     std::uint16_t id;
     Bytes payload;
     bool sent = false;
+    TimePoint first_sent{};
     TimePoint last_sent{};
-    int resends = 0;
   };
 
-  void restart(TimePoint now, std::string why);
+  // Ends an established session with `goodbye` (ours, or the answer to the switcher's request).
+  void restart(TimePoint now, std::string why, std::uint8_t goodbye);
   void send_hello(TimePoint now);
+  void send_goodbye(std::uint8_t status, std::uint16_t session);
   void on_hello(const Packet& p, TimePoint now);
   void on_ack(std::uint16_t ack_id);
   void on_retransmit_request(std::uint16_t from, TimePoint now);
@@ -119,6 +137,7 @@ class Session {
   bool keep_alive_allowed_ = false;
 
   std::vector<Bytes> datagrams_;
+  std::optional<std::size_t> new_session_from_;  // index in datagrams_ of the newest session's hello
   std::vector<SessionEvent> events_;
 };
 

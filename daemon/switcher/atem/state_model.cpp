@@ -62,13 +62,22 @@ std::optional<WireBox> SwitcherModel::wire_box(int super_source, int box) const 
 }
 
 std::optional<SuperSourceBoxes> SwitcherModel::boxes(int super_source) const {
+  const auto reported = reported_boxes(super_source);
+  if (!reported) return std::nullopt;
+  SuperSourceBoxes out;
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = (*reported)[i].state;
+  return out;
+}
+
+std::optional<ReportedBoxes> SwitcherModel::reported_boxes(int super_source) const {
   if (super_source < 0 || super_source >= super_source_count()) return std::nullopt;
   const auto it = boxes_.find(super_source);
   if (it == boxes_.end()) return std::nullopt;
-  SuperSourceBoxes out;
+  ReportedBoxes out;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    if (!it->second[i]) return std::nullopt;
-    out[i] = box_state_from_wire(*it->second[i]);
+    const auto& w = it->second[i];
+    if (!w) return std::nullopt;
+    out[i] = {box_state_from_wire(*w), {w->cropped, w->crop_top, w->crop_bottom, w->crop_left, w->crop_right}};
   }
   return out;
 }

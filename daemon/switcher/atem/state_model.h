@@ -12,6 +12,7 @@
 #include "model/box_state.h"
 #include "switcher/atem/command_frame.h"
 #include "switcher/atem/commands.h"
+#include "switcher/switcher.h"
 
 namespace orvanta::daemon::atem {
 
@@ -50,6 +51,8 @@ class SwitcherModel {
   std::optional<WireBox> wire_box(int super_source, int box) const;
   // All four boxes of a SuperSource, when every one has been reported.
   std::optional<SuperSourceBoxes> boxes(int super_source) const;
+  // The same boxes with the crop flag and values exactly as the switcher reported them.
+  std::optional<ReportedBoxes> reported_boxes(int super_source) const;
   std::vector<InputName> inputs() const;
 
  private:

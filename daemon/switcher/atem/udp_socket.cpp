@@ -43,6 +43,19 @@ Result<UdpSocket> UdpSocket::connect_to(const std::string& host, std::uint16_t p
   return s;
 }
 
+Result<UdpSocket> UdpSocket::reopen() const {
+  sockaddr_in peer{};
+  socklen_t len = sizeof peer;
+  if (getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &len) != 0)
+    return Error{"cannot tell where the socket was connected: " + errno_text()};
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return Error{"cannot open a UDP socket: " + errno_text()};
+  UdpSocket s(fd);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&peer), len) != 0) return Error{"cannot reconnect: " + errno_text()};
+  set_nonblocking(fd);
+  return s;
+}
+
 Result<UdpSocket> UdpSocket::bind_loopback() {
   const int fd = socket(AF_INET, SOCK_DGRAM, 0);
   if (fd < 0) return Error{"cannot open a UDP socket: " + errno_text()};

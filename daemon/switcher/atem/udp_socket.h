@@ -14,6 +14,9 @@ class UdpSocket {
  public:
   // Resolves host (an IPv4 address or a name) and connects to host:port.
   static Result<UdpSocket> connect_to(const std::string& host, std::uint16_t port);
+  // A new socket to this one's peer, without resolving its name again. While this one stays open the
+  // new one cannot be given its port.
+  Result<UdpSocket> reopen() const;
   // Bound to 127.0.0.1 on a free port, unconnected: for the switcher side in tests.
   static Result<UdpSocket> bind_loopback();
 

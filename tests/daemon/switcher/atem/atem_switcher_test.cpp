@@ -249,7 +249,7 @@ TEST(AtemSwitcherUdp, RestartRequestReconnectsWithAFreshHello) {
   log.attach(atem);
   ASSERT_TRUE(eventually([&] { return connected(atem); }));
   fake.with_core([](auto& c) {
-    c.ask_restart();
+    c.ask_restart(std::chrono::steady_clock::now());
     return 0;
   });
   ASSERT_TRUE(eventually([&] { return fake.with_core([](auto& c) { return c.handshakes; }) == 2 && connected(atem); }));

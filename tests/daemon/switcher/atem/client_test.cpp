@@ -280,7 +280,7 @@ TEST(AtemClientConnection, RestartRequestFromTheSwitcherReconnects) {
   LinkHarness h("constellation-v8.2.3.data");
   ASSERT_TRUE(h.connect());
   h.notices.clear();
-  h.fake.ask_restart();
+  h.fake.ask_restart(h.now);
   h.pump();
   ASSERT_EQ(h.notices.size(), 2u);
   EXPECT_EQ(h.notices[0].kind, ClientNotice::Kind::Disconnected);

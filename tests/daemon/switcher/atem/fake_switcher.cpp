@@ -1,5 +1,6 @@
 #include "fake_switcher.h"
 
+#include <arpa/inet.h>
 #include <poll.h>
 
 #include <stdexcept>
@@ -40,6 +41,11 @@ void FakeSwitcher::set_hold_outgoing(std::function<bool(const Bytes&, int)> f) {
   hold_outgoing_ = std::move(f);
 }
 
+std::vector<std::uint16_t> FakeSwitcher::hello_ports() {
+  std::lock_guard lock(mutex_);
+  return hello_ports_;
+}
+
 void FakeSwitcher::run() {
   while (!stopping_) {
     pollfd fds[2] = {{socket_.fd(), POLLIN, 0}, {wake_.read_fd(), POLLIN, 0}};
@@ -50,6 +56,9 @@ void FakeSwitcher::run() {
     while (auto from = socket_.receive_from()) {
       client_address_ = from->address;
       client_port_ = from->port;
+      if (const auto p = parse_packet(from->datagram);
+          p && p->header.has(flags::kHello) && !p->payload.empty() && p->payload[0] == 0x01)
+        hello_ports_.push_back(ntohs(from->port));
       const int n = incoming_count_++;
       if (drop_incoming_ && drop_incoming_(from->datagram, n)) continue;
       core_.receive(from->datagram, now);

@@ -29,6 +29,8 @@ class FakeSwitcher {
   void set_drop_incoming(std::function<bool(const Bytes&, int n)> f);
   // Return true to send a datagram only after the one that follows it.
   void set_hold_outgoing(std::function<bool(const Bytes&, int n)> f);
+  // The client's source port of each connection request, in order (repeats of one request included).
+  std::vector<std::uint16_t> hello_ports();
 
  private:
   void run();
@@ -47,6 +49,7 @@ class FakeSwitcher {
   int incoming_count_ = 0;
   std::uint32_t client_address_ = 0;
   std::uint16_t client_port_ = 0;
+  std::vector<std::uint16_t> hello_ports_;
   std::thread thread_;
 };
 

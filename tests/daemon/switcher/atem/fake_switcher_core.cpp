@@ -17,8 +17,10 @@ FakeSwitcherCore::FakeSwitcherCore(std::vector<Bytes> dump) : dump_(std::move(du
   }
 }
 
-void FakeSwitcherCore::emit(Bytes datagram) {
-  if (!silent) out_.push_back(std::move(datagram));
+void FakeSwitcherCore::emit(Bytes datagram, TimePoint now) {
+  if (silent) return;
+  out_.push_back(std::move(datagram));
+  last_emitted_at = now;
 }
 
 void FakeSwitcherCore::send_reliable(Bytes payload, TimePoint now) {
@@ -26,7 +28,7 @@ void FakeSwitcherCore::send_reliable(Bytes payload, TimePoint now) {
   next_id_ = next_packet_id(next_id_);
   Bytes d = build_packet({flags::kReliable, session_, 0, 0, id}, payload);
   unacked_.push_back({id, d, now, now});
-  emit(std::move(d));
+  emit(std::move(d), now);
 }
 
 void FakeSwitcherCore::set_box(int super_source, int box, const WireBox& fields, TimePoint now) {
@@ -36,9 +38,9 @@ void FakeSwitcherCore::set_box(int super_source, int box, const WireBox& fields,
   send_reliable(std::move(payload), now);
 }
 
-void FakeSwitcherCore::ask_restart() {
+void FakeSwitcherCore::ask_restart(TimePoint now) {
   Bytes payload = {0x04, 0, 0, 0, 0, 0, 0, 0};
-  emit(build_packet({flags::kHello, session_, 0, 0, 0}, payload));
+  emit(build_packet({flags::kHello, session_, 0, 0, 0}, payload), now);
   established_ = false;
   unacked_.clear();
   held_answer_.reset();
@@ -48,8 +50,19 @@ void FakeSwitcherCore::receive(ByteView datagram, TimePoint now) {
   const auto p = parse_packet(datagram);
   if (!p) return;
   const auto& h = p->header;
-  if (h.has(flags::kHello)) ++hellos_received;
+  const int hello_status_byte = h.has(flags::kHello) && !p->payload.empty() ? p->payload[0] : -1;
+  if (hello_status_byte == 0x01) ++hellos_received;
   if (silent) return;
+  if (hello_status_byte == 0x04 || hello_status_byte == 0x05) {
+    if (hello_status_byte == 0x04 && established_ && h.session_id == session_) ++closes_received;
+    if (hello_status_byte == 0x05 && h.session_id == session_) ++close_answers_received;
+    if (h.session_id == session_) {
+      established_ = false;
+      unacked_.clear();
+      held_answer_.reset();
+    }
+    return;
+  }
   if (h.has(flags::kHello)) {
     hello_session_ = h.session_id;
     established_ = false;
@@ -59,7 +72,7 @@ void FakeSwitcherCore::receive(ByteView datagram, TimePoint now) {
     ++session_counter_;
     payload[2] = static_cast<std::uint8_t>(session_counter_ >> 8);
     payload[3] = static_cast<std::uint8_t>(session_counter_ & 0xFF);
-    emit(build_packet({flags::kHello, hello_session_, 0, 0, 0}, payload));
+    emit(build_packet({flags::kHello, hello_session_, 0, 0, 0}, payload), now);
     return;
   }
   if (!established_) {
@@ -71,6 +84,7 @@ void FakeSwitcherCore::receive(ByteView datagram, TimePoint now) {
     next_id_ = 1;
     expected_ = 1;
     for (const auto& payload : dump_) send_reliable(payload, now);
+    last_ping_ = now;
     return;
   }
   if (h.session_id != session_) return;
@@ -87,21 +101,25 @@ void FakeSwitcherCore::receive(ByteView datagram, TimePoint now) {
 void FakeSwitcherCore::on_client_reliable(const Packet& p, TimePoint now) {
   const std::uint16_t id = p.header.packet_id;
   if (p.header.has(flags::kRetransmit)) ++retransmits_received;
+  if (!ack_client) return;
   // Any ack now would confirm the held frame early (acks are cumulative); the client sends again.
   if (held_answer_) return;
   if (id != expected_) {
     if (packet_id_before(expected_, id)) {
       // A gap: ask for what is missing.
       ++retransmit_requests_sent;
-      emit(build_packet({flags::kRetransmitRequest, session_, 0, expected_, 0}));
+      emit(build_packet({flags::kRetransmitRequest, session_, 0, expected_, 0}), now);
     } else {
-      emit(build_packet({flags::kAckReply, session_, static_cast<std::uint16_t>((expected_ + 0x7FFF) % 0x8000), 0, 0}));
+      emit(build_packet({flags::kAckReply, session_, static_cast<std::uint16_t>((expected_ + 0x7FFF) % 0x8000), 0, 0}),
+           now);
+      last_ack_at = now;
     }
     return;
   }
   expected_ = next_packet_id(expected_);
   if (p.payload.empty()) {
-    emit(build_packet({flags::kAckReply, session_, id, 0, 0}));
+    emit(build_packet({flags::kAckReply, session_, id, 0, 0}), now);
+    last_ack_at = now;
     ++pings_received;
     return;
   }
@@ -141,7 +159,8 @@ void FakeSwitcherCore::on_client_reliable(const Packet& p, TimePoint now) {
 }
 
 void FakeSwitcherCore::answer_frame(std::uint16_t id, Bytes echo, TimePoint now) {
-  emit(build_packet({flags::kAckReply, session_, id, 0, 0}));
+  emit(build_packet({flags::kAckReply, session_, id, 0, 0}), now);
+  last_ack_at = now;
   if (echo_boxes && !echo.empty()) send_reliable(std::move(echo), now);
 }
 
@@ -151,12 +170,16 @@ void FakeSwitcherCore::tick(TimePoint now) {
     answer_frame(held.id, std::move(held.echo), now);
     last_frame_acked_at = now;
   }
+  if (established_ && ping_every && now - last_ping_ >= *ping_every) {
+    last_ping_ = now;
+    send_reliable({}, now);
+  }
   if (unacked_.empty() || now - unacked_.front().last_sent < resend_after) return;
   for (auto& s : unacked_) {
     Bytes d = s.datagram;
     d[0] = static_cast<std::uint8_t>(d[0] | (flags::kRetransmit << 3));
     s.last_sent = now;
-    emit(std::move(d));
+    emit(std::move(d), now);
   }
 }
 

@@ -37,6 +37,8 @@ class FakeSwitcherCore {
   std::uint8_t hello_status = 0x02;   // 0x03: no free connection slot
   bool silent = false;                // answers nothing (it still counts hellos), as a switcher gone away
   bool echo_boxes = true;
+  bool ack_client = true;             // false: takes in nothing the client sends reliably, and acks none of it
+  std::optional<std::chrono::milliseconds> ping_every;  // our own empty reliable packets while established
   std::chrono::milliseconds resend_after{40};
   // Picks out the frame a test cares about, looking at the boxes just after the frame was taken.
   // That frame's ack (and its SSBP echo) goes out on the first tick `last_frame_ack_delay` later,
@@ -45,13 +47,17 @@ class FakeSwitcherCore {
   std::function<bool(const FakeSwitcherCore&)> is_last_frame;
   std::chrono::milliseconds last_frame_ack_delay{0};
   bool silent_after_last_frame = false;
-  void ask_restart();                 // a hello with status 0x04
+  void ask_restart(TimePoint now);    // a closing request: a hello with status 0x04
   void send_reliable(Bytes payload, TimePoint now);
   // Changes a box as another panel would, and reports it.
   void set_box(int super_source, int box, const WireBox& fields, TimePoint now);
 
   // Observations.
-  int hellos_received = 0;
+  int hellos_received = 0;            // the client's connection requests (a hello with status 0x01)
+  int closes_received = 0;            // the client's goodbyes (0x04) for the session in use
+  int close_answers_received = 0;     // the client's answers (0x05) to our closing request
+  std::optional<TimePoint> last_emitted_at;  // the last datagram that went out
+  std::optional<TimePoint> last_ack_at;      // the last ack of a client packet
   int handshakes = 0;
   int retransmits_received = 0;
   int retransmit_requests_sent = 0;
@@ -72,7 +78,7 @@ class FakeSwitcherCore {
     TimePoint first_sent;
   };
   void on_client_reliable(const Packet& p, TimePoint now);
-  void emit(Bytes datagram);
+  void emit(Bytes datagram, TimePoint now);
   void answer_frame(std::uint16_t id, Bytes echo, TimePoint now);
 
   struct HeldAnswer {
@@ -93,6 +99,7 @@ class FakeSwitcherCore {
   std::deque<Sent> unacked_;
   std::vector<Bytes> out_;
   std::uint16_t session_counter_ = 0x2a;
+  TimePoint last_ping_{};
 };
 
 }  // namespace orvanta::daemon::atem::testing

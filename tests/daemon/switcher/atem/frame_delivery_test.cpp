@@ -60,8 +60,8 @@ TEST(AtemClientDelivery, FramesTheConnectionTookWithItAreLostUntilTheNextFrame) 
          h.advance(1500ms, 10ms);
          h.fake.silent = false;
        }},
-      {"the switcher asks for a restart", false, [](LinkHarness& h) { h.fake.ask_restart(); }},
-      {"a frame queued behind the unacked one", true, [](LinkHarness& h) { h.fake.ask_restart(); }},
+      {"the switcher asks for a restart", false, [](LinkHarness& h) { h.fake.ask_restart(h.now); }},
+      {"a frame queued behind the unacked one", true, [](LinkHarness& h) { h.fake.ask_restart(h.now); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -99,7 +99,7 @@ TEST(AtemClientDelivery, AFrameAckedBeforeTheConnectionEndsStaysDelivered) {
   ASSERT_TRUE(h.client.submit_frame(0, {{3, shifted(a, 10)}}, h.now).ok());
   h.pump();
   ASSERT_EQ(h.fake.frames.size(), 1u);
-  h.fake.ask_restart();
+  h.fake.ask_restart(h.now);
   h.pump();
   EXPECT_EQ(h.client.frame_delivery(0), FrameDelivery::Delivered);
 }
