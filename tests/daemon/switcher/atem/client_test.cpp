@@ -252,12 +252,15 @@ TEST(AtemClientConnection, SilenceLeadsToAFreshHelloAndAReconnect) {
   ASSERT_TRUE(h.connect());
   const auto first_session = h.fake.session_id();
   h.fake.silent = true;
-  // Our keep-alive goes unanswered, so the switcher is given up before the 5 s of silence are over.
-  h.advance(5000ms, 10ms);
+  // Our keep-alives go unanswered and are resent all along, yet the session holds for the 5 s.
+  h.advance(4500ms, 10ms);
+  EXPECT_TRUE(h.client.connected());
+  EXPECT_EQ(h.fake.hellos_received, 1);
+  h.advance(500ms, 10ms);
   EXPECT_FALSE(h.client.connected());
   ASSERT_EQ(h.notices.size(), 2u);
   EXPECT_EQ(h.notices.back().kind, ClientNotice::Kind::Disconnected);
-  EXPECT_EQ(h.notices.back().text, "the switcher stopped acknowledging our packets");
+  EXPECT_EQ(h.notices.back().text, "nothing heard from the switcher for 5 s");
   EXPECT_FALSE(h.client.model().product().has_value());
   h.fake.silent = false;
   h.advance(1500ms, 10ms);

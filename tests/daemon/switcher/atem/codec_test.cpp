@@ -242,6 +242,32 @@ TEST(AtemCommands, BoxLayoutFollowsTheProtocolVersion) {
   EXPECT_TRUE(new_layout->fields.enabled);
 }
 
+TEST(AtemCommands, FlagBytesAreOnOnlyAtOne) {
+  struct Case { std::uint8_t byte; bool on; } cases[] = {{0, false}, {1, true}, {2, false}, {0x80, false}, {0xFF, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.byte));
+    for (const ProtocolVersion v : {protocol::k2_27, protocol::k2_30}) {
+      Bytes state;
+      encode_box_state(state, {0, 1, {true, 5, 0, 0, 500, true, 0, 0, 0, 0}}, v);
+      Bytes body(state.begin() + 8, state.end());
+      const bool newer = v >= protocol::k2_28;
+      body[newer ? 2 : 1] = c.byte;    // enabled
+      body[newer ? 12 : 10] = c.byte;  // cropped
+      const auto decoded = decode_box_state(body, v);
+      ASSERT_TRUE(decoded);
+      EXPECT_EQ(decoded->fields.enabled, c.on);
+      EXPECT_EQ(decoded->fields.cropped, c.on);
+      EXPECT_EQ(decoded->fields.source, 5);
+    }
+  }
+}
+
+TEST(AtemCommands, ProtocolVersionReadsAsMajorDotMinor) {
+  EXPECT_EQ(protocol_version_text(protocol::k2_30), "2.30");
+  EXPECT_EQ(protocol_version_text(protocol::k2_27), "2.27");
+  EXPECT_EQ(protocol_version_text(0x00030005), "3.5");
+}
+
 TEST(AtemCommands, NameFieldsStopAtNulAndStayValidText) {
   struct Case { const char* what; std::string hex; std::string text; } cases[] = {
       {"plain", "43616d2031", "Cam 1"},

@@ -57,7 +57,7 @@ TEST(AtemClientDelivery, FramesTheConnectionTookWithItAreLostUntilTheNextFrame) 
       {"the switcher falls silent", false,
        [](LinkHarness& h) {
          h.fake.silent = true;
-         h.advance(1500ms, 10ms);
+         h.advance(5100ms, 10ms);
          h.fake.silent = false;
        }},
       {"the switcher asks for a restart", false, [](LinkHarness& h) { h.fake.ask_restart(h.now); }},

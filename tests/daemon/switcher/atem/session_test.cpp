@@ -1,6 +1,8 @@
 // The protocol session alone, fed hand-built switcher packets on a simulated clock.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "switcher/atem/session.h"
 
 namespace orvanta::daemon::atem {
@@ -136,7 +138,7 @@ TEST(AtemSession, RemotePacketIdsWrapAround) {
   EXPECT_EQ(r.session.take_events().size(), 32767u + 2u);
 }
 
-TEST(AtemSession, OurPacketsAreResentUntilAckedThenGivenUp) {
+TEST(AtemSession, OurPacketsAreResentUntilAcked) {
   SessionRig r;
   r.establish();
   const auto a = r.session.send_reliable(Bytes{1, 2, 3}, r.now);
@@ -160,18 +162,61 @@ TEST(AtemSession, OurPacketsAreResentUntilAckedThenGivenUp) {
   r.session.send_reliable(Bytes{7}, r.now);
   r.ack(200);
   EXPECT_TRUE(r.session.outstanding(3));
-  // Ten resends in vain and the session starts again.
-  for (int i = 0; i < 10; ++i) {
-    r.reliable(static_cast<std::uint16_t>(2 + i));  // the switcher still talks
+}
+
+TEST(AtemSession, ASwitcherThatTalksButAcksNothingIsGivenUpAfterFiveSeconds) {
+  SessionRig r;
+  r.establish();
+  ASSERT_EQ(r.session.send_reliable(Bytes{7}, r.now), 1);
+  r.collect();
+  r.clear();
+  // The switcher keeps sending its own packets, so only the missing acks can end the session; the
+  // resends go on every 60 ms for all that time, however many they are.
+  std::uint16_t theirs = 2;
+  int resends = 0;
+  for (auto waited = 0ms; waited < 4980ms; waited += 60ms) {
+    if (waited % 900ms < 60ms) r.reliable(theirs++);
     r.tick(60ms);
+    r.collect();
+    for (const auto& p : r.sent) resends += p.header.has(flags::kRetransmit) ? 1 : 0;
+    r.clear();
   }
+  EXPECT_EQ(resends, 4980 / 60);
   EXPECT_EQ(r.session.phase(), SessionPhase::Established);
-  r.tick(60ms);
+  for (const auto& e : r.session.take_events()) EXPECT_EQ(e.kind, SessionEvent::Kind::Payload);
+  r.tick(20ms);
   EXPECT_EQ(r.session.phase(), SessionPhase::Hello);
   const auto events = r.session.take_events();
-  ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events.back().kind, SessionEvent::Kind::Lost);
-  EXPECT_EQ(events.back().text, "the switcher stopped acknowledging our packets");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, SessionEvent::Kind::Lost);
+  EXPECT_EQ(events[0].text, "the switcher acknowledged none of our packets for 5 s");
+  EXPECT_EQ(events[0].unacked, (std::vector<std::uint16_t>{1}));
+}
+
+TEST(AtemSession, AnAckKeepsTheSessionAliveAgain) {
+  SessionRig r;
+  r.establish();
+  r.session.allow_keep_alive(true);
+  // Each ack comes 4 s after the ping it covers: slow, but never 5 s without one.
+  for (int i = 0; i < 4; ++i) {
+    r.tick(500ms);
+    r.collect();
+    const auto ping = std::find_if(r.sent.begin(), r.sent.end(), [](const Packet& p) {
+      return p.header.flags == flags::kReliable;
+    });
+    ASSERT_NE(ping, r.sent.end());
+    const std::uint16_t id = ping->header.packet_id;
+    r.clear();
+    for (int k = 0; k < 40; ++k) {
+      r.tick(100ms);
+      if (k % 9 == 0) r.reliable(static_cast<std::uint16_t>(2 + i * 5 + k / 9));
+    }
+    r.ack(id);
+    ASSERT_EQ(r.session.phase(), SessionPhase::Established) << "ping " << i;
+    r.collect();
+    r.clear();
+  }
+  (void)r.session.take_events();
 }
 
 TEST(AtemSession, RetransmitRequestsResendFromTheNamedPacket) {
@@ -228,6 +273,131 @@ TEST(AtemSession, FiveSecondsOfSilenceStartAgainWithAFreshHello) {
   r.clear();
   r.reliable(2);
   EXPECT_TRUE(r.session.take_events().empty());
+}
+
+// A goodbye: a hello-flagged packet of 20 bytes whose first payload byte is the status.
+bool is_goodbye(const Bytes& d, std::uint8_t status, std::uint16_t session) {
+  const auto p = parse_packet(d);
+  return p && d.size() == 20 && p->header.flags == flags::kHello && p->header.session_id == session &&
+         Bytes(p->payload.begin(), p->payload.end()) == (Bytes{status, 0, 0, 0, 0, 0, 0, 0});
+}
+
+bool is_hello_request(const Bytes& d) {
+  const auto p = parse_packet(d);
+  return p && p->header.flags == flags::kHello && !p->payload.empty() && p->payload[0] == 0x01;
+}
+
+TEST(AtemSession, EveryEndOfASessionSaysGoodbyeBeforeTheNewHello) {
+  struct Case {
+    const char* what;
+    std::function<void(SessionRig&)> end;
+    std::uint8_t goodbye;  // 0x05 answers the switcher's closing request, 0x04 is ours
+    const char* why;
+  } cases[] = {
+      {"the switcher's closing request",
+       [](SessionRig& r) { r.deliver({flags::kHello, r.switcher_session, 0, 0, 0}, {0x04, 0, 0, 0, 0, 0, 0, 0}); },
+       0x05, "the switcher asked to restart the connection"},
+      {"silence", [](SessionRig& r) { r.tick(5000ms); }, 0x04, "nothing heard from the switcher for 5 s"},
+      {"a packet asked for that is gone",
+       [](SessionRig& r) {
+         r.session.send_reliable(Bytes{1}, r.now);
+         r.ack(1);
+         r.deliver({flags::kRetransmitRequest, r.switcher_session, 0, 1, 0});
+       },
+       0x04, "the switcher asked again for a packet that is no longer held"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionRig r;
+    r.establish();
+    (void)r.session.take_outbox();
+    c.end(r);
+    const Outbox out = r.session.take_outbox();
+    // The goodbye leaves from the old socket; the hello of the new session from a new one.
+    EXPECT_TRUE(out.new_session);
+    ASSERT_FALSE(out.earlier.empty());
+    EXPECT_TRUE(is_goodbye(out.earlier.back(), c.goodbye, r.switcher_session));
+    EXPECT_EQ(std::count_if(out.earlier.begin(), out.earlier.end(),
+                            [](const Bytes& d) { return parse_packet(d)->header.has(flags::kHello); }),
+              1);
+    ASSERT_EQ(out.datagrams.size(), 1u);
+    EXPECT_TRUE(is_hello_request(out.datagrams[0]));
+    EXPECT_EQ(r.session.phase(), SessionPhase::Hello);
+    const auto events = r.session.take_events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, SessionEvent::Kind::Lost);
+    EXPECT_EQ(events[0].text, c.why);
+  }
+}
+
+TEST(AtemSession, OnlyANewSessionAsksForANewSocket) {
+  SessionRig r;
+  r.session.start(r.now);
+  Outbox first = r.session.take_outbox();
+  EXPECT_TRUE(first.new_session);
+  EXPECT_TRUE(first.earlier.empty());
+  ASSERT_EQ(first.datagrams.size(), 1u);
+  // The repeated hello of an unanswered request is the same session.
+  r.tick(1000ms);
+  Outbox again = r.session.take_outbox();
+  EXPECT_FALSE(again.new_session);
+  ASSERT_EQ(again.datagrams.size(), 1u);
+  EXPECT_EQ(parse_packet(again.datagrams[0])->header.session_id, parse_packet(first.datagrams[0])->header.session_id);
+  // Acks and data of an established session stay on its socket.
+  r.establish();
+  (void)r.session.take_outbox();
+  r.reliable(2);
+  r.tick(5ms);
+  const Outbox acks = r.session.take_outbox();
+  EXPECT_FALSE(acks.new_session);
+  EXPECT_TRUE(acks.earlier.empty());
+  EXPECT_EQ(acks.datagrams.size(), 1u);
+}
+
+TEST(AtemSession, ClosingSaysGoodbyeOnceAndFallsQuiet) {
+  SessionRig r;
+  r.establish();
+  r.session.allow_keep_alive(true);
+  r.session.send_reliable(Bytes{1}, r.now);
+  r.collect();
+  r.clear();
+  r.session.close();
+  r.collect();
+  ASSERT_EQ(r.sent_bytes.size(), 1u);
+  EXPECT_TRUE(is_goodbye(r.sent_bytes[0], 0x04, r.switcher_session));
+  EXPECT_EQ(r.session.phase(), SessionPhase::Idle);
+  EXPECT_FALSE(r.session.outstanding(1));
+  r.clear();
+  r.tick(6000ms);
+  r.reliable(2);
+  r.collect();
+  EXPECT_TRUE(r.sent_bytes.empty());
+  EXPECT_TRUE(r.session.take_events().empty());
+  // Nothing to close before the switcher has accepted us.
+  Session fresh;
+  fresh.start(r.now);
+  (void)fresh.take_outgoing();
+  fresh.close();
+  EXPECT_TRUE(fresh.take_outgoing().empty());
+}
+
+TEST(AtemSession, AClosingRequestOfTheEndedSessionLeavesTheNewOneAlone) {
+  SessionRig r;
+  r.establish();
+  r.tick(5000ms);
+  (void)r.session.take_events();
+  r.collect();
+  const std::uint16_t temp = r.sent.back().header.session_id;
+  r.deliver({flags::kHello, temp, 0, 0, 0}, {0x02, 0, 0x01, 0x24, 0, 0, 0, 0});
+  r.deliver({flags::kReliable, 0x8124, 0, 0, 1}, {0, 8, 0, 0, 'T', 'e', 's', 't'});
+  ASSERT_EQ(r.session.session_id(), 0x8124);
+  (void)r.session.take_events();
+  r.clear();
+  (void)r.session.take_outbox();
+  r.deliver({flags::kHello, r.switcher_session, 0, 0, 0}, {0x04, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(r.session.phase(), SessionPhase::Established);
+  EXPECT_TRUE(r.session.take_events().empty());
+  EXPECT_TRUE(r.session.take_outgoing().empty());
 }
 
 TEST(AtemSession, ARebootedSwitcherMayHandOutTheLostSessionIdAgain) {
