@@ -95,7 +95,7 @@ void Session::receive(ByteView datagram, TimePoint now) {
     return;
   }
   last_received_ = now;
-  if (h.has(flags::kAckReply)) on_ack(h.ack_id);
+  if (h.has(flags::kAckReply)) on_ack(h.ack_id, now);
   if (h.has(flags::kRetransmitRequest)) {
     on_retransmit_request(h.retransmit_from, now);
     if (phase_ != SessionPhase::Established) return;
@@ -125,6 +125,7 @@ void Session::on_hello(const Packet& p, TimePoint now) {
       phase_ = SessionPhase::Established;
       last_received_ = now;
       last_reliable_sent_ = now;
+      last_ack_ = now;
       events_.push_back({SessionEvent::Kind::Handshaken, {}, {}, {}});
       break;
     case kHelloNoSlot:
@@ -139,12 +140,13 @@ void Session::on_hello(const Packet& p, TimePoint now) {
   }
 }
 
-void Session::on_ack(std::uint16_t ack_id) {
+void Session::on_ack(std::uint16_t ack_id, TimePoint now) {
   // Acks are cumulative; one that names no packet of ours in flight is stale or junk.
   const auto it = std::find_if(outgoing_.begin(), outgoing_.end(),
                                [&](const Outgoing& o) { return o.sent && o.id == ack_id; });
   if (it == outgoing_.end()) return;
   outgoing_.erase(outgoing_.begin(), it + 1);
+  last_ack_ = now;
 }
 
 void Session::on_retransmit_request(std::uint16_t from, TimePoint now) {
@@ -192,6 +194,13 @@ void Session::transmit(Outgoing& o, bool retransmit, TimePoint now) {
   last_reliable_sent_ = now;
 }
 
+TimePoint Session::unacked_since() const {
+  // Counted from the last ack, as our pings leave something to ack at least every keep-alive; when
+  // we sent nothing for longer (before the dump was complete), from a keep-alive before our oldest
+  // waiting packet left, so that our own quiet is never held against the switcher.
+  return std::max(last_ack_, outgoing_.front().first_sent - t_.keep_alive);
+}
+
 std::size_t Session::in_flight() const {
   return static_cast<std::size_t>(std::count_if(outgoing_.begin(), outgoing_.end(), [](const Outgoing& o) { return o.sent; }));
 }
@@ -237,8 +246,7 @@ void Session::tick(TimePoint now) {
     restart(now, "nothing heard from the switcher for " + seconds_text(t_.silence_limit), kHelloRestart);
     return;
   }
-  // Acks are cumulative: while our oldest packet waits, none of ours has been acked since it left.
-  if (!outgoing_.empty() && outgoing_.front().sent && now - outgoing_.front().first_sent >= t_.silence_limit) {
+  if (!outgoing_.empty() && outgoing_.front().sent && now - unacked_since() >= t_.silence_limit) {
     restart(now, "the switcher acknowledged none of our packets for " + seconds_text(t_.silence_limit),
             kHelloRestart);
     return;
@@ -267,7 +275,7 @@ TimePoint Session::next_deadline() const {
   if (ack_due_) due = std::min(due, ack_deadline_);
   if (!outgoing_.empty() && outgoing_.front().sent) {
     due = std::min(due, outgoing_.front().last_sent + t_.resend_after);
-    due = std::min(due, outgoing_.front().first_sent + t_.silence_limit);
+    due = std::min(due, unacked_since() + t_.silence_limit);
   }
   if (keep_alive_allowed_) due = std::min(due, last_reliable_sent_ + t_.keep_alive);
   return due;

@@ -106,13 +106,14 @@ class Session {
   void send_hello(TimePoint now);
   void send_goodbye(std::uint8_t status, std::uint16_t session);
   void on_hello(const Packet& p, TimePoint now);
-  void on_ack(std::uint16_t ack_id);
+  void on_ack(std::uint16_t ack_id, TimePoint now);
   void on_retransmit_request(std::uint16_t from, TimePoint now);
   void on_reliable(const Packet& p, TimePoint now);
   void send_ack();
   void transmit(Outgoing& o, bool retransmit, TimePoint now);
   void send_waiting(TimePoint now);
   std::size_t in_flight() const;
+  TimePoint unacked_since() const;
 
   SessionTimings t_;
   std::mt19937 rng_;
@@ -124,6 +125,7 @@ class Session {
   TimePoint hello_due_{};
   TimePoint last_received_{};
   TimePoint last_reliable_sent_{};
+  TimePoint last_ack_{};  // the switcher's last ack of one of ours (or the handshake)
 
   // Their packets.
   std::uint16_t expected_remote_ = 1;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <cstdlib>
+#include <optional>
 
 #include "fake_switcher.h"
 #include "report_log.h"
@@ -20,11 +21,20 @@ using testing::eventually;
 struct ListenerLog {
   std::mutex mutex;
   std::vector<SwitcherStatus> seen;
+  std::vector<std::chrono::steady_clock::time_point> seen_at;
   void attach(Switcher& s) {
     s.set_connection_listener([this](const SwitcherStatus& st) {
       std::lock_guard lock(mutex);
       seen.push_back(st);
+      seen_at.push_back(std::chrono::steady_clock::now());
     });
+  }
+  // When the listener first heard `connection`.
+  std::optional<std::chrono::steady_clock::time_point> first(const std::string& connection) {
+    std::lock_guard lock(mutex);
+    for (std::size_t i = 0; i < seen.size(); ++i)
+      if (seen[i].connection == connection) return seen_at[i];
+    return std::nullopt;
   }
   std::vector<std::string> connections() {
     std::lock_guard lock(mutex);
@@ -218,30 +228,89 @@ TEST(AtemSwitcherUdp, ReorderedDumpPacketsStillBuildTheWholeState) {
   EXPECT_TRUE(atem.boxes(0).has_value());
 }
 
-TEST(AtemSwitcherUdp, SilenceDropsTheConnectionCancelsFramesAndReconnects) {
+// How long the fake has sent nothing, or since it last acked one of the client's packets.
+std::chrono::steady_clock::duration quiet_for(FakeSwitcher& fake) {
+  const auto last = fake.with_core([](auto& c) { return c.last_emitted_at; });
+  return last ? std::chrono::steady_clock::now() - *last : std::chrono::steady_clock::duration::zero();
+}
+
+TEST(AtemSwitcherUdp, ShortSilenceKeepsTheSessionLongerSilenceStartsANewOneFromANewPort) {
   FakeSwitcher fake("constellation-v8.2.3.data");
   testing::ReportLog reports;
   AtemSwitcher atem("127.0.0.1", fake.port(), reports.sink());
   ListenerLog log;
   log.attach(atem);
   ASSERT_TRUE(eventually([&] { return connected(atem); }));
+  const auto hellos = [&] { return fake.with_core([](auto& c) { return c.hellos_received; }); };
+  ASSERT_EQ(hellos(), 1);
+
+  // 3 s in which the switcher says nothing and takes nothing in: our pings are resent all along,
+  // and the session survives.
   fake.with_core([](auto& c) { return c.silent = true; });
-  ASSERT_TRUE(eventually([&] { return atem.status().connection == "connecting"; }, 6s));
+  ASSERT_TRUE(eventually([&] { return quiet_for(fake) >= 3s; }, 10s));
+  EXPECT_TRUE(connected(atem));
+  EXPECT_EQ(hellos(), 1);
+  const int pings = fake.with_core([](auto& c) { return c.pings_received; });
+  fake.with_core([](auto& c) { return c.silent = false; });
+  ASSERT_TRUE(eventually([&] { return fake.with_core([](auto& c) { return c.pings_received; }) > pings; }));
+  EXPECT_TRUE(connected(atem));
+  EXPECT_EQ(fake.with_core([](auto& c) { return c.handshakes; }), 1);
+
+  // Past 5 s the switcher is lost: shown so within 5.5 s of its last word, and given up.
+  fake.with_core([](auto& c) { return c.silent = true; });
+  ASSERT_TRUE(eventually([&] { return atem.status().connection == "connecting"; }, 10s));
+  const auto lost_after = quiet_for(fake);
+  EXPECT_GE(lost_after, 4900ms);
+  EXPECT_LE(lost_after, 5500ms);
   EXPECT_EQ(atem.status().connected_host, std::nullopt);
   EXPECT_EQ(atem.super_source_count(), 0);
   const auto refused = atem.apply_frame(0, frame(SuperSourceBoxes{}, 1));
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "The ATEM switcher is not connected.");
+  ASSERT_TRUE(eventually([&] { return quiet_for(fake) >= 6s; }, 10s));
   fake.with_core([](auto& c) { return c.silent = false; });
   ASSERT_TRUE(eventually([&] { return connected(atem); }, 5s));
   EXPECT_EQ(atem.super_source_count(), 2);
+  EXPECT_EQ(fake.with_core([](auto& c) { return c.handshakes; }), 2);
+  // The new session's hellos all come from one port, not the old session's.
+  const auto ports = fake.hello_ports();
+  ASSERT_GE(ports.size(), 2u);
+  EXPECT_NE(ports.back(), ports.front());
+  EXPECT_TRUE(std::all_of(ports.begin() + 1, ports.end(), [&](std::uint16_t p) { return p == ports.back(); }));
   // The listener hears of a change just after the status shows it.
   EXPECT_TRUE(eventually([&] { return log.connections().size() >= 3; }));
   EXPECT_EQ(log.connections(), (std::vector<std::string>{"connected", "connecting", "connected"}));
-  EXPECT_EQ(fake.with_core([](auto& c) { return c.handshakes; }), 2);
+  EXPECT_NE(reports.text().find("Lost the connection to the ATEM at 127.0.0.1: nothing heard from the switcher for 5 s"),
+            std::string::npos)
+      << reports.text();
 }
 
-TEST(AtemSwitcherUdp, RestartRequestReconnectsWithAFreshHello) {
+TEST(AtemSwitcherUdp, ASwitcherThatPingsButNeverAcksIsShownNotConnectedWithinFiveAndAHalfSeconds) {
+  FakeSwitcher fake("mini-extreme-v8.6.data");
+  fake.with_core([](auto& c) { return c.ping_every = 200ms; });
+  testing::ReportLog reports;
+  AtemSwitcher atem("127.0.0.1", fake.port(), reports.sink());
+  ListenerLog log;
+  log.attach(atem);
+  ASSERT_TRUE(eventually([&] { return connected(atem); }));
+  // Our first ping is acked, so that the clock below starts from a known ack.
+  ASSERT_TRUE(eventually([&] { return fake.with_core([](auto& c) { return c.pings_received; }) >= 1; }));
+  fake.with_core([](auto& c) { return c.ack_client = false; });
+  // The switcher takes the new session at once, so "connecting" may last only a moment: the
+  // listener hears it all the same.
+  ASSERT_TRUE(eventually([&] { return log.first("connecting").has_value(); }, 10s));
+  const auto last_ack = *fake.with_core([](auto& c) { return c.last_ack_at; });
+  const auto shown_after = *log.first("connecting") - last_ack;
+  EXPECT_GE(shown_after, 4900ms);
+  EXPECT_LE(shown_after, 5500ms);
+  // It talked all along: only the missing acks ended the session.
+  EXPECT_LT(quiet_for(fake), 1s);
+  EXPECT_EQ(fake.with_core([](auto& c) { return c.closes_received; }), 1);
+  EXPECT_NE(reports.text().find("the switcher acknowledged none of our packets for 5 s"), std::string::npos)
+      << reports.text();
+}
+
+TEST(AtemSwitcherUdp, AClosingRequestIsAnsweredAndTheNewSessionUsesANewPort) {
   FakeSwitcher fake("mini-extreme-v8.6.data");
   testing::ReportLog reports;
   AtemSwitcher atem("127.0.0.1", fake.port(), reports.sink());
@@ -253,8 +322,24 @@ TEST(AtemSwitcherUdp, RestartRequestReconnectsWithAFreshHello) {
     return 0;
   });
   ASSERT_TRUE(eventually([&] { return fake.with_core([](auto& c) { return c.handshakes; }) == 2 && connected(atem); }));
+  EXPECT_EQ(fake.with_core([](auto& c) { return c.close_answers_received; }), 1);
+  const auto ports = fake.hello_ports();
+  ASSERT_EQ(ports.size(), 2u);
+  EXPECT_NE(ports[0], ports[1]);
   EXPECT_TRUE(eventually([&] { return log.connections().size() >= 3; }));
   EXPECT_EQ(log.connections(), (std::vector<std::string>{"connected", "connecting", "connected"}));
+}
+
+TEST(AtemSwitcherUdp, EndingTheConnectionSaysGoodbyeToTheSwitcher) {
+  FakeSwitcher fake("mini-extreme-v8.6.data");
+  testing::ReportLog reports;
+  {
+    AtemSwitcher atem("127.0.0.1", fake.port(), reports.sink());
+    ASSERT_TRUE(eventually([&] { return connected(atem); }));
+    EXPECT_EQ(fake.with_core([](auto& c) { return c.closes_received; }), 0);
+  }
+  EXPECT_TRUE(eventually([&] { return fake.with_core([](auto& c) { return c.closes_received; }) == 1; }));
+  EXPECT_EQ(fake.with_core([](auto& c) { return c.hellos_received; }), 1);
 }
 
 TEST(AtemSwitcherUdp, NoFreeSlotIsSaidInWordsToTheReporter) {

@@ -193,6 +193,26 @@ TEST(AtemSession, ASwitcherThatTalksButAcksNothingIsGivenUpAfterFiveSeconds) {
   EXPECT_EQ(events[0].unacked, (std::vector<std::uint16_t>{1}));
 }
 
+TEST(AtemSession, OurOwnLongQuietIsNotHeldAgainstTheSwitcher) {
+  SessionRig r;
+  r.establish();
+  // No pings yet (the dump is not complete): ten quiet seconds in which the switcher talks.
+  for (std::uint16_t id = 2; id < 12; ++id) {
+    r.tick(1000ms);
+    r.reliable(id);
+  }
+  ASSERT_EQ(r.session.send_reliable(Bytes{9}, r.now), 1);
+  for (std::uint16_t id = 12; id < 16; ++id) {
+    r.tick(1000ms);
+    r.reliable(id);
+  }
+  r.tick(400ms);
+  EXPECT_EQ(r.session.phase(), SessionPhase::Established);
+  // From one keep-alive before the packet left.
+  r.tick(100ms);
+  EXPECT_EQ(r.session.phase(), SessionPhase::Hello);
+}
+
 TEST(AtemSession, AnAckKeepsTheSessionAliveAgain) {
   SessionRig r;
   r.establish();
