@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include <functional>
 #include <future>
 #include <optional>
 #include <thread>
@@ -62,11 +63,17 @@ TEST_F(AtemThroughTheDaemon, ConnectsAndServesTheConstellationState) {
   EXPECT_EQ(s["productIdentifier"], "ATEM Constellation 8K");
   EXPECT_EQ(s["connectedHost"], "127.0.0.1");
   const OJson state = api_->get("/api/v1/state").json();
+  EXPECT_EQ(state["protocolVersion"], "2.30");
+  EXPECT_EQ(state["modelId"], 11);
   ASSERT_EQ(state["superSources"].size(), 2u) << state.dump();
   for (int engine = 0; engine < 2; ++engine) {
     const auto& ss = state["superSources"][engine];
     EXPECT_EQ(ss["id"], engine);
     ASSERT_EQ(ss["boxes"].size(), 4u);
+    for (const auto& box : ss["boxes"]) {
+      EXPECT_EQ(box["cropped"], false) << box.dump();
+      EXPECT_EQ(box["switcherCrop"], (OJson{{"top", 0}, {"right", 0}, {"bottom", 0}, {"left", 0}})) << box.dump();
+    }
     EXPECT_EQ(ss["boxes"][0]["x"], -800);
     EXPECT_EQ(ss["boxes"][0]["y"], 450);
     EXPECT_EQ(ss["boxes"][3]["x"], 800);
@@ -81,6 +88,58 @@ TEST_F(AtemThroughTheDaemon, ConnectsAndServesTheConstellationState) {
       EXPECT_EQ(input["shortName"], "SS1");
     }
   EXPECT_TRUE(found);
+}
+
+TEST_F(AtemThroughTheDaemon, StateShowsTheSwitchersOwnCropBesideTheServices) {
+  start("constellation-v8.2.3.data");
+  connect_and_wait();
+  struct Case { int box; bool cropped; OJson service_crop; } cases[] = {
+      // Crop values held while cropping is off: the service's crop reads 0, the switcher's keeps them.
+      {1, false, {{"cropTop", 0}, {"cropRight", 0}, {"cropBottom", 0}, {"cropLeft", 0}}},
+      {2, true, {{"cropTop", 1000}, {"cropRight", 4000}, {"cropBottom", 2000}, {"cropLeft", 3000}}},
+  };
+  for (const auto& c : cases) {
+    fake_->with_core([&](auto& core) {
+      core.set_box(0, c.box, WireBox{true, 3, 100, 200, 500, c.cropped, 1000, 2000, 3000, 4000},
+                   std::chrono::steady_clock::now());
+      return 0;
+    });
+  }
+  const auto box = [&](int b) { return api_->get("/api/v1/state").json()["superSources"][0]["boxes"][b]; };
+  ASSERT_TRUE(eventually([&] { return box(1)["x"] == 100 && box(2)["x"] == 100; })) << box(1).dump();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    const OJson b = box(c.box);
+    EXPECT_EQ(b["cropped"], c.cropped) << b.dump();
+    EXPECT_EQ(b["switcherCrop"], (OJson{{"top", 1000}, {"right", 4000}, {"bottom", 2000}, {"left", 3000}})) << b.dump();
+    for (const auto& [member, value] : c.service_crop.items()) EXPECT_EQ(b[member], value) << member;
+    EXPECT_EQ(b["source"], 3);
+    EXPECT_EQ(b["enabled"], true);
+  }
+}
+
+TEST_F(AtemThroughTheDaemon, LeavingTheSwitcherSaysGoodbyeEveryWay) {
+  start("mini-extreme-v8.6.data");
+  const auto closes = [&] { return fake_->with_core([](auto& c) { return c.closes_received; }); };
+  struct Case { const char* what; std::function<void()> leave; } cases[] = {
+      {"back to the mock", [&] { ASSERT_EQ(api_->post("/api/v1/connection", OJson{{"host", ""}}).status, 200); }},
+      {"another address",
+       [&] { ASSERT_EQ(api_->post("/api/v1/connection", OJson{{"host", "127.0.0.2"}}).status, 200); }},
+      {"the service stops",
+       [&] {
+         daemon_->write_stdin("shutdown\n");
+         ASSERT_TRUE(daemon_->wait_exit(3s));
+       }},
+  };
+  int expected = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    connect_and_wait();
+    EXPECT_EQ(closes(), expected);
+    c.leave();
+    ++expected;
+    EXPECT_TRUE(eventually([&] { return closes() == expected; })) << closes();
+  }
 }
 
 TEST_F(AtemThroughTheDaemon, RecallPlaysFramePacketsOntoTheSecondEngine) {
@@ -122,11 +181,12 @@ TEST_F(AtemThroughTheDaemon, LostSwitcherCancelsTheRecallAndIsRetried) {
   start("constellation-v8.2.3.data");
   connect_and_wait();
   auto recall = std::async(std::launch::async, [&] {
-    return HttpClient(daemon_->port()).post("/api/v1/recalls", recall_body(0, 4, 4000));
+    return HttpClient(daemon_->port()).post("/api/v1/recalls", recall_body(0, 4, 9000));
   });
   ASSERT_TRUE(eventually([&] { return fake_->with_core([](auto& c) { return c.frames.size(); }) >= 3u; }));
   fake_->with_core([](auto& c) { return c.silent = true; });
-  ASSERT_EQ(recall.wait_for(4s), std::future_status::ready) << "the recall should end when the switcher is lost";
+  // The switcher counts as lost after 5 s of silence; the move would take 9 s.
+  ASSERT_EQ(recall.wait_for(7s), std::future_status::ready) << "the recall should end when the switcher is lost";
   const auto answer = recall.get();
   ASSERT_EQ(answer.status, 200) << answer.body;
   EXPECT_EQ(answer.json()["result"], "cancelled") << answer.body;
@@ -160,11 +220,11 @@ TEST_F(AtemThroughTheDaemon, SwitcherLostBeforeAckingTheLastFrameCancelsTheRecal
   const auto answer = api_->post("/api/v1/recalls", recall_body(0, 5, 300));
   ASSERT_EQ(answer.status, 200) << answer.body;
   EXPECT_EQ(answer.json()["result"], "cancelled") << answer.body;
-  EXPECT_EQ(answer.json()["reason"], "The connection to the ATEM switcher dropped before it confirmed the last frame.")
-      << answer.body;
+  // The recall gives up on the ack before the session does.
+  EXPECT_EQ(answer.json()["reason"], "The ATEM switcher did not confirm the last frame in time.") << answer.body;
   // The switcher did take the frame; only its ack never came.
   EXPECT_TRUE(fake_->with_core([](auto& c) { return c.is_last_frame(c); }));
-  EXPECT_EQ(status()["connection"], "connecting");
+  EXPECT_TRUE(eventually([&] { return status()["connection"] == "connecting"; }, 7s)) << status().dump();
 }
 
 TEST_F(AtemThroughTheDaemon, RecallAnswersCompletedOnlyOnceTheLastFrameIsAcked) {
