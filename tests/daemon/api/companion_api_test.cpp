@@ -159,7 +159,7 @@ TEST_F(CompanionApi, LanRecallNeedsTheRightPasswordToo) {
   ASSERT_EQ(api().put("/api/v1/companion/lan", OJson{{"enabled", true}, {"password", "recall-pass"}}).status, 200);
   const std::string path = "/api/v1/companion/presets/" + a["id"].get<std::string>() + "/recall";
   EXPECT_EQ(lan().post(path, OJson::object()).status, 401);
-  EXPECT_NE(api().get("/api/v1/state").json()["superSources"][0]["boxes"], full_screen_layout(5)["boxes"]);
+  EXPECT_NE(api().get("/api/v1/state").json()["superSources"][0]["boxes"], as_reported(full_screen_layout(5)["boxes"]));
   // A browser that once logged in sends the cached password with any page's form or text POST.
   for (const auto& [type, body] : std::vector<std::pair<std::string, std::string>>{
            {"text/plain", "{}"}, {"application/x-www-form-urlencoded", "a=1"}, {"", ""}}) {
@@ -168,10 +168,10 @@ TEST_F(CompanionApi, LanRecallNeedsTheRightPasswordToo) {
     const auto refused = lan().send("POST", path, body, headers);
     EXPECT_EQ(refused.status, 415) << "'" << type << "': " << refused.body;
   }
-  EXPECT_NE(api().get("/api/v1/state").json()["superSources"][0]["boxes"], full_screen_layout(5)["boxes"]);
+  EXPECT_NE(api().get("/api/v1/state").json()["superSources"][0]["boxes"], as_reported(full_screen_layout(5)["boxes"]));
   const auto ok = lan().post(path, OJson::object(), {{"Authorization", "Bearer recall-pass"}});
   ASSERT_EQ(ok.status, 200) << ok.body;
-  EXPECT_EQ(api().get("/api/v1/state").json()["superSources"][0]["boxes"], full_screen_layout(5)["boxes"]);
+  EXPECT_EQ(api().get("/api/v1/state").json()["superSources"][0]["boxes"], as_reported(full_screen_layout(5)["boxes"]));
 }
 
 TEST_F(CompanionApi, ADeeplyNestedLanRecallIsRefusedAndTheListenerKeepsAnswering) {

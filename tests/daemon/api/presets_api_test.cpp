@@ -284,7 +284,7 @@ TEST_F(PresetsApi, CaptureStoresTheEngineLayout) {
   EXPECT_EQ(record["name"], "Now");
   EXPECT_EQ(record["squareGrid"], true);
   EXPECT_EQ(record["superSource"]["boxes"].size(), 4u);
-  EXPECT_EQ(record["superSource"]["boxes"], api().get("/api/v1/state").json()["superSources"][0]["boxes"]);
+  EXPECT_EQ(as_reported(record["superSource"]["boxes"]), api().get("/api/v1/state").json()["superSources"][0]["boxes"]);
   EXPECT_EQ(record["superSource"]["boxes"][0]["source"], 7);
   EXPECT_FALSE(record.contains("superSourceId"));
 }

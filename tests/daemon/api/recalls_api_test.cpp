@@ -46,7 +46,7 @@ TEST_F(RecallsApi, AnswersWhenTheMoveHasEndedOnTheTarget) {
   EXPECT_NE(result["plan"]["actions"][0]["action"], "unchanged");
   EXPECT_GE(took, 600ms);
   EXPECT_LT(took, 3000ms);
-  EXPECT_EQ(api().get("/api/v1/state").json()["superSources"][0]["boxes"], full_screen_layout(6)["boxes"]);
+  EXPECT_EQ(api().get("/api/v1/state").json()["superSources"][0]["boxes"], as_reported(full_screen_layout(6)["boxes"]));
 
   // The same layout again leaves every box alone.
   const OJson again = api().post("/api/v1/recalls", recall_body(6, 100)).json();
@@ -76,7 +76,7 @@ TEST_F(RecallsApi, ANewerRecallOnTheSameEngineSupersedes) {
   ASSERT_EQ(newer.status, 200) << newer.body;
   EXPECT_EQ(newer.json()["result"], "completed");
   EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
-  EXPECT_EQ(api().get("/api/v1/state").json()["superSources"][0]["boxes"], full_screen_layout(5)["boxes"]);
+  EXPECT_EQ(api().get("/api/v1/state").json()["superSources"][0]["boxes"], as_reported(full_screen_layout(5)["boxes"]));
 }
 
 TEST_F(RecallsApi, EnginesPlaySideBySide) {
@@ -86,8 +86,8 @@ TEST_F(RecallsApi, EnginesPlaySideBySide) {
   EXPECT_EQ(first.get().json()["result"], "completed");
   EXPECT_EQ(second.get().json()["result"], "completed");
   const OJson engines = api().get("/api/v1/state").json()["superSources"];
-  EXPECT_EQ(engines[0]["boxes"], full_screen_layout(3)["boxes"]);
-  EXPECT_EQ(engines[1]["boxes"], full_screen_layout(4)["boxes"]);
+  EXPECT_EQ(engines[0]["boxes"], as_reported(full_screen_layout(3)["boxes"]));
+  EXPECT_EQ(engines[1]["boxes"], as_reported(full_screen_layout(4)["boxes"]));
 }
 
 TEST_F(RecallsApi, ChangingTheTargetCancels) {

@@ -48,6 +48,9 @@ TEST_F(SettingsApi, BadSettingsChangeNothing) {
 
 TEST_F(SettingsApi, MockStateAndEngines) {
   const OJson state = api().get("/api/v1/state").json();
+  // The mock is no switcher that could name its protocol or model.
+  EXPECT_TRUE(state.contains("protocolVersion") && state["protocolVersion"].is_null()) << state.dump();
+  EXPECT_TRUE(state.contains("modelId") && state["modelId"].is_null()) << state.dump();
   ASSERT_EQ(state["superSources"].size(), 1u);
   EXPECT_EQ(state["superSources"][0]["id"], 0);
   ASSERT_EQ(state["superSources"][0]["boxes"].size(), 4u);
@@ -64,7 +67,16 @@ TEST_F(SettingsApi, MockStateAndEngines) {
   const auto moved = api().post("/api/v1/recalls", OJson{{"superSource", full_screen_layout(3)}, {"motion", uniform_motion(0)}, {"superSourceId", 1}});
   ASSERT_EQ(moved.status, 200) << moved.body;
   const OJson engine2 = api().get("/api/v1/state").json()["superSources"][1]["boxes"];
-  EXPECT_EQ(engine2, full_screen_layout(3)["boxes"]);
+  EXPECT_EQ(engine2, as_reported(full_screen_layout(3)["boxes"]));
+  // A cropped box on the mock: its flag follows its crops.
+  OJson cropped_layout = full_screen_layout(3);
+  cropped_layout["boxes"][0]["cropLeft"] = 2500;
+  ASSERT_EQ(api().post("/api/v1/recalls", OJson{{"superSource", cropped_layout}, {"motion", uniform_motion(0)}, {"superSourceId", 1}}).status, 200);
+  const OJson cropped_box = api().get("/api/v1/state").json()["superSources"][1]["boxes"][0];
+  EXPECT_EQ(cropped_box["cropped"], true) << cropped_box.dump();
+  EXPECT_EQ(cropped_box["switcherCrop"], (OJson{{"top", 0}, {"right", 0}, {"bottom", 0}, {"left", 2500}}));
+  ASSERT_EQ(api().post("/api/v1/recalls", OJson{{"superSource", full_screen_layout(3)}, {"motion", uniform_motion(0)}, {"superSourceId", 1}}).status, 200);
+  ASSERT_EQ(api().get("/api/v1/state").json()["superSources"][1]["boxes"], engine2);
 
   restart_daemon();
   EXPECT_EQ(api().get("/api/v1/state").json()["superSources"][1]["boxes"], engine2) << "the mock's boxes persist";

@@ -18,6 +18,19 @@ inline OJson box_record(int id, bool enabled, int source, int x, int y, int size
                {"cropLeft", crop_left}};
 }
 
+// BoxRecords as GET state shows them on the mock: with the switcher's own crop beside each box's,
+// which on the mock is the box's crop, cropped whenever any crop is non-zero.
+inline OJson as_reported(OJson boxes) {
+  for (auto& box : boxes) {
+    const OJson crop{{"top", box["cropTop"]}, {"right", box["cropRight"]}, {"bottom", box["cropBottom"]}, {"left", box["cropLeft"]}};
+    bool cropped = false;
+    for (const auto& [side, value] : crop.items()) cropped = cropped || value != 0;
+    box["cropped"] = cropped;
+    box["switcherCrop"] = crop;
+  }
+  return boxes;
+}
+
 // Four boxes: box 1 full screen on input `source`, the others off.
 inline OJson full_screen_layout(int source) {
   OJson boxes = OJson::array();
