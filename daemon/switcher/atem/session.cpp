@@ -298,6 +298,7 @@ std::vector<Bytes> Session::take_outgoing() {
   new_session_from_.reset();
   return std::exchange(datagrams_, {});
 }
+
 std::vector<SessionEvent> Session::take_events() { return std::exchange(events_, {}); }
 
 }  // namespace orvanta::daemon::atem
