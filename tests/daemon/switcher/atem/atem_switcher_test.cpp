@@ -305,7 +305,8 @@ TEST(AtemSwitcherUdp, ASwitcherThatPingsButNeverAcksIsShownNotConnectedWithinFiv
   EXPECT_LE(shown_after, 5500ms);
   // It talked all along: only the missing acks ended the session.
   EXPECT_LT(quiet_for(fake), 1s);
-  EXPECT_EQ(fake.with_core([](auto& c) { return c.closes_received; }), 1);
+  // The goodbye is on its way when the listener hears of the loss; the fake takes it a moment later.
+  EXPECT_TRUE(eventually([&] { return fake.with_core([](auto& c) { return c.closes_received; }) == 1; }));
   EXPECT_NE(reports.text().find("the switcher acknowledged none of our packets for 5 s"), std::string::npos)
       << reports.text();
 }
@@ -322,7 +323,7 @@ TEST(AtemSwitcherUdp, AClosingRequestIsAnsweredAndTheNewSessionUsesANewPort) {
     return 0;
   });
   ASSERT_TRUE(eventually([&] { return fake.with_core([](auto& c) { return c.handshakes; }) == 2 && connected(atem); }));
-  EXPECT_EQ(fake.with_core([](auto& c) { return c.close_answers_received; }), 1);
+  EXPECT_TRUE(eventually([&] { return fake.with_core([](auto& c) { return c.close_answers_received; }) == 1; }));
   const auto ports = fake.hello_ports();
   ASSERT_EQ(ports.size(), 2u);
   EXPECT_NE(ports[0], ports[1]);
