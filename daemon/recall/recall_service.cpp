@@ -50,6 +50,10 @@ Outcome<RecallResult> RecallService::recall(const RecallRequest& request) {
   recall::RecallCoordinator& coordinator = on_mock ? mock_recalls_ : live_recalls_;
   const int engine = request.super_source_id;
   if (auto refused = engine_refusal(*switcher, engine)) return *refused;
+  // The mock takes any input, as it always has; only a real switcher's own list can refuse one.
+  if (!on_mock) {
+    if (auto refused = box_source_refusal(switcher->inputs(), request.target)) return *refused;
+  }
 
   const auto make_plan = [&](PlanUse use) -> Result<recall::RecallPlan> {
     auto current = switcher->boxes(engine);

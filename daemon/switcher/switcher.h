@@ -20,6 +20,7 @@
 
 #include "common/result.h"
 #include "model/box_state.h"
+#include "switcher/input_availability.h"
 
 namespace orvanta::daemon {
 
@@ -36,6 +37,7 @@ struct SwitcherInput {
   int id = 0;
   std::string short_name;
   std::string long_name;
+  std::uint8_t availability = availability::kEvery;  // the uses the switcher allows, as bits
   bool operator==(const SwitcherInput&) const = default;
 };
 

@@ -163,7 +163,7 @@ std::vector<SwitcherInput> AtemSwitcher::inputs() const {
   std::lock_guard lock(mutex_);
   std::vector<SwitcherInput> out;
   if (!client_.connected()) return out;
-  for (const auto& i : client_.model().inputs()) out.push_back({i.id, i.short_name, i.long_name});
+  for (const auto& i : client_.model().inputs()) out.push_back({i.id, i.short_name, i.long_name, i.availability});
   return out;
 }
 
