@@ -68,6 +68,12 @@ class Switcher {
   // sentence for the user (for example the connection is gone); the recall is then cancelled.
   virtual Status apply_frame(int engine, const FrameChanges& changes) = 0;
 
+  // Frames handed in between hold_frames and release_frames leave together when released: the
+  // boxes of every engine in one packet, split only where they would not fit. Calls pair up. The
+  // mock applies each frame at once and has nothing to hold.
+  virtual void hold_frames() {}
+  virtual void release_frames() {}
+
   // Waits until every frame handed to the engine has reached the switcher (a real ATEM: acked, and
   // nothing left queued for it), or the deadline. Handing a frame over is not delivering it: a
   // connection that drops a moment later takes the frame with it. Fails with a sentence for the

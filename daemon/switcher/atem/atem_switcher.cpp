@@ -178,6 +178,18 @@ Status AtemSwitcher::apply_frame(int engine, const FrameChanges& changes) {
   return status;
 }
 
+void AtemSwitcher::hold_frames() {
+  std::lock_guard lock(mutex_);
+  client_.hold_frames();
+}
+
+void AtemSwitcher::release_frames() {
+  std::lock_guard lock(mutex_);
+  client_.release_frames(Clock::now());
+  send_outgoing_locked();
+  wake_.wake();
+}
+
 Status AtemSwitcher::wait_frames_delivered(int engine, TimePoint deadline) {
   std::unique_lock lock(mutex_);
   const auto settled = [&] { return client_.frame_delivery(engine) != FrameDelivery::Waiting; };

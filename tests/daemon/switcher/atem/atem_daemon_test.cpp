@@ -106,8 +106,12 @@ TEST_F(AtemThroughTheDaemon, StateListsWhatEachInputMayBeUsedFor) {
       ASSERT_TRUE(input["availability"].is_array()) << input.dump();
       const auto& uses = input["availability"];
       if (std::find(uses.begin(), uses.end(), "superSourceBox") == uses.end()) ++without;
-      if (input["id"] == c.example_id) EXPECT_EQ(uses, c.example_uses) << input.dump();
-      if (input["id"] == 1) EXPECT_NE(std::find(uses.begin(), uses.end(), "superSourceBox"), uses.end()) << input.dump();
+      if (input["id"] == c.example_id) {
+        EXPECT_EQ(uses, c.example_uses) << input.dump();
+      }
+      if (input["id"] == 1) {
+        EXPECT_NE(std::find(uses.begin(), uses.end(), "superSourceBox"), uses.end()) << input.dump();
+      }
     }
     EXPECT_EQ(without, c.without_box_use);
     daemon_.reset();
