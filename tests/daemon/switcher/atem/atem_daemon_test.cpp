@@ -174,6 +174,49 @@ TEST_F(AtemThroughTheDaemon, RecallPlaysFramePacketsOntoTheSecondEngine) {
   EXPECT_EQ(engine0["x"], -800);
 }
 
+TEST_F(AtemThroughTheDaemon, RecallsStartedTogetherOnBothEnginesShareOnePacketPerFrame) {
+  start("constellation-v8.2.3.data");
+  connect_and_wait();
+  ASSERT_EQ(api_->put("/api/v1/settings", OJson{{"frameRateHz", 30}}).status, 200);
+  const int port = daemon_->port();
+  const auto recall_on = [&](int engine, int source) {
+    return std::async(std::launch::async, [port, body = recall_body(engine, source, 600)] {
+      return HttpClient(port).post("/api/v1/recalls", body);
+    });
+  };
+  auto first = recall_on(0, 2);
+  auto second = recall_on(1, 3);
+  const auto one = first.get();
+  const auto two = second.get();
+  ASSERT_EQ(one.status, 200) << one.body;
+  ASSERT_EQ(two.status, 200) << two.body;
+  EXPECT_EQ(one.json()["result"], "completed") << one.body;
+  EXPECT_EQ(two.json()["result"], "completed") << two.body;
+
+  const auto frames = fake_->with_core([](auto& c) { return c.frames; });
+  std::size_t with[2] = {0, 0};
+  std::size_t both = 0;
+  for (const auto& f : frames) {
+    bool has[2] = {false, false};
+    for (const auto& c : f.commands) {
+      ASSERT_TRUE(c.super_source == 0 || c.super_source == 1);
+      has[c.super_source] = true;
+    }
+    with[0] += has[0];
+    with[1] += has[1];
+    both += has[0] && has[1];
+  }
+  // About 18 frames each at 30 Hz over 600 ms. The later request joins at the next frame, so only
+  // the frames at either end may hold one engine alone; two clocks would have sent two packets a frame.
+  EXPECT_GE(std::min(with[0], with[1]), 9u);
+  EXPECT_GE(both + 2, std::min(with[0], with[1])) << frames.size() << " packets";
+  EXPECT_LE(frames.size(), std::max(with[0], with[1]) + 2);
+  ASSERT_TRUE(eventually([&] {
+    const OJson state = api_->get("/api/v1/state").json();
+    return state["superSources"][0]["boxes"][0]["source"] == 2 && state["superSources"][1]["boxes"][0]["source"] == 3;
+  }));
+}
+
 TEST_F(AtemThroughTheDaemon, MiniRefusesRecallsClearly) {
   start("mini-v8.1.data");
   connect_and_wait();
