@@ -117,13 +117,8 @@ export function mayBeBoxSource(input: SwitcherInput): boolean {
  * box may show are offered.
  */
 export function sourceChoicesFrom(state: SwitcherState): SourceChoice[] {
-  const inputs = [...(state.inputs ?? [])]
-    .filter((input) => input.id !== 0 && mayBeBoxSource(input))
-    .sort((a, b) => a.id - b.id);
-  return [
-    { id: 0, name: 'Black' },
-    ...inputs.map((input) => ({ id: input.id, name: input.longName || input.shortName || `Input ${input.id}` })),
-  ];
+  const inputs = [...(state.inputs ?? [])].filter((input) => input.id !== 0 && mayBeBoxSource(input)).sort((a, b) => a.id - b.id);
+  return [{ id: 0, name: 'Black' }, ...inputs.map((input) => ({ id: input.id, name: input.longName || input.shortName || `Input ${input.id}` }))];
 }
 
 export interface SourceOption {
@@ -136,11 +131,7 @@ export interface SourceOption {
  * The list a box's source is picked from: the choices, and first the box's own source when the
  * switcher no longer offers it, so that the list still shows what the box holds.
  */
-export function sourceOptionsFor(
-  choices: SourceChoice[],
-  source: number,
-  inputNames: Map<number, string>,
-): SourceOption[] {
+export function sourceOptionsFor(choices: SourceChoice[], source: number, inputNames: Map<number, string>): SourceOption[] {
   const options = choices.map((choice) => ({ id: choice.id, label: `${choice.id} · ${choice.name}`, available: true }));
   if (choices.some((choice) => choice.id === source)) return options;
   const name = inputNames.get(source);
