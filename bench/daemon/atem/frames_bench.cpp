@@ -102,12 +102,15 @@ bool run(Row& row) {
   std::size_t bytes = 0;
   std::size_t command_bytes = 0;
   std::vector<int> seen(kFrames + 1, 0);
+  // The recall that set the clock going sent the first packet alone (the other joined at the next
+  // tick): its frame numbers are the clock's ticks.
+  const int lead = frames.empty() ? 0 : frames.front().commands.front().super_source;
   for (const auto& f : frames) {
     bytes += kHeaderSize + kCommandBytes * f.commands.size();
     command_bytes += kCommandBytes * f.commands.size();
-    const auto& first = f.commands.front();
-    if (first.super_source != 0) continue;  // the joining engine's last frame, alone
-    const int i = first.fields.x - kStartX;
+    const auto own = std::find_if(f.commands.begin(), f.commands.end(), [&](const BoxCommand& c) { return c.super_source == lead; });
+    if (own == f.commands.end()) continue;  // the joining recall's last frame, alone
+    const int i = own->fields.x - kStartX;
     if (i < 1 || i > kFrames) continue;
     ++seen[i];
     deviation_us.push_back(static_cast<double>(duration_cast<microseconds>(f.at - (origin + period * i)).count()));
