@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -88,11 +90,24 @@ bool run(Row& row) {
   const recall::FrameSink sink = [&](std::size_t, bool, int engine, const FrameChanges& changes) {
     return atem.apply_frame(engine, changes);
   };
-  const auto origin = steady_clock::now();
-  std::vector<std::future<recall::PlaybackReport>> recalls;
+  // The clock starts as the first recall is planned: the frames' ideal times count from there, not
+  // from the moment its thread was asked for.
+  std::mutex origin_mutex;
+  std::optional<steady_clock::time_point> planned;
+  std::vector<std::future<orvanta::Result<recall::PlaybackReport>>> recalls;
   for (int e = 0; e < row.engines; ++e)
-    recalls.push_back(std::async(std::launch::async, [&, e] { return coordinator.run(e, plans[e], kRateHz, sink); }));
+    recalls.push_back(std::async(std::launch::async, [&, e] {
+      return coordinator.run_planned(
+          e,
+          [&, e](recall::RecallCoordinator::PlanUse) -> orvanta::Result<recall::RecallPlan> {
+            std::lock_guard guard(origin_mutex);
+            if (!planned) planned = steady_clock::now();
+            return plans[e];
+          },
+          kRateHz, sink);
+    }));
   for (auto& r : recalls) r.get();
+  const auto origin = *planned;
   (void)atem.wait_frames_delivered(0, steady_clock::now() + seconds(2));
   std::this_thread::sleep_for(milliseconds(200));
 
