@@ -48,6 +48,9 @@ Json state_json(const Switcher& switcher) {
     i["id"] = in.id;
     i["shortName"] = in.short_name;
     i["longName"] = in.long_name;
+    Json uses = Json::array();
+    for (const auto name : availability_names(in.availability)) uses.push_back(std::string(name));
+    i["availability"] = std::move(uses);
     inputs.push_back(std::move(i));
   }
   const SwitcherIdentity identity = switcher.identity();

@@ -33,7 +33,16 @@ Result<RecallRequest> parse_recall_request(const Json& body, motion::UnknownName
 }
 
 RecallService::RecallService(SwitcherTargets& targets, std::function<int()> frame_rate_hz, Reporter report)
-    : targets_(targets), frame_rate_hz_(std::move(frame_rate_hz)), report_(std::move(report)) {}
+    : targets_(targets),
+      frame_rate_hz_(std::move(frame_rate_hz)),
+      report_(std::move(report)),
+      live_recalls_([this]() -> std::function<void()> {
+        // A frame of a recall still playing on a switcher that was just replaced is sent on its
+        // own: it is on its way to being cancelled.
+        std::shared_ptr<Switcher> switcher = targets_.current();
+        switcher->hold_frames();
+        return [switcher] { switcher->release_frames(); };
+      }) {}
 
 void RecallService::cancel_all(const std::string& reason) {
   live_recalls_.cancel_all(reason);
@@ -50,6 +59,10 @@ Outcome<RecallResult> RecallService::recall(const RecallRequest& request) {
   recall::RecallCoordinator& coordinator = on_mock ? mock_recalls_ : live_recalls_;
   const int engine = request.super_source_id;
   if (auto refused = engine_refusal(*switcher, engine)) return *refused;
+  // The mock takes any input, as it always has; only a real switcher's own list can refuse one.
+  if (!on_mock) {
+    if (auto refused = box_source_refusal(switcher->inputs(), request.target)) return *refused;
+  }
 
   const auto make_plan = [&](PlanUse use) -> Result<recall::RecallPlan> {
     auto current = switcher->boxes(engine);
@@ -58,13 +71,15 @@ Outcome<RecallResult> RecallService::recall(const RecallRequest& request) {
     const SuperSourceBoxes base = current ? *current : SuperSourceBoxes{};
     return recall::plan_recall(base, overlay_boxes(base, request.target), request.motion);
   };
-  const auto sink = [&](std::size_t, bool final, int frame_engine, const FrameChanges& changes) -> Status {
-    if (Status sent = switcher->apply_frame(frame_engine, changes); !sent || !final) return sent;
-    // Waited for inside the engine's turn: a newer recall's first frame could otherwise merge with
-    // this one on its way out, and a connection lost now would take the layout's end with it.
-    return switcher->wait_frames_delivered(frame_engine, std::chrono::steady_clock::now() + kFinalFrameDeliveryLimit);
+  const auto sink = [&](std::size_t, bool, int frame_engine, const FrameChanges& changes) -> Status {
+    return switcher->apply_frame(frame_engine, changes);
   };
-  auto report = coordinator.run_planned(engine, make_plan, frame_rate_hz_(), sink);
+  // Waited for inside the engine's turn: a newer recall's first frame could otherwise merge with
+  // this one on its way out, and a connection lost now would take the layout's end with it.
+  const auto settle = [&]() -> Status {
+    return switcher->wait_frames_delivered(engine, std::chrono::steady_clock::now() + kFinalFrameDeliveryLimit);
+  };
+  auto report = coordinator.run_planned(engine, make_plan, frame_rate_hz_(), sink, settle);
   if (on_mock) {
     if (auto saved = targets_.mock()->save(); !saved) report_("Could not save the mock switcher: " + saved.error());
   }

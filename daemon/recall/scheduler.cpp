@@ -50,7 +50,7 @@ double FrameSchedule::elapsed_ms(std::size_t frame) const {
 PlaybackReport play_recall(const RecallPlan& plan, int engine, int frame_rate_hz, const FrameSink& sink,
                            FrameGate& gate) {
   const FrameSchedule schedule = make_schedule(plan.total_ms, frame_rate_hz);
-  const Clock::time_point start = gate.now();
+  const Clock::time_point start = gate.start_time();
   SuperSourceBoxes sent = plan.start();
   PlaybackReport report;
   report.plan = plan;
@@ -83,13 +83,23 @@ PlaybackReport play_recall(const RecallPlan& plan, int engine, int frame_rate_hz
 class RecallCoordinator::Gate final : public FrameGate {
  public:
   Gate(RecallCoordinator& owner, int engine, std::uint64_t ticket, std::uint64_t global_epoch,
-       std::uint64_t engine_epoch)
-      : owner_(owner), engine_(engine), ticket_(ticket), global_epoch_(global_epoch), engine_epoch_(engine_epoch) {}
+       std::uint64_t engine_epoch, std::uint64_t participant, Clock::time_point start)
+      : owner_(owner),
+        engine_(engine),
+        ticket_(ticket),
+        global_epoch_(global_epoch),
+        engine_epoch_(engine_epoch),
+        participant_(participant),
+        start_(start) {}
 
   Clock::time_point now() const override { return Clock::now(); }
+  Clock::time_point start_time() override { return start_; }
 
   std::optional<RecallOutcome> wait_until(Clock::time_point deadline) override {
     std::unique_lock lock(owner_.mutex_);
+    // Saying which tick this recall waits for lets the others' frames of earlier ticks leave.
+    owner_.reach_tick_locked(participant_, deadline);
+    owner_.changed_.notify_all();
     const auto stop = [&] { return owner_.stop_reason_locked(engine_, ticket_, global_epoch_, engine_epoch_); };
     owner_.changed_.wait_until(lock, deadline, [&] { return stop().has_value(); });
     return stop();
@@ -101,7 +111,104 @@ class RecallCoordinator::Gate final : public FrameGate {
   std::uint64_t ticket_;
   std::uint64_t global_epoch_;
   std::uint64_t engine_epoch_;
+  std::uint64_t participant_;
+  Clock::time_point start_;
 };
+
+std::pair<Clock::time_point, int> RecallCoordinator::join_clock_locked(std::uint64_t id, int frame_rate_hz) {
+  const Clock::time_point now = Clock::now();
+  if (participants_.empty()) {
+    clock_origin_ = now;
+    clock_hz_ = std::clamp(frame_rate_hz, kMinFrameRateHz, kMaxFrameRateHz);
+    participants_[id] = Participant{0, nullptr};
+    return {now, clock_hz_};
+  }
+  using std::chrono::nanoseconds;
+  const std::int64_t since = std::chrono::duration_cast<nanoseconds>(now - clock_origin_).count();
+  const std::int64_t next = since * clock_hz_ / 1'000'000'000 + 1;
+  const auto at = clock_origin_ + std::chrono::duration_cast<Clock::duration>(nanoseconds(next * 1'000'000'000 / clock_hz_));
+  participants_[id] = Participant{next, nullptr};
+  return {at, clock_hz_};
+}
+
+std::int64_t RecallCoordinator::tick_of_locked(Clock::time_point at) const {
+  const std::int64_t since = std::chrono::duration_cast<std::chrono::nanoseconds>(at - clock_origin_).count();
+  // Frame times are whole nanoseconds off the grid at most: the nearest tick is the frame's.
+  return (since * clock_hz_ + 500'000'000) / 1'000'000'000;
+}
+
+void RecallCoordinator::reach_tick_locked(std::uint64_t id, Clock::time_point deadline) {
+  Participant& p = participants_.at(id);
+  p.tick = std::max(p.tick, tick_of_locked(deadline));
+}
+
+void RecallCoordinator::leave_clock(std::uint64_t id) {
+  {
+    std::lock_guard guard(mutex_);
+    participants_.erase(id);
+  }
+  changed_.notify_all();
+}
+
+std::optional<std::int64_t> RecallCoordinator::ready_tick_locked() const {
+  const auto waiting = [](const Participant& p) { return p.deposit && !p.deposit->result && !p.deposit->failure; };
+  std::optional<std::int64_t> earliest;
+  for (const auto& [id, p] : participants_)
+    if (waiting(p) && (!earliest || p.tick < *earliest)) earliest = p.tick;
+  if (!earliest) return std::nullopt;
+  for (const auto& [id, p] : participants_)
+    if (!waiting(p) && p.tick <= *earliest) return std::nullopt;
+  return earliest;
+}
+
+void RecallCoordinator::send_batch(std::int64_t tick, std::unique_lock<std::mutex>& lock) {
+  std::vector<Deposit*> batch;
+  for (auto& [id, p] : participants_)
+    if (p.deposit && !p.deposit->result && !p.deposit->failure && p.tick == tick) batch.push_back(p.deposit);
+  batch_under_way_ = true;
+  lock.unlock();
+  std::vector<std::optional<Status>> results(batch.size());
+  std::vector<std::exception_ptr> failures(batch.size());
+  {
+    const std::function<void()> close = open_batch_ ? open_batch_() : std::function<void()>();
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      const Deposit& d = *batch[i];
+      try {
+        results[i] = (*d.sink)(d.frame, d.final, d.engine, *d.changes);
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    }
+    if (close) close();
+  }
+  lock.lock();
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    batch[i]->result = std::move(results[i]);
+    batch[i]->failure = failures[i];
+  }
+  batch_under_way_ = false;
+  changed_.notify_all();
+}
+
+Status RecallCoordinator::send_on_tick(std::uint64_t id, Deposit& deposit) {
+  std::unique_lock lock(mutex_);
+  Participant& me = participants_.at(id);
+  me.deposit = &deposit;
+  changed_.notify_all();
+  // Whichever recall finds the tick complete hands over the whole tick, its own frame among them.
+  while (!deposit.result && !deposit.failure) {
+    if (!batch_under_way_) {
+      if (const auto tick = ready_tick_locked()) {
+        send_batch(*tick, lock);
+        continue;
+      }
+    }
+    changed_.wait(lock);
+  }
+  me.deposit = nullptr;
+  if (deposit.failure) std::rethrow_exception(deposit.failure);
+  return *deposit.result;
+}
 
 std::optional<RecallOutcome> RecallCoordinator::stop_reason_locked(int engine, std::uint64_t ticket,
                                                                    std::uint64_t global_epoch,
@@ -120,7 +227,7 @@ std::string RecallCoordinator::cancel_reason_locked(int engine, std::uint64_t gl
 }
 
 Result<PlaybackReport> RecallCoordinator::run_planned(int engine, const PlanMaker& make_plan, int frame_rate_hz,
-                                                      const FrameSink& sink) {
+                                                      const FrameSink& sink, const Settle& settle) {
   std::unique_lock lock(mutex_);
   EngineSlot& slot = engines_[engine];  // std::map keeps the reference valid while others are added
   const std::uint64_t ticket = ++slot.latest_ticket;
@@ -162,8 +269,44 @@ Result<PlaybackReport> RecallCoordinator::run_planned(int engine, const PlanMake
 
   Result<RecallPlan> plan = make_plan(PlanUse::Play);
   if (!plan) return Error{plan.error()};
-  Gate gate(*this, engine, ticket, global_epoch, engine_epoch);
-  PlaybackReport report = play_recall(*plan, engine, frame_rate_hz, sink, gate);
+
+  // Leaves the shared clock however playback ends, so that the others never wait for this one.
+  struct Seat {
+    RecallCoordinator& owner;
+    std::uint64_t id;
+    bool seated = true;
+    void leave() {
+      if (seated) owner.leave_clock(id);
+      seated = false;
+    }
+    ~Seat() { leave(); }
+  };
+  std::uint64_t participant = 0;
+  std::pair<Clock::time_point, int> joined;
+  {
+    std::lock_guard guard(mutex_);
+    participant = ++next_participant_;
+    joined = join_clock_locked(participant, frame_rate_hz);
+  }
+  Seat seat{*this, participant};
+  const FrameSink on_clock = [&](std::size_t frame, bool final, int frame_engine, const FrameChanges& changes) {
+    Deposit deposit;
+    deposit.frame = frame;
+    deposit.final = final;
+    deposit.engine = frame_engine;
+    deposit.changes = &changes;
+    deposit.sink = &sink;
+    return send_on_tick(participant, deposit);
+  };
+  Gate gate(*this, engine, ticket, global_epoch, engine_epoch, participant, joined.first);
+  PlaybackReport report = play_recall(*plan, engine, joined.second, on_clock, gate);
+  seat.leave();
+  if (report.outcome == RecallOutcome::Completed && settle) {
+    if (Status settled = settle(); !settled) {
+      report.outcome = RecallOutcome::Cancelled;
+      report.error = settled.error();
+    }
+  }
   if (report.outcome == RecallOutcome::Cancelled && report.error.empty()) {
     std::lock_guard guard(mutex_);
     report.cancel_reason = cancel_reason_locked(engine, global_epoch, engine_epoch);

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -72,6 +73,8 @@ class FrameGate {
  public:
   virtual ~FrameGate() = default;
   virtual Clock::time_point now() const = 0;
+  // When frame 0 is due: now, unless the gate keeps playback on a clock of its own.
+  virtual Clock::time_point start_time() { return now(); }
   // Waits until the deadline unless told to stop first; the reason to stop, if any.
   virtual std::optional<RecallOutcome> wait_until(Clock::time_point deadline) = 0;
 };
@@ -83,9 +86,18 @@ PlaybackReport play_recall(const RecallPlan& plan, int engine, int frame_rate_hz
 // Thread-safe. A recall started on an engine supersedes the one playing or waiting there: the older
 // answers "superseded" within moments, and the newer starts its frames only once the older has
 // stopped sending. Recalls on different engines play side by side.
+//
+// All recalls of one coordinator (one switcher) share a frame clock: the first to play sets it going
+// at its rate, and a recall that starts while others play joins at the clock's next frame, at the
+// clock's rate. The frames of every recall due at one tick are handed over together, inside one
+// batch, so that the switcher can send them as one packet; a recall that has nothing to send at a
+// tick holds the others up only until it has said so.
 class RecallCoordinator {
  public:
-  RecallCoordinator() = default;
+  // Opens the batch of one tick's frames and gives what closes it (sending what the batch holds).
+  using BatchOpener = std::function<std::function<void()>()>;
+
+  explicit RecallCoordinator(BatchOpener open_batch = {}) : open_batch_(std::move(open_batch)) {}
   RecallCoordinator(const RecallCoordinator&) = delete;
   RecallCoordinator& operator=(const RecallCoordinator&) = delete;
 
@@ -97,11 +109,16 @@ class RecallCoordinator {
   enum class PlanUse { Play, Report };
   using PlanMaker = std::function<Result<RecallPlan>(PlanUse use)>;
 
+  // Runs after the final frame was handed over, while the recall still holds its engine: for
+  // example, waiting until the switcher has confirmed it. A failure cancels the recall with its
+  // sentence.
+  using Settle = std::function<Status()>;
+
   // As run, but the plan is made once, when the recall's wait ends: once the engine is free, so it
   // starts from the boxes the superseded recall left behind, or as it gives way. A planning failure
   // is returned as it is, and nothing is played.
   Result<PlaybackReport> run_planned(int engine, const PlanMaker& make_plan, int frame_rate_hz,
-                                     const FrameSink& sink);
+                                     const FrameSink& sink, const Settle& settle = {});
 
   // Stops every recall playing or waiting on the engine / on all engines, which answer "cancelled"
   // with `reason` as their report's cancel_reason.
@@ -122,6 +139,33 @@ class RecallCoordinator {
   class Gate;
   friend class Gate;
 
+  // One recall's frame, waiting to leave with the others due at the same tick.
+  struct Deposit {
+    std::size_t frame = 0;
+    bool final = false;
+    int engine = 0;
+    const FrameChanges* changes = nullptr;
+    const FrameSink* sink = nullptr;
+    std::optional<Status> result;
+    std::exception_ptr failure;
+  };
+  // A recall playing on the shared clock: the tick it has reached, and its frame for that tick.
+  struct Participant {
+    std::int64_t tick = 0;
+    Deposit* deposit = nullptr;
+  };
+
+  // Joins the shared clock (starting it when nobody plays) and gives frame 0's time and the rate.
+  std::pair<Clock::time_point, int> join_clock_locked(std::uint64_t id, int frame_rate_hz);
+  std::int64_t tick_of_locked(Clock::time_point at) const;
+  void reach_tick_locked(std::uint64_t id, Clock::time_point deadline);
+  void leave_clock(std::uint64_t id);
+  Status send_on_tick(std::uint64_t id, Deposit& deposit);
+  // The earliest tick whose frames may leave now: every other recall has given its frame for it or
+  // moved past it.
+  std::optional<std::int64_t> ready_tick_locked() const;
+  void send_batch(std::int64_t tick, std::unique_lock<std::mutex>& lock);
+
   std::optional<RecallOutcome> stop_reason_locked(int engine, std::uint64_t ticket, std::uint64_t global_epoch,
                                                   std::uint64_t engine_epoch) const;
   // The reason of the cancel that ended a recall started at these epochs.
@@ -132,6 +176,13 @@ class RecallCoordinator {
   std::map<int, EngineSlot> engines_;
   std::uint64_t cancel_epoch_ = 0;  // raised by cancel_all()
   std::string cancel_reason_;       // given with the latest cancel_all()
+
+  const BatchOpener open_batch_;
+  std::map<std::uint64_t, Participant> participants_;
+  std::uint64_t next_participant_ = 0;
+  Clock::time_point clock_origin_{};
+  int clock_hz_ = 0;
+  bool batch_under_way_ = false;  // one tick's frames are being handed over, outside the lock
 };
 
 }  // namespace orvanta::daemon::recall

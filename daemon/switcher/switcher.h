@@ -21,6 +21,7 @@
 
 #include "common/result.h"
 #include "model/box_state.h"
+#include "switcher/input_availability.h"
 
 namespace orvanta::daemon {
 
@@ -37,6 +38,7 @@ struct SwitcherInput {
   int id = 0;
   std::string short_name;
   std::string long_name;
+  std::uint8_t availability = availability::kEvery;  // the uses the switcher allows, as bits
   bool operator==(const SwitcherInput&) const = default;
 };
 
@@ -107,6 +109,12 @@ class Switcher {
   // Sends one animation frame: all changed boxes of one engine together. A failure carries a
   // sentence for the user (for example the connection is gone); the recall is then cancelled.
   virtual Status apply_frame(int engine, const FrameChanges& changes) = 0;
+
+  // Frames handed in between hold_frames and release_frames leave together when released: the
+  // boxes of every engine in one packet, split only where they would not fit. Calls pair up. The
+  // mock applies each frame at once and has nothing to hold.
+  virtual void hold_frames() {}
+  virtual void release_frames() {}
 
   // Waits until every frame handed to the engine has reached the switcher (a real ATEM: acked, and
   // nothing left queued for it), or the deadline. Handing a frame over is not delivering it: a

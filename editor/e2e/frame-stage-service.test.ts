@@ -40,13 +40,43 @@ test('the source choices follow the switcher state the service reports', async (
   const expected = [
     '0 · Black',
     ...state.inputs
-      .filter((input: { id: number }) => input.id !== 0)
+      .filter((input: { id: number; availability: string[] }) => input.id !== 0 && input.availability.includes('superSourceBox'))
       .sort((a: { id: number }, b: { id: number }) => a.id - b.id)
       .map((input: { id: number; longName: string; shortName: string }) => `${input.id} · ${input.longName || input.shortName || `Input ${input.id}`}`),
   ];
   const source = page.getByRole('combobox', { name: 'Source' });
   await expect(source.locator('option')).toHaveText(expected);
   await expect(source).toHaveValue('1');
+});
+
+test('inputs a box may not show are left out, and a box holding one shows it marked as not available', async ({ page }) => {
+  daemon = await startServiceFor(site);
+  // The mock lets a box show every input, so its answer is changed on the way to the page as a real
+  // switcher would send it: the first camera and the colour generators lose the box use.
+  const refused = new Set([1, 2001, 2002]);
+  await page.route('**/api/v1/state', async (route) => {
+    const response = await route.fetch();
+    const state = await response.json();
+    for (const input of state.inputs) {
+      if (refused.has(input.id)) input.availability = ['auxiliary', 'multiviewer'];
+    }
+    await route.fulfill({ response, json: state });
+  });
+  await openEditor(page, site);
+  const source = page.getByRole('combobox', { name: 'Source' });
+  const options = source.locator('option');
+  // Box 1 holds input 1 from the start: still shown, first, and said to be unavailable.
+  await expect(options.first()).toHaveText('1 · CAM1 (not available)');
+  await expect(source).toHaveValue('1');
+  const texts = await options.allTextContents();
+  expect(texts[1]).toBe('0 · Black');
+  expect(texts.filter((text) => text.startsWith('2001 ') || text.startsWith('2002 '))).toEqual([]);
+  expect(texts).toContain('2 · Camera 2');
+  // Once the box shows another input, the refused one is no longer listed at all.
+  await source.selectOption('2');
+  await expect(options.first()).toHaveText('0 · Black');
+  await expect(options.filter({ hasText: 'not available' })).toHaveCount(0);
+  await expect(options.filter({ hasText: /^1 · / })).toHaveCount(0);
 });
 
 test('without a service the stand-in source choices stay, and settings failures reach the banner', async ({ page }) => {

@@ -197,7 +197,7 @@ std::vector<SwitcherInput> AtemSwitcher::inputs() const {
   std::lock_guard lock(mutex_);
   std::vector<SwitcherInput> out;
   if (!client_.connected()) return out;
-  for (const auto& i : client_.model().inputs()) out.push_back({i.id, i.short_name, i.long_name});
+  for (const auto& i : client_.model().inputs()) out.push_back({i.id, i.short_name, i.long_name, i.availability});
   return out;
 }
 
@@ -210,6 +210,18 @@ Status AtemSwitcher::apply_frame(int engine, const FrameChanges& changes) {
   // wake, a lost frame would hold its engine up until the next keep-alive instead of ~60 ms.
   wake_.wake();
   return status;
+}
+
+void AtemSwitcher::hold_frames() {
+  std::lock_guard lock(mutex_);
+  client_.hold_frames();
+}
+
+void AtemSwitcher::release_frames() {
+  std::lock_guard lock(mutex_);
+  client_.release_frames(Clock::now());
+  send_outgoing_locked();
+  wake_.wake();
 }
 
 Status AtemSwitcher::wait_frames_delivered(int engine, TimePoint deadline) {

@@ -42,6 +42,8 @@ class AtemSwitcher final : public Switcher {
   SwitcherIdentity identity() const override;
   std::vector<SwitcherInput> inputs() const override;
   Status apply_frame(int engine, const FrameChanges& changes) override;
+  void hold_frames() override;
+  void release_frames() override;
   Status wait_frames_delivered(int engine, std::chrono::steady_clock::time_point deadline) override;
   void set_connection_listener(std::function<void(const SwitcherStatus&)> listener) override;
 

@@ -97,10 +97,20 @@ FrameDelivery AtemClient::frame_delivery(int engine) const {
   return FrameDelivery::Delivered;
 }
 
-bool AtemClient::frames_outstanding() const {
-  if (!pending_.empty()) return true;
+bool AtemClient::any_frame_in_flight() const {
   return std::any_of(frame_packets_.begin(), frame_packets_.end(),
                      [&](const auto& entry) { return session_.outstanding(entry.second); });
+}
+
+void AtemClient::hold_frames() { ++holds_; }
+
+void AtemClient::release_frames(TimePoint now) {
+  if (holds_ > 0) --holds_;
+  flush_frames(now);
+}
+
+bool AtemClient::frames_outstanding() const {
+  return !pending_.empty() || any_frame_in_flight();
 }
 
 Status AtemClient::submit_frame(int engine, const FrameChanges& changes, TimePoint now) {
@@ -122,7 +132,7 @@ Status AtemClient::submit_frame(int engine, const FrameChanges& changes, TimePoi
 }
 
 void AtemClient::flush_frames(TimePoint now) {
-  if (!connected_ || pending_.empty()) return;
+  if (!connected_ || pending_.empty() || holds_ > 0 || any_frame_in_flight()) return;
   const auto version = model_.version().value_or(protocol::k2_30);
   const auto current = [&](BoxKey key) -> std::optional<WireBox> {
     if (auto it = last_sent_.find(key); it != last_sent_.end()) return it->second;
@@ -130,22 +140,22 @@ void AtemClient::flush_frames(TimePoint now) {
   };
   std::set<int> engines;
   for (const auto& [key, box] : pending_) engines.insert(key.first);
-  for (const int engine : engines) {
-    if (frame_in_flight(engine)) continue;
-    frame_packets_.erase(engine);
-    std::map<BoxKey, WireBox> wanted;
-    for (auto it = pending_.lower_bound({engine, 0}); it != pending_.end() && it->first.first == engine;)
-      wanted.insert(pending_.extract(it++));
-    const auto frame = build_frame_payload(wanted, current, version);
-    if (frame.payload.empty()) continue;
-    const auto id = session_.send_reliable(frame.payload, now);
+  const auto frame = build_frame_payload(std::exchange(pending_, {}), current, version);
+  for (const int engine : engines) frame_packets_.erase(engine);
+  if (frame.payload.empty()) return;
+  for (const auto& piece : split_at_commands(frame.payload, kMaxSendDatagram - kHeaderSize)) {
+    const auto id = session_.send_reliable(piece, now);
     if (!id) {
-      undelivered_engines_.insert(engine);
-      continue;
+      for (const int engine : engines) undelivered_engines_.insert(engine);
+      return;
     }
-    frame_packets_[engine] = *id;
-    for (const auto& [key, box] : frame.written) last_sent_[key] = box;
+    // Each engine waits for the last piece that holds one of its boxes; acks are cumulative.
+    for (const auto& command : split_commands(piece)) {
+      const auto decoded = decode_box_command(command.body, version);
+      if (decoded) frame_packets_[decoded->super_source] = *id;
+    }
   }
+  for (const auto& [key, box] : frame.written) last_sent_[key] = box;
 }
 
 }  // namespace orvanta::daemon::atem

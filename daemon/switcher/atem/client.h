@@ -1,9 +1,10 @@
 #pragma once
 // One ATEM connection as pure logic: the protocol session, the switcher's state built from what it
-// sends, and the pacing of animation frames. Each SuperSource engine's frames go out one packet each
-// and never more than one ahead of the switcher's acks: while one is unacked, later frames merge
-// into the next packet with the latest value winning, so stale intermediate frames are dropped and
-// the last always arrives. Engines are paced apart, so two recalls at once do not hold each other up.
+// sends, and the pacing of animation frames. Frames go out one packet each, the boxes of every
+// SuperSource engine together, and never more than one frame ahead of the switcher's acks: while
+// one is unacked, later frames merge into the next packet with the latest value winning, so stale
+// intermediate frames are dropped and the last always arrives. A frame too large for one datagram
+// is split at command boundaries; its pieces travel as one frame.
 #include <map>
 #include <optional>
 #include <set>
@@ -50,6 +51,11 @@ class AtemClient {
   // cannot go to this switcher at all.
   Status submit_frame(int engine, const FrameChanges& changes, TimePoint now);
 
+  // While held, frames handed in wait; releasing sends them as one frame (when nothing is in
+  // flight). Holds nest.
+  void hold_frames();
+  void release_frames(TimePoint now);
+
   bool connected() const { return connected_; }
   const SwitcherModel& model() const { return model_; }
   const Session& session() const { return session_; }
@@ -71,13 +77,15 @@ class AtemClient {
   void mark_undelivered(const std::vector<std::uint16_t>& unacked);
   void flush_frames(TimePoint now);
   bool frame_in_flight(int engine) const;
+  bool any_frame_in_flight() const;
 
   Session session_;
   SwitcherModel model_;
   bool connected_ = false;
   std::map<BoxKey, WireBox> pending_;    // wanted boxes not yet sent
   std::map<BoxKey, WireBox> last_sent_;  // what we last set, until the switcher's own report replaces it
-  std::map<int, std::uint16_t> frame_packets_;  // engine -> its frame packet awaiting an ack
+  std::map<int, std::uint16_t> frame_packets_;  // engine -> the last packet that carried its boxes
+  int holds_ = 0;
   std::set<int> undelivered_engines_;           // their frames went down with the connection
   std::vector<ClientNotice> notices_;
 };

@@ -1,5 +1,7 @@
 #include "switcher/atem/frame_packet.h"
 
+#include "switcher/atem/command_frame.h"
+
 namespace orvanta::daemon::atem {
 
 std::uint16_t changed_fields_mask(const WireBox& from, const WireBox& to) {
@@ -22,6 +24,22 @@ std::optional<BoxCommand> box_command_for(BoxKey key, const std::optional<WireBo
   const std::uint16_t mask = from ? changed_fields_mask(*from, to) : box_mask::kAll;
   if (mask == 0) return std::nullopt;
   return BoxCommand{mask, key.first, key.second, to};
+}
+
+std::vector<Bytes> split_at_commands(ByteView payload, std::size_t limit) {
+  std::vector<Bytes> pieces;
+  Bytes piece;
+  std::size_t at = 0;
+  while (at + kCommandHeaderSize <= payload.size()) {
+    const std::size_t length = read_u16(payload, at);
+    if (length < kCommandHeaderSize || at + length > payload.size()) break;
+    if (!piece.empty() && piece.size() + length > limit) pieces.push_back(std::exchange(piece, {}));
+    piece.insert(piece.end(), payload.begin() + static_cast<std::ptrdiff_t>(at),
+                 payload.begin() + static_cast<std::ptrdiff_t>(at + length));
+    at += length;
+  }
+  if (!piece.empty()) pieces.push_back(std::move(piece));
+  return pieces;
 }
 
 FramePayload build_frame_payload(const std::map<BoxKey, WireBox>& wanted,

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "switcher/atem/commands.h"
 
@@ -22,6 +23,10 @@ struct FramePayload {
   Bytes payload;                      // concatenated CSBP commands; empty when nothing changed
   std::map<BoxKey, WireBox> written;  // the boxes the payload sets, at their new values
 };
+
+// Cuts a payload of whole commands into pieces of at most `limit` bytes, each of whole commands,
+// in order. A payload that fits stays one piece.
+std::vector<Bytes> split_at_commands(ByteView payload, std::size_t limit);
 
 FramePayload build_frame_payload(const std::map<BoxKey, WireBox>& wanted,
                                  const std::function<std::optional<WireBox>(BoxKey)>& current,

@@ -29,7 +29,8 @@ SwitcherModel::Applied SwitcherModel::apply(const RawCommand& c) {
   } else if (c.name == "_pin") {
     if (auto p = decode_product(c.body)) product_ = std::move(*p);
   } else if (c.name == "InPr") {
-    if (auto p = decode_input_properties(c.body)) inputs_[p->id] = {p->id, p->short_name, p->long_name};
+    if (auto p = decode_input_properties(c.body))
+      inputs_[p->id] = {p->id, p->short_name, p->long_name, static_cast<std::uint8_t>(p->availability)};
   } else if (c.name == "InCm") {
     init_complete_ = true;
     applied.init_complete = true;

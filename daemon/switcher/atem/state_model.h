@@ -26,6 +26,7 @@ struct InputName {
   int id = 0;
   std::string short_name;
   std::string long_name;
+  std::uint8_t availability = 0;
   bool operator==(const InputName&) const = default;
 };
 

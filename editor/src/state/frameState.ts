@@ -101,13 +101,42 @@ export function dualEngine(state: FrameState): boolean {
   );
 }
 
-/** Input 0 is always black; the others are named as well as the switcher lets us. */
+type SwitcherInput = SwitcherState['inputs'][number];
+
+/**
+ * Whether the switcher lets a SuperSource box show the input. A service that does not say what its
+ * inputs may be used for offers them all, as before it could.
+ */
+export function mayBeBoxSource(input: SwitcherInput): boolean {
+  const uses = input.availability;
+  return !Array.isArray(uses) || uses.includes('superSourceBox');
+}
+
+/**
+ * Input 0 is always black; the others are named as well as the switcher lets us, and only those a
+ * box may show are offered.
+ */
 export function sourceChoicesFrom(state: SwitcherState): SourceChoice[] {
-  const inputs = [...(state.inputs ?? [])].filter((input) => input.id !== 0).sort((a, b) => a.id - b.id);
-  return [
-    { id: 0, name: 'Black' },
-    ...inputs.map((input) => ({ id: input.id, name: input.longName || input.shortName || `Input ${input.id}` })),
-  ];
+  const inputs = [...(state.inputs ?? [])].filter((input) => input.id !== 0 && mayBeBoxSource(input)).sort((a, b) => a.id - b.id);
+  return [{ id: 0, name: 'Black' }, ...inputs.map((input) => ({ id: input.id, name: input.longName || input.shortName || `Input ${input.id}` }))];
+}
+
+export interface SourceOption {
+  id: number;
+  label: string;
+  available: boolean;
+}
+
+/**
+ * The list a box's source is picked from: the choices, and first the box's own source when the
+ * switcher no longer offers it, so that the list still shows what the box holds.
+ */
+export function sourceOptionsFor(choices: SourceChoice[], source: number, inputNames: Map<number, string>): SourceOption[] {
+  const options = choices.map((choice) => ({ id: choice.id, label: `${choice.id} · ${choice.name}`, available: true }));
+  if (choices.some((choice) => choice.id === source)) return options;
+  const name = inputNames.get(source);
+  const label = `${source}${name ? ` · ${name}` : ''} (not available)`;
+  return [{ id: source, label, available: false }, ...options];
 }
 
 export function inputNamesFrom(state: SwitcherState): Map<number, string> {

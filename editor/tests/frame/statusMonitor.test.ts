@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createFrameStore, dualEngine, sourceChoicesFrom } from '../../src/state/frameState';
+import { createFrameStore, dualEngine, sourceChoicesFrom, sourceOptionsFor } from '../../src/state/frameState';
 import { createStatusMonitor } from '../../src/frame/statusMonitor';
 import { createEditorStore } from '../../src/state';
 import { fail, ok, type Result } from '../../src/util/result';
@@ -202,5 +202,44 @@ describe('source choices', () => {
       { id: 2, name: 'CAM2' },
       { id: 9, name: 'Input 9' },
     ]);
+  });
+
+  const box = ['superSourceBox'];
+  const noBox = ['auxiliary', 'multiviewer'];
+  it.each([
+    ['a switcher that says nothing of uses offers every input', [undefined, undefined, undefined], [0, 1, 4010]],
+    ['inputs without the box use are left out', [box, box, noBox], [0, 1]],
+    ['black stays first even when the switcher lists it without the box use', [noBox, box, noBox], [0, 1]],
+    ['an empty list of uses is no box use', [box, [], box], [0, 4010]],
+  ])('%s', (_, uses, offered) => {
+    const state = {
+      superSources: [],
+      inputs: [0, 1, 4010].map((id, i) => ({
+        id,
+        shortName: `S${id}`,
+        longName: `Long ${id}`,
+        ...(uses[i] === undefined ? {} : { availability: uses[i] }),
+      })),
+    };
+    expect(sourceChoicesFrom(state).map((choice) => choice.id)).toEqual(offered);
+    expect(sourceChoicesFrom(state)[0]).toEqual({ id: 0, name: 'Black' });
+  });
+
+  it("keep a box's source that is no longer offered at the top, marked as not available", () => {
+    const choices = [
+      { id: 0, name: 'Black' },
+      { id: 1, name: 'Camera 1' },
+    ];
+    const names = new Map([[4010, 'K1M']]);
+    expect(sourceOptionsFor(choices, 1, names)).toEqual([
+      { id: 0, label: '0 · Black', available: true },
+      { id: 1, label: '1 · Camera 1', available: true },
+    ]);
+    expect(sourceOptionsFor(choices, 4010, names)).toEqual([
+      { id: 4010, label: '4010 · K1M (not available)', available: false },
+      { id: 0, label: '0 · Black', available: true },
+      { id: 1, label: '1 · Camera 1', available: true },
+    ]);
+    expect(sourceOptionsFor(choices, 77, names)[0]).toEqual({ id: 77, label: '77 (not available)', available: false });
   });
 });

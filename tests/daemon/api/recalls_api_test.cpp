@@ -54,6 +54,16 @@ TEST_F(RecallsApi, AnswersWhenTheMoveHasEndedOnTheTarget) {
   for (const auto& a : again["plan"]["actions"]) EXPECT_EQ(a["action"], "unchanged");
 }
 
+TEST_F(RecallsApi, TheMockAcceptsAnySourceNumber) {
+  // Even a number no input has: the mock only keeps what it is given.
+  for (const int source : {0, 4010, 65535}) {
+    const auto answer = api().post("/api/v1/recalls", recall_body(source, 0));
+    ASSERT_EQ(answer.status, 200) << source << ": " << answer.body;
+    EXPECT_EQ(answer.json()["result"], "completed") << source;
+    EXPECT_EQ(engine_boxes(api())[0]["source"], source);
+  }
+}
+
 TEST_F(RecallsApi, WithoutMotionUsesTheDefaults) {
   const auto started = std::chrono::steady_clock::now();
   const auto answer = api().post("/api/v1/recalls", OJson{{"superSource", full_screen_layout(2)}});

@@ -56,10 +56,13 @@ TEST_F(SettingsApi, MockStateAndEngines) {
   ASSERT_EQ(state["superSources"][0]["boxes"].size(), 4u);
   const OJson inputs = state["inputs"];
   ASSERT_GT(inputs.size(), 4u);
-  EXPECT_EQ(inputs[0], (OJson{{"id", 0}, {"shortName", "BLK"}, {"longName", "Black"}}));
+  const OJson every_use = {"auxiliary",  "multiviewer", "superSourceArt", "superSourceBox",
+                           "keySource",  "auxiliary1",  "auxiliary2",     "webcamOut"};
+  EXPECT_EQ(inputs[0], (OJson{{"id", 0}, {"shortName", "BLK"}, {"longName", "Black"}, {"availability", every_use}}));
   for (const auto& in : inputs) {
     EXPECT_FALSE(in["shortName"].get<std::string>().empty());
     EXPECT_FALSE(in["longName"].get<std::string>().empty());
+    EXPECT_EQ(in["availability"], every_use) << "the mock accepts every input anywhere: " << in.dump();
   }
 
   ASSERT_EQ(api().put("/api/v1/settings", OJson{{"mockSuperSourceCount", 2}}).json()["mockSuperSourceCount"], 2);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <future>
 #include <thread>
 #include <vector>
@@ -178,6 +180,93 @@ TEST(RecallCoordinator, EnginesPlayIndependently) {
   EXPECT_EQ(long_on_two.get().outcome, RecallOutcome::Completed);
   EXPECT_EQ(board.boxes(0)[0].x, 300);
   EXPECT_EQ(board.boxes(1)[0].x, 900);
+}
+
+// Records what each tick's batch held: the engines whose frames were handed over inside it.
+class BatchLog {
+ public:
+  RecallCoordinator::BatchOpener opener() {
+    return [this]() -> std::function<void()> {
+      {
+        std::lock_guard guard(mutex_);
+        EXPECT_FALSE(open_) << "batches never overlap";
+        open_ = true;
+        batches_.push_back({Clock::now(), {}});
+      }
+      return [this] {
+        std::lock_guard guard(mutex_);
+        open_ = false;
+      };
+    };
+  }
+  FrameSink sink(Switchboard& board) {
+    FrameSink inner = board.sink();
+    return [this, inner](std::size_t frame, bool final, int engine, const FrameChanges& changes) -> Status {
+      {
+        std::lock_guard guard(mutex_);
+        EXPECT_TRUE(open_) << "a frame was handed over outside a batch";
+        if (!batches_.empty()) batches_.back().engines.push_back(engine);
+      }
+      return inner(frame, final, engine, changes);
+    };
+  }
+  struct Batch {
+    Clock::time_point at;
+    std::vector<int> engines;
+  };
+  std::vector<Batch> batches() {
+    std::lock_guard guard(mutex_);
+    return batches_;
+  }
+
+ private:
+  std::mutex mutex_;
+  bool open_ = false;
+  std::vector<Batch> batches_;
+};
+
+TEST(RecallCoordinator, RecallsOnBothEnginesShareTheClockAndEachTicksBatch) {
+  BatchLog log;
+  RecallCoordinator coordinator(log.opener());
+  Switchboard board;
+  std::promise<void> first_frame;
+  std::atomic<bool> seen{false};
+  const FrameSink first_sink = log.sink(board);
+  const FrameSink counting = [&](std::size_t frame, bool final, int engine, const FrameChanges& changes) {
+    Status sent = first_sink(frame, final, engine, changes);
+    if (!seen.exchange(true)) first_frame.set_value();
+    return sent;
+  };
+  const RecallPlan plan = slide(400, 900);
+  auto on_one = std::async(std::launch::async, [&] { return coordinator.run(0, plan, 30, counting); });
+  first_frame.get_future().wait();
+  // Started once the first is under way, at another rate: it joins the running clock.
+  auto on_two = std::async(std::launch::async, [&] { return coordinator.run(1, slide(300, 700), 60, log.sink(board)); });
+  EXPECT_EQ(on_one.get().outcome, RecallOutcome::Completed);
+  EXPECT_EQ(on_two.get().outcome, RecallOutcome::Completed);
+  EXPECT_EQ(board.boxes(0)[0].x, 900);
+  EXPECT_EQ(board.boxes(1)[0].x, 700);
+
+  const auto batches = log.batches();
+  ASSERT_FALSE(batches.empty());
+  const auto with = [&](int engine) {
+    return std::count_if(batches.begin(), batches.end(), [&](const BatchLog::Batch& b) {
+      return std::find(b.engines.begin(), b.engines.end(), engine) != b.engines.end();
+    });
+  };
+  const auto both = std::count_if(batches.begin(), batches.end(), [](const BatchLog::Batch& b) { return b.engines.size() == 2; });
+  // The second recall's frames all fall on ticks of the first while it plays: a 300 ms move at the
+  // clock's 30 Hz is about 9 frames, every one beside a frame of the 400 ms move but for the ticks
+  // one of them skipped on a busy machine, or had nothing to change.
+  EXPECT_GE(with(1), 5);
+  EXPECT_LE(with(1), 10) << "the second recall plays at the running clock's 30 Hz, not its own 60 Hz";
+  EXPECT_GE(both, with(1) - 2) << "frames of the two engines due at one tick leave in one batch";
+  // Every batch is on the first recall's 30 Hz grid.
+  const auto period = std::chrono::duration<double>(1.0 / 30);
+  for (const auto& b : batches) {
+    const double ticks = std::chrono::duration<double>(b.at - batches.front().at) / period;
+    EXPECT_LT(std::abs(ticks - std::round(ticks)), 0.4) << "a batch left between ticks";
+  }
 }
 
 TEST(RecallCoordinator, CancelAllStopsEveryRecallUnderWay) {

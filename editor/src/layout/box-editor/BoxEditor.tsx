@@ -13,7 +13,7 @@ import {
   type EditorStore,
 } from '../../state';
 import { useStoreSelection } from '../../state/useStore';
-import type { FrameState, FrameStore } from '../../state/frameState';
+import { sourceOptionsFor, type FrameState, type FrameStore } from '../../state/frameState';
 import { SIZE_RANGE, CROP_HORIZONTAL_FULL, CROP_VERTICAL_FULL, X_RANGE, Y_RANGE } from '../units';
 import { aspectButtonActive, ASPECT_PRESETS, visibleResolution } from '../cropEditing';
 import { CropFrame } from './CropFrame';
@@ -89,6 +89,7 @@ export function BoxEditor({ store, frame, onTabChosen, motion }: BoxEditorProps)
 
 // The choices are replaced, never changed in place, when the switcher's inputs are read.
 const selectSourceChoices = (s: FrameState) => s.sourceChoices;
+const selectInputNames = (s: FrameState) => s.inputNames;
 
 interface SelectedBoxProps {
   store: EditorStore;
@@ -100,6 +101,7 @@ interface SelectedBoxProps {
 function SelectedBox({ store, frame, index, motion }: SelectedBoxProps) {
   const state = store.getState();
   const sourceChoices = useStoreSelection(frame, selectSourceChoices, Object.is);
+  const inputNames = useStoreSelection(frame, selectInputNames, Object.is);
   const pose = state.poses[index]!;
   return (
     <div className="box-fields">
@@ -122,10 +124,9 @@ function SelectedBox({ store, frame, index, motion }: SelectedBoxProps) {
             value={pose.source}
             onChange={(e) => setBoxSource(store, index, Number(e.target.value))}
           >
-            {sourceChoices.some((choice) => choice.id === pose.source) ? null : <option value={pose.source}>{pose.source}</option>}
-            {sourceChoices.map((choice) => (
-              <option key={choice.id} value={choice.id}>
-                {`${choice.id} · ${choice.name}`}
+            {sourceOptionsFor(sourceChoices, pose.source, inputNames).map((option) => (
+              <option key={option.id} value={option.id} className={option.available ? undefined : 'unavailable'}>
+                {option.label}
               </option>
             ))}
           </select>

@@ -142,6 +142,73 @@ TEST_F(AtemThroughTheDaemon, LeavingTheSwitcherSaysGoodbyeEveryWay) {
   }
 }
 
+TEST_F(AtemThroughTheDaemon, StateListsWhatEachInputMayBeUsedFor) {
+  struct Case {
+    const char* dump;
+    std::size_t inputs;
+    std::size_t without_box_use;
+    int example_id;
+    OJson example_uses;
+  };
+  const Case cases[] = {
+      {"constellation-v8.2.3.data", 110, 50, 4010, {"auxiliary", "multiviewer"}},  // ME 1 Key 1 Mask
+      {"mini-extreme-v8.6.data", 28, 11, 8001, {"multiviewer"}},                    // Output 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dump);
+    start(c.dump);
+    connect_and_wait();
+    const OJson inputs = api_->get("/api/v1/state").json()["inputs"];
+    ASSERT_EQ(inputs.size(), c.inputs);
+    std::size_t without = 0;
+    for (const auto& input : inputs) {
+      ASSERT_TRUE(input["availability"].is_array()) << input.dump();
+      const auto& uses = input["availability"];
+      if (std::find(uses.begin(), uses.end(), "superSourceBox") == uses.end()) ++without;
+      if (input["id"] == c.example_id) {
+        EXPECT_EQ(uses, c.example_uses) << input.dump();
+      }
+      if (input["id"] == 1) {
+        EXPECT_NE(std::find(uses.begin(), uses.end(), "superSourceBox"), uses.end()) << input.dump();
+      }
+    }
+    EXPECT_EQ(without, c.without_box_use);
+    daemon_.reset();
+  }
+}
+
+TEST_F(AtemThroughTheDaemon, ARecallWithASourceTheSwitcherRefusesSendsNothing) {
+  start("constellation-v8.2.3.data");
+  connect_and_wait();
+  struct Case {
+    int source;
+    const char* says;
+  };
+  const Case cases[] = {
+      {4010, "Box 1 cannot show input 4010 (ME 1 Key 1 Mask): the switcher does not allow it as a SuperSource box source."},
+      {65535, "Box 1 cannot show input 65535: the switcher has no such input."},
+  };
+  for (const Case& c : cases) {
+    const auto answer = api_->post("/api/v1/recalls", recall_body(1, c.source, 200));
+    EXPECT_EQ(answer.status, 400) << answer.body;
+    EXPECT_EQ(answer.error(), c.says);
+  }
+  // A box other than the first is named by its own number.
+  OJson body = recall_body(0, 3, 200);
+  body["superSource"]["boxes"][2]["source"] = 7001;  // Clean Feed 1
+  const auto third = api_->post("/api/v1/recalls", body);
+  EXPECT_EQ(third.status, 400) << third.body;
+  EXPECT_EQ(third.error().rfind("Box 3 cannot show input 7001", 0), 0u) << third.body;
+  EXPECT_TRUE(fake_->with_core([](auto& c) { return c.frames.empty(); })) << "a refused recall sent a box command";
+  // Black is always allowed; the same move with it plays, so the refusals above were the sources'.
+  const auto black = api_->post("/api/v1/recalls", recall_body(1, 0, 0));
+  ASSERT_EQ(black.status, 200) << black.body;
+  ASSERT_TRUE(eventually([&] { return !fake_->with_core([](auto& c) { return c.frames.empty(); }); }));
+  const auto frames = fake_->with_core([](auto& c) { return c.frames; });
+  for (const auto& f : frames)
+    for (const auto& command : f.commands) EXPECT_NE(command.fields.source, 4010);
+}
+
 TEST_F(AtemThroughTheDaemon, RecallPlaysFramePacketsOntoTheSecondEngine) {
   start("constellation-v8.2.3.data");
   connect_and_wait();
@@ -164,6 +231,49 @@ TEST_F(AtemThroughTheDaemon, RecallPlaysFramePacketsOntoTheSecondEngine) {
   }));
   const auto engine0 = api_->get("/api/v1/state").json()["superSources"][0]["boxes"][0];
   EXPECT_EQ(engine0["x"], -800);
+}
+
+TEST_F(AtemThroughTheDaemon, RecallsStartedTogetherOnBothEnginesShareOnePacketPerFrame) {
+  start("constellation-v8.2.3.data");
+  connect_and_wait();
+  ASSERT_EQ(api_->put("/api/v1/settings", OJson{{"frameRateHz", 30}}).status, 200);
+  const int port = daemon_->port();
+  const auto recall_on = [&](int engine, int source) {
+    return std::async(std::launch::async, [port, body = recall_body(engine, source, 600)] {
+      return HttpClient(port).post("/api/v1/recalls", body);
+    });
+  };
+  auto first = recall_on(0, 2);
+  auto second = recall_on(1, 3);
+  const auto one = first.get();
+  const auto two = second.get();
+  ASSERT_EQ(one.status, 200) << one.body;
+  ASSERT_EQ(two.status, 200) << two.body;
+  EXPECT_EQ(one.json()["result"], "completed") << one.body;
+  EXPECT_EQ(two.json()["result"], "completed") << two.body;
+
+  const auto frames = fake_->with_core([](auto& c) { return c.frames; });
+  std::size_t with[2] = {0, 0};
+  std::size_t both = 0;
+  for (const auto& f : frames) {
+    bool has[2] = {false, false};
+    for (const auto& c : f.commands) {
+      ASSERT_TRUE(c.super_source == 0 || c.super_source == 1);
+      has[c.super_source] = true;
+    }
+    with[0] += has[0];
+    with[1] += has[1];
+    both += has[0] && has[1];
+  }
+  // About 18 frames each at 30 Hz over 600 ms. The later request joins at the next frame, so only
+  // the frames at either end may hold one engine alone; two clocks would have sent two packets a frame.
+  EXPECT_GE(std::min(with[0], with[1]), 9u);
+  EXPECT_GE(both + 2, std::min(with[0], with[1])) << frames.size() << " packets";
+  EXPECT_LE(frames.size(), std::max(with[0], with[1]) + 2);
+  ASSERT_TRUE(eventually([&] {
+    const OJson state = api_->get("/api/v1/state").json();
+    return state["superSources"][0]["boxes"][0]["source"] == 2 && state["superSources"][1]["boxes"][0]["source"] == 3;
+  }));
 }
 
 TEST_F(AtemThroughTheDaemon, MiniRefusesRecallsClearly) {

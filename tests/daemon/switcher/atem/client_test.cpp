@@ -129,17 +129,64 @@ TEST(AtemClientFrames, SecondEngineIsAddressedOnTheConstellation) {
   EXPECT_EQ((*h.client.model().boxes(0))[3].x, 800);
 }
 
-TEST(AtemClientFrames, EnginesArePacedApart) {
+TEST(AtemClientFrames, EnginesShareOnePacketPerFrame) {
   LinkHarness h("constellation-v8.2.3.data");
   ASSERT_TRUE(h.connect());
   const BoxState a = (*h.client.model().boxes(0))[0];
   const BoxState b = (*h.client.model().boxes(1))[0];
-  // Both engines' first frames leave at once; each engine's second waits for its own first's ack.
+  const auto engines_of = [](const testing::ReceivedFrame& f) {
+    std::vector<int> engines;
+    for (const auto& c : f.commands) engines.push_back(c.super_source);
+    return engines;
+  };
+
+  // Held, as the recalls of one tick are handed in: both engines leave in one packet on release.
+  h.client.hold_frames();
   ASSERT_TRUE(h.client.submit_frame(0, {{0, moved(a, 1, 0)}}, h.now).ok());
   ASSERT_TRUE(h.client.submit_frame(1, {{0, moved(b, 2, 0)}}, h.now).ok());
+  EXPECT_TRUE(h.client.take_outgoing().empty()) << "nothing leaves while held";
+  h.client.release_frames(h.now);
+  h.pump();
+  ASSERT_EQ(h.fake.frames.size(), 1u);
+  EXPECT_EQ(engines_of(h.fake.frames[0]), (std::vector<int>{0, 1}));
+
+  // Unheld, a second engine's frame waits for the first engine's packet, then travels with the
+  // first engine's next frame: one frame in flight for the whole switcher.
   ASSERT_TRUE(h.client.submit_frame(0, {{0, moved(a, 3, 0)}}, h.now).ok());
-  EXPECT_EQ(h.client.take_outgoing().size(), 2u);
+  ASSERT_TRUE(h.client.submit_frame(1, {{0, moved(b, 4, 0)}}, h.now).ok());
+  ASSERT_TRUE(h.client.submit_frame(0, {{0, moved(a, 5, 0)}}, h.now).ok());
+  EXPECT_EQ(h.client.take_outgoing().size(), 1u);
   EXPECT_TRUE(h.client.frames_outstanding());
+  h.advance(200ms);  // the packet taken above is resent, acked, and the rest follows
+  ASSERT_EQ(h.fake.frames.size(), 3u);
+  EXPECT_EQ(engines_of(h.fake.frames[1]), (std::vector<int>{0}));
+  EXPECT_EQ(engines_of(h.fake.frames[2]), (std::vector<int>{0, 1}));
+  EXPECT_EQ(h.fake.frames[2].commands[0].fields.x, 5);
+  EXPECT_EQ(h.fake.frames[2].commands[1].fields.x, 4);
+  EXPECT_FALSE(h.client.frames_outstanding());
+}
+
+TEST(AtemFramePayload, SplitsOnlyWhatDoesNotFitAtCommandBoundaries) {
+  Bytes payload;
+  for (int i = 0; i < 5; ++i) encode_box_command(payload, BoxCommand{box_mask::kX, 0, i % 4, WireBox{}}, protocol::k2_30);
+  ASSERT_EQ(payload.size(), 5 * 32u);
+  struct Case {
+    std::size_t limit;
+    std::vector<std::size_t> pieces;  // commands per piece
+  };
+  const Case cases[] = {{1404, {5}}, {160, {5}}, {159, {4, 1}}, {64, {2, 2, 1}}, {32, {1, 1, 1, 1, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    const auto pieces = split_at_commands(payload, c.limit);
+    ASSERT_EQ(pieces.size(), c.pieces.size());
+    Bytes joined;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      EXPECT_EQ(split_commands(pieces[i]).size(), c.pieces[i]);
+      EXPECT_LE(pieces[i].size(), c.limit);
+      joined.insert(joined.end(), pieces[i].begin(), pieces[i].end());
+    }
+    EXPECT_EQ(joined, payload) << "the pieces are the payload, in order";
+  }
 }
 
 TEST(AtemClientFrames, OneEngineFrameHoldsBothItsBoxesInOnePacket) {

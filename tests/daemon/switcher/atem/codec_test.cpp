@@ -4,6 +4,7 @@
 
 #include "switcher/atem/command_frame.h"
 #include "switcher/atem/commands.h"
+#include "switcher/atem/frame_packet.h"
 #include "switcher/atem/packet.h"
 #include "fixtures.h"
 
@@ -202,6 +203,58 @@ TEST(AtemCommandVectors, EveryVectorDecodesAndEncodesByteExactly) {
   }
   for (const char* name : {"_ver", "_pin", "_top", "_SSC", "InPr", "SSBP", "CSBP"})
     EXPECT_GT(checked[name], 0) << name;
+}
+
+// A box that differs from `to` in exactly the fields of `mask`, so that the frame built from it to
+// `to` carries that mask.
+WireBox differing_in(const WireBox& to, std::uint16_t mask) {
+  using namespace box_mask;
+  WireBox from = to;
+  if (mask & kEnabled) from.enabled = !to.enabled;
+  if (mask & kSource) from.source = to.source + 1;
+  if (mask & kX) from.x = to.x + 1;
+  if (mask & kY) from.y = to.y + 1;
+  if (mask & kSize) from.size = to.size + 1;
+  if (mask & kCropped) from.cropped = !to.cropped;
+  if (mask & kCropTop) from.crop_top = to.crop_top + 1;
+  if (mask & kCropBottom) from.crop_bottom = to.crop_bottom + 1;
+  if (mask & kCropLeft) from.crop_left = to.crop_left + 1;
+  if (mask & kCropRight) from.crop_right = to.crop_right + 1;
+  return from;
+}
+
+// A frame holding boxes of both engines is the engines' commands one after the other, each exactly
+// the bytes it has alone.
+TEST(AtemCommandVectors, AFrameOfBothEnginesHoldsEachCommandsOwnBytes) {
+  std::vector<nlohmann::json> engine_vectors[2];
+  for (const auto& v : testing::load_vectors())
+    if (v.at("name") == "CSBP" && v.at("firstVersion").get<ProtocolVersion>() >= protocol::k2_28)
+      engine_vectors[v.at("command").value("SSrcId", 0)].push_back(v);
+  ASSERT_FALSE(engine_vectors[0].empty());
+  ASSERT_FALSE(engine_vectors[1].empty());
+  int pairs = 0;
+  for (const auto& first : engine_vectors[0])
+    for (const auto& second : engine_vectors[1]) {
+      const auto& a = first.at("command");
+      const auto& b = second.at("command");
+      if (a.at("BoxIndex") == b.at("BoxIndex") && pairs > 0) continue;  // every box pairing once is enough
+      SCOPED_TRACE(first.at("bytes").get<std::string>() + " + " + second.at("bytes").get<std::string>());
+      const BoxKey ka{0, a.at("BoxIndex").get<int>()};
+      const BoxKey kb{1, b.at("BoxIndex").get<int>()};
+      const std::map<BoxKey, WireBox> wanted{{ka, wire_box_from(a)}, {kb, wire_box_from(b)}};
+      const auto current = [&](BoxKey key) -> std::optional<WireBox> {
+        const auto& c = key == ka ? a : b;
+        return differing_in(wanted.at(key), c.at("Mask").get<std::uint16_t>());
+      };
+      const FramePayload frame = build_frame_payload(wanted, current, protocol::k2_30);
+      Bytes expected = from_hex(first.at("bytes").get<std::string>());
+      const Bytes tail = from_hex(second.at("bytes").get<std::string>());
+      expected.insert(expected.end(), tail.begin(), tail.end());
+      EXPECT_EQ(frame.payload, expected);
+      EXPECT_EQ(split_at_commands(frame.payload, kMaxSendDatagram - kHeaderSize).size(), 1u);
+      ++pairs;
+    }
+  EXPECT_GT(pairs, 1);
 }
 
 TEST(AtemCommands, ShortBodiesAreRefused) {
