@@ -13,7 +13,8 @@ import { PresetRow, type DropMark, type RowActions, type RowStep } from './Prese
 import { useRowDrag, type RowDrag } from './useRowDrag';
 import { pagePlatform, withShortcut } from './showKeys';
 import './presetLibrary.css';
-import { serviceDownTooltip, serviceIsDown } from '../client/serviceRecovery';
+import { serviceIsDown } from '../client/serviceRecovery';
+import { captureOffer } from './recall';
 
 interface PresetLibraryPanelProps {
   store: EditorStore;
@@ -40,8 +41,7 @@ function selectLibrary(s: EditorState) {
 }
 
 function selectCapture(f: FrameState) {
-  const serviceDown = serviceIsDown(f.serviceRecovery);
-  return { disabled: f.currentStatus === null || f.connectUnderWay || serviceDown, serviceDown };
+  return captureOffer({ ...f, serviceDown: serviceIsDown(f.serviceRecovery) });
 }
 
 function selectLive(f: FrameState): LiveLists {
@@ -154,7 +154,7 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
           <button
             type="button"
             disabled={capture.disabled}
-            title={capture.serviceDown ? serviceDownTooltip('Capture') : undefined}
+            title={capture.title}
             onClick={() => void captureFromSwitcher(context, captureEngine?.() ?? 0)}>
             <Icon d={CAMERA} />
             Capture

@@ -33,6 +33,18 @@ export function applyTooltip(mode: string | null, serviceDown = false): string {
   return mode === 'connected' ? 'Apply the selected layout to the ATEM' : 'Apply to mock ATEM';
 }
 
+/** Capture reads the switcher through the service: offered with a status, no connect and the service running. */
+export function captureOffer(frame: {
+  currentStatus: unknown;
+  connectUnderWay: boolean;
+  serviceDown: boolean;
+}): { disabled: boolean; title: string | undefined } {
+  return {
+    disabled: frame.currentStatus === null || frame.connectUnderWay || frame.serviceDown,
+    title: frame.serviceDown ? serviceDownTooltip('Capture') : undefined,
+  };
+}
+
 /** "Apply again" waits for the service: it is offered once the Shell has it running again. */
 export function canApplyAgain(editor: { cutShortRecall: RecallRequest | null }, frame: { serviceDown: boolean }): boolean {
   return editor.cutShortRecall !== null && !frame.serviceDown;

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { RecallRequest } from '../../src/client/service';
 import type { RecallResult } from '../../src/client/records';
 import { createFrameStore, type FrameStore } from '../../src/state/frameState';
-import { applyAgain, applyToSwitcher, applyTooltip, canApply, canApplyAgain, CUT_SHORT_TEXT } from '../../src/presets/recall';
+import { applyAgain, applyToSwitcher, captureOffer, applyTooltip, canApply, canApplyAgain, CUT_SHORT_TEXT } from '../../src/presets/recall';
 import { SERVICE_NOT_ANSWERING } from '../../src/client/gate';
 import { recallSummaryText } from '../../src/presets/recallOutcome';
 import { createEditorStore, type EditorStore } from '../../src/state';
@@ -135,6 +135,18 @@ describe('Apply', () => {
     ['the service down', 'p-1', false, true, false],
   ] as const)('is offered with %s: %s', (_name, activePresetId, connectUnderWay, serviceDown, offered) => {
     expect(canApply({ activePresetId }, { connectUnderWay, serviceDown })).toBe(offered);
+  });
+});
+
+describe('Capture', () => {
+  const status = { mode: 'mock', connection: 'connected' };
+  it.each([
+    ['a status, no connect, service running', status, false, false, false, undefined],
+    ['no status', null, false, false, true, undefined],
+    ['a connect under way', status, true, false, true, undefined],
+    ['the service down', status, false, true, true, 'The background service is not running; Capture is available again once Orvanta has restarted it'],
+  ] as const)('with %s', (_name, currentStatus, connectUnderWay, serviceDown, disabled, title) => {
+    expect(captureOffer({ currentStatus, connectUnderWay, serviceDown })).toEqual({ disabled, title });
   });
 });
 
