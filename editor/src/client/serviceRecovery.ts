@@ -5,8 +5,7 @@
 export const RECOVERY_EXHAUSTED_EVENT = 'Automatic daemon recovery failed. Restart the daemon manually.';
 const RECOVERY_FAILED_PREFIX = 'Automatic daemon recovery failed: ';
 
-export const RECOVERY_EXHAUSTED_TEXT =
-  'Orvanta could not restart its background service on its own. Choose Restart service to try again.';
+export const RECOVERY_EXHAUSTED_TEXT = 'Orvanta could not restart its background service on its own. Choose Restart service to try again.';
 
 export type ServiceRecovery =
   | { kind: 'running' }
@@ -17,9 +16,7 @@ export type ServiceRecovery =
 export const SERVICE_RUNNING: ServiceRecovery = { kind: 'running' };
 
 export type RecoveryEvent =
-  | { name: 'daemon-error'; payload: unknown }
-  | { name: 'daemon-recovery-scheduled'; payload: unknown }
-  | { name: 'daemon-restarted' };
+  { name: 'daemon-error'; payload: unknown } | { name: 'daemon-recovery-scheduled'; payload: unknown } | { name: 'daemon-restarted' };
 
 function textOf(payload: unknown): string | null {
   if (payload === null || payload === undefined) return null;
@@ -92,11 +89,7 @@ export function serviceDownTooltip(action: 'Apply' | 'Capture'): string {
  * The banner's second line: what the Shell does about the service, when another slot has the first
  * word while the service is down. Null when the first line already says it or the service runs.
  */
-export function bannerServiceLine(
-  shownSlot: string,
-  serviceError: string | null,
-  recovery: ServiceRecovery,
-): string | null {
+export function bannerServiceLine(shownSlot: string, serviceError: string | null, recovery: ServiceRecovery): string | null {
   if (shownSlot === 'serviceError' || !serviceIsDown(recovery)) return null;
   return serviceError || recoveryText(recovery);
 }

@@ -28,10 +28,7 @@ interface ConnectionBarProps {
 
 /** The show's connection settings above the stage. */
 export function ConnectionBar({ settings, engineSwitch }: ConnectionBarProps) {
-  const { atemHostField, connectUnderWay, currentStatus, companionBusy, silentSwitcherHost } = useStoreSelection(
-    settings.frame,
-    selectConnection,
-  );
+  const { atemHostField, connectUnderWay, currentStatus, companionBusy, silentSwitcherHost } = useStoreSelection(settings.frame, selectConnection);
   const canConnect = connectEnabled(atemHostField, connectUnderWay);
   const connected = indicatorConnected(currentStatus);
   return (

@@ -20,10 +20,7 @@ export const CUT_SHORT_TEXT =
   'The move stopped part-way because the background service stopped before it finished. The switcher may hold part of the move; choose Apply again to finish it.';
 
 /** "Apply" is offered while a preset is active, no connect is under way and the service is running. */
-export function canApply(
-  editor: { activePresetId: string | null },
-  frame: { connectUnderWay: boolean; serviceDown: boolean },
-): boolean {
+export function canApply(editor: { activePresetId: string | null }, frame: { connectUnderWay: boolean; serviceDown: boolean }): boolean {
   return editor.activePresetId !== null && !frame.connectUnderWay && !frame.serviceDown;
 }
 
@@ -34,11 +31,10 @@ export function applyTooltip(mode: string | null, serviceDown = false): string {
 }
 
 /** Capture reads the switcher through the service: offered with a status, no connect and the service running. */
-export function captureOffer(frame: {
-  currentStatus: unknown;
-  connectUnderWay: boolean;
-  serviceDown: boolean;
-}): { disabled: boolean; title: string | undefined } {
+export function captureOffer(frame: { currentStatus: unknown; connectUnderWay: boolean; serviceDown: boolean }): {
+  disabled: boolean;
+  title: string | undefined;
+} {
   return {
     disabled: frame.currentStatus === null || frame.connectUnderWay || frame.serviceDown,
     title: frame.serviceDown ? serviceDownTooltip('Capture') : undefined,

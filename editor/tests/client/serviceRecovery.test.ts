@@ -28,17 +28,41 @@ describe('what the banner says about the service, by the Shell\u2019s events', (
   it.each([
     ['nothing yet', [], null],
     ['an end by a signal', [ended], "Orvanta's background service was stopped by signal 9."],
-    ['an end, then the first attempt in 1 s', [ended, scheduled(1000)], "Orvanta's background service was stopped by signal 9. Restarting the background service in 1 s…"],
-    ['the second attempt in 5 s', [ended, scheduled(1000), ended, scheduled(5000, 2)], "Orvanta's background service was stopped by signal 9. Restarting the background service in 5 s…"],
-    ['the third in 15 s', [ended, scheduled(15000, 3)], "Orvanta's background service was stopped by signal 9. Restarting the background service in 15 s…"],
-    ['an attempt with no wait', [ended, scheduled(0)], "Orvanta's background service was stopped by signal 9. Restarting the background service now…"],
-    ['an exit with a code', [{ name: 'daemon-error', payload: "Orvanta's background service stopped (exit code 1)." }], "Orvanta's background service stopped (exit code 1)."],
+    [
+      'an end, then the first attempt in 1 s',
+      [ended, scheduled(1000)],
+      "Orvanta's background service was stopped by signal 9. Restarting the background service in 1 s…",
+    ],
+    [
+      'the second attempt in 5 s',
+      [ended, scheduled(1000), ended, scheduled(5000, 2)],
+      "Orvanta's background service was stopped by signal 9. Restarting the background service in 5 s…",
+    ],
+    [
+      'the third in 15 s',
+      [ended, scheduled(15000, 3)],
+      "Orvanta's background service was stopped by signal 9. Restarting the background service in 15 s…",
+    ],
+    [
+      'an attempt with no wait',
+      [ended, scheduled(0)],
+      "Orvanta's background service was stopped by signal 9. Restarting the background service now…",
+    ],
+    [
+      'an exit with a code',
+      [{ name: 'daemon-error', payload: "Orvanta's background service stopped (exit code 1)." }],
+      "Orvanta's background service stopped (exit code 1).",
+    ],
     [
       'a failed attempt, then the next one',
       [ended, { name: 'daemon-error', payload: 'Automatic daemon recovery failed: port 8090 is in use' }, scheduled(5000, 2)],
       'Orvanta could not restart its background service: port 8090 is in use Restarting the background service in 5 s…',
     ],
-    ['an attempt announced with no end seen', [scheduled(1000)], "Orvanta's background service is not running. Restarting the background service in 1 s…"],
+    [
+      'an attempt announced with no end seen',
+      [scheduled(1000)],
+      "Orvanta's background service is not running. Restarting the background service in 1 s…",
+    ],
     ['recovery exhausted', [ended, scheduled(1000), exhausted], RECOVERY_EXHAUSTED_TEXT],
     ['the give-up kept when the end that led there is reported late', [exhausted, ended], RECOVERY_EXHAUSTED_TEXT],
     ['a restart after the give-up', [exhausted, restarted], null],
@@ -59,7 +83,13 @@ describe('what the banner says about the service, by the Shell\u2019s events', (
 
   it.each([
     ['the service line is already the banner\u2019s first line', 'serviceError', 'Restarting…', { kind: 'down', reason: null, retryInMs: 1 }, null],
-    ['an action has the first word while the service is down', 'actionError', 'Restarting in 5 s…', { kind: 'down', reason: null, retryInMs: 5000 }, 'Restarting in 5 s…'],
+    [
+      'an action has the first word while the service is down',
+      'actionError',
+      'Restarting in 5 s…',
+      { kind: 'down', reason: null, retryInMs: 5000 },
+      'Restarting in 5 s…',
+    ],
     ['the service line was dismissed while down', 'actionError', null, { kind: 'exhausted' }, RECOVERY_EXHAUSTED_TEXT],
     ['the service runs', 'actionError', 'Old notice', { kind: 'running' }, null],
   ] as const)('the banner\u2019s second line when %s', (_name, slot, serviceError, recovery, line) => {
