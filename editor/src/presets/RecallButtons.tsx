@@ -69,7 +69,7 @@ function selectCutShort(s: EditorState) {
 }
 
 function selectServiceDown(f: FrameState) {
-  return { serviceDown: serviceIsDown(f.serviceRecovery) };
+  return { serviceDown: serviceIsDown(f.serviceRecovery), statusKnown: f.currentStatus !== null };
 }
 
 /** The way back after a move the service's stop cut short: shown with the banner's words about it. */

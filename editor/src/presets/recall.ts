@@ -41,9 +41,12 @@ export function captureOffer(frame: { currentStatus: unknown; connectUnderWay: b
   };
 }
 
-/** "Apply again" waits for the service: it is offered once the Shell has it running again. */
-export function canApplyAgain(editor: { cutShortRecall: RecallRequest | null }, frame: { serviceDown: boolean }): boolean {
-  return editor.cutShortRecall !== null && !frame.serviceDown;
+/**
+ * "Apply again" waits for the service: it is offered once the Shell has it running again and its
+ * status has been read, as a click before that would send nothing.
+ */
+export function canApplyAgain(editor: { cutShortRecall: RecallRequest | null }, frame: { serviceDown: boolean; statusKnown: boolean }): boolean {
+  return editor.cutShortRecall !== null && !frame.serviceDown && frame.statusKnown;
 }
 
 /**

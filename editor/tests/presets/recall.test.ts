@@ -169,7 +169,7 @@ describe('a move cut short by the service\u2019s stop', () => {
     await applying;
     expect(editor.getState().errors.actionError).toBe(CUT_SHORT_TEXT);
     expect(editor.getState().cutShortRecall).toEqual(held.requests[0]);
-    expect(canApplyAgain(editor.getState(), { serviceDown: true })).toBe(false);
+    expect(canApplyAgain(editor.getState(), { serviceDown: true, statusKnown: false })).toBe(false);
 
     // Not while the service is down, whatever is clicked.
     await applyAgain({ client: held.client, editor, frame });
@@ -180,11 +180,13 @@ describe('a move cut short by the service\u2019s stop', () => {
       s.poses[1]!.x = -500;
       s.selectedEngine = 0;
     });
-    frame.update((s) => {
-      s.serviceRecovery = { kind: 'running' };
-      s.currentStatus = { mode: 'mock', connection: 'connected' };
-    });
-    expect(canApplyAgain(editor.getState(), { serviceDown: false })).toBe(true);
+    // Back, but its status not read yet: a click now would send nothing, so it is not offered.
+    frame.update((s) => void (s.serviceRecovery = { kind: 'running' }));
+    expect(canApplyAgain(editor.getState(), { serviceDown: false, statusKnown: false })).toBe(false);
+    await applyAgain({ client: held.client, editor, frame });
+    expect(held.requests).toHaveLength(1);
+    frame.update((s) => void (s.currentStatus = { mode: 'mock', connection: 'connected' }));
+    expect(canApplyAgain(editor.getState(), { serviceDown: false, statusKnown: true })).toBe(true);
     const again = applyAgain({ client: held.client, editor, frame });
     expect(held.requests).toHaveLength(2);
     expect(held.requests[1]).toEqual(held.requests[0]);
