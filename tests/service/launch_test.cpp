@@ -320,9 +320,11 @@ TEST(EventOrder, TheGiveUpIsTheLastWordAfterTheEndThatSpentRecovery) {
         if (e.name == "daemon-error" || e.name == "daemon-recovery-scheduled") out.push_back(e);
       return out;
     };
-    ASSERT_TRUE(ServiceHarness::eventually([&] { return !h.emitted("daemon-error").empty() &&
-                                                       h.emitted("daemon-error").back() == exhausted; },
-                                           std::chrono::seconds(20)))
+    auto gave_up = [&] {
+      const auto said = h.emitted("daemon-error");
+      return !said.empty() && said.back() == exhausted;
+    };
+    ASSERT_TRUE(ServiceHarness::eventually(gave_up, std::chrono::seconds(20)))
         << h.log_text();
     const auto seen = errors();
     // Each end is followed by the supervisor's word on it: a scheduled attempt, three times, then the give-up.

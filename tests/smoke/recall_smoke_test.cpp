@@ -112,13 +112,14 @@ TEST_F(RecallSmoke, AMoveCutShortByTheServicesEndIsOfferedAgainAndCompletesOnThe
   ASSERT_EQ(moved.value, 200) << moved.value;
 
   // A 2 s move, stopped on the way by the service's end.
-  ASSERT_TRUE(page.evaluate(R"JS(
+  const Evaluation duration = page.evaluate(R"JS(
     (() => {
       const field = document.querySelector('input[aria-label="Preset transition duration"]');
       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, '2000');
       field.dispatchEvent(new Event('input', { bubbles: true }));
       return field.value === '2000';
-    })())JS").value == true);
+    })())JS");
+  ASSERT_EQ(duration.value, true) << duration.value;
   const json before = placements(mock_boxes());
   ASSERT_FALSE(before.empty());
   ASSERT_TRUE(page.evaluate(button("Apply") + ".click(), true").ok);
@@ -133,14 +134,16 @@ TEST_F(RecallSmoke, AMoveCutShortByTheServicesEndIsOfferedAgainAndCompletesOnThe
   ASSERT_TRUE(page.wait_for(banner + ".includes('stopped part-way') && " + banner + ".includes('may hold part of the move') && " +
                                 button("Apply again") + " && !" + button("Apply again") + ".disabled",
                             40s))
-      << page.evaluate(banner).value << "\n" << shell.stderr_text();
+      << page.evaluate(banner).value << "\n"
+      << shell.stderr_text();
   EXPECT_EQ(page.evaluate(banner + ".includes('Failed to fetch') || " + banner + ".includes('None')").value, false)
       << page.evaluate(banner).value;
 
   ASSERT_TRUE(page.evaluate(button("Apply again") + ".click(), true").ok);
   const std::string summary = "document.querySelector('.preset-library [role=status]')?.textContent ?? ''";
   ASSERT_TRUE(page.wait_for("/^(Live|Mock) recall completed: \\d+ box(es)? changed$/.test(" + summary + ")", 30s))
-      << page.evaluate(summary).value << "\n" << page.evaluate(banner).value;
+      << page.evaluate(summary).value << "\n"
+      << page.evaluate(banner).value;
   EXPECT_EQ(page.evaluate("Boolean(" + button("Apply again") + ")").value, false);
 
   // The mock now holds the stage's layout, which "New" stored as the preset.
