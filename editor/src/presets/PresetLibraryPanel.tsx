@@ -155,7 +155,8 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
             type="button"
             disabled={capture.disabled}
             title={capture.title}
-            onClick={() => void captureFromSwitcher(context, captureEngine?.() ?? 0)}>
+            onClick={() => void captureFromSwitcher(context, captureEngine?.() ?? 0)}
+          >
             <Icon d={CAMERA} />
             Capture
           </button>

@@ -46,9 +46,7 @@ export function RecallButtons({ store, frame, client, stage }: RecallButtonsProp
       </button>
       <button
         type="button"
-        title={
-          status.serviceDown ? applyTooltip(status.mode, true) : withShortcut(applyTooltip(status.mode), 'apply', platform)
-        }
+        title={status.serviceDown ? applyTooltip(status.mode, true) : withShortcut(applyTooltip(status.mode), 'apply', platform)}
         disabled={!canApply(editor, status)}
         onClick={() => void applyToSwitcher({ client, editor: store, frame })}
       >
