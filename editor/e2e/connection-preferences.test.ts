@@ -1,5 +1,6 @@
 import { test, expect, type Page, type Request } from '@playwright/test';
 import { closedPort } from '../tests/support/seams';
+import { SERVICE_NOT_ANSWERING } from '../src/client/gate';
 import { startDaemon, waitUntilPortIsFree, type RunningDaemon } from '../tests/support/daemon';
 import { serveBuiltPage, type StaticSite } from './support/built-page';
 import { openEditor } from './frame-stage-helpers';
@@ -97,6 +98,22 @@ test('connecting to 127.0.0.1 says Connecting and the service keeps the address'
   await expect(connectButton(page)).toHaveText('Connect');
   await expect(page.getByRole('alert')).toHaveCount(0);
   expect((await (await request.get(`${SERVICE}/settings`)).json()).atemHost).toBe('127.0.0.1');
+});
+
+test('a switcher that does not answer for 5 s gets a hint naming its address, while the service keeps trying', async ({ page }) => {
+  await openEditor(page, site);
+  const hint = page.getByRole('region', { name: 'Connection' }).getByRole('note');
+  await addressField(page).fill('127.0.0.1');
+  const sent = Date.now();
+  await addressField(page).press('Enter');
+  await expect(indicator(page)).toHaveText('Connecting');
+  await expect(hint).toHaveText(
+    'No answer from the switcher at 127.0.0.1. Check that it is switched on, that the address is right and that this computer is on the same network. Orvanta keeps trying.',
+    { timeout: 30_000 },
+  );
+  expect(Date.now() - sent).toBeGreaterThanOrEqual(5000);
+  await expect(indicator(page)).toHaveText('Connecting');
+  await expect(page.getByRole('alert')).toHaveCount(0);
 });
 
 test.describe('addresses the service refuses keep their text and show its sentence', () => {
@@ -283,7 +300,7 @@ test('without a service the Companion section is Unavailable and offers Retry, w
   await page.getByRole('button', { name: 'Settings' }).click();
   const companion = dialog(page).getByRole('region', { name: /^Companion LAN access/ });
   await expect(companion.getByRole('heading', { name: 'Companion LAN access: Unavailable' })).toBeVisible();
-  await expect(companion.getByRole('alert')).toHaveText('Failed to fetch');
+  await expect(companion.getByRole('alert')).toHaveText(SERVICE_NOT_ANSWERING);
   await expect(companion.getByRole('button', { name: 'Enable LAN access' })).toBeDisabled();
   await expect(companion.getByText('Remote: port 8092.')).toBeVisible();
   daemon = await startDaemon({ env: { ORVANTA_ALLOWED_ORIGINS: site.url.replace(/\/$/, '') } });

@@ -26,7 +26,7 @@ import { createPresetLibrary, libraryOperations } from './presets/library';
 import { ClosePrompt } from './documents/ClosePrompt';
 import { createShowDocuments } from './documents/showDocuments';
 import { PresetLibraryPanel, presetLibraryEntry } from './presets/PresetLibraryPanel';
-import { RecallButtons } from './presets/RecallButtons';
+import { ApplyAgainButton, RecallButtons } from './presets/RecallButtons';
 import { RecallSummary } from './presets/RecallSummary';
 import { installShowKeys, menuActionHandlers, type ShowActionDeps } from './presets/showActions';
 import type { StageController } from './layout/stage/controller';
@@ -166,7 +166,12 @@ export function App() {
             captureEngine={() => store.getState().selectedEngine}
             recallSummary={<RecallSummary store={store} />}
           />
-          <ErrorBanner store={store} />
+          <ErrorBanner
+            store={store}
+            frame={frame}
+            bridge={shellBridge()}
+            actions={<ApplyAgainButton store={store} frame={frame} client={serviceClient} />}
+          />
           <UpdateNotice notice={updateNotice} bridge={shellBridge()} />
         </div>
       </main>

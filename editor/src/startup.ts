@@ -4,6 +4,7 @@ import { setError, type EditorStore } from './state';
 import { setPresetLibrary } from './presets/loading';
 import { subscribeShellEvents, type ShellEventHandlers } from './frame/shellEvents';
 import { createStatusMonitor, type FrameClient, type StatusMonitor } from './frame/statusMonitor';
+import { watchSilentSwitcher } from './frame/silentSwitcher';
 import { takeCompanionLanAnswer, type FrameStore } from './state/frameState';
 import { createUpdateChecker, type UpdateNoticeStore } from './frame/updateCheck';
 import { afterFirstFrame } from './util/afterFirstFrame';
@@ -63,6 +64,7 @@ export function startFrame(deps: FrameDeps): RunningFrame {
     if (present()) stopReports = startSelectionReports(selection, editor);
   });
   const stopFollowingEngines = followDualEngine(editor, frame);
+  const stopWatchingSwitcher = watchSilentSwitcher(frame);
 
   const updates = bridge && deps.updateNotice ? createUpdateChecker(bridge, deps.updateNotice) : null;
 
@@ -70,6 +72,7 @@ export function startFrame(deps: FrameDeps): RunningFrame {
     ...deps.eventHandlers?.(),
     'native-menu-check-for-updates': () => void updates?.check('menu'),
     'daemon-error': (payload) => monitor.daemonError(payload),
+    'daemon-recovery-scheduled': (payload) => monitor.recoveryScheduled(payload),
     'daemon-restarted': (payload) => void monitor.daemonRestarted(payload),
   });
   const subscriptions = bridge
@@ -123,6 +126,7 @@ export function startFrame(deps: FrameDeps): RunningFrame {
       else selection.reportSelection(null);
       monitor.stop();
       stopFollowingEngines();
+      stopWatchingSwitcher();
       subscriptions?.cancel();
       updates?.cancel();
     },

@@ -13,7 +13,7 @@ void register_logging_commands(Dispatcher& dispatcher);
 // save_show_file, read_recent_show_file, record_recent_file, get_most_recent_file, get_preferences,
 // set_menu_bar_icon, set_launch_at_login.
 void register_documents_commands(Dispatcher& dispatcher);
-// check_daemon.
+// check_daemon and restart_daemon.
 void register_service_commands(Dispatcher& dispatcher);
 
 }  // namespace orvanta::app

@@ -7,6 +7,7 @@ namespace orvanta::app {
 const std::vector<CommandSpec>& command_table() {
   static const std::vector<CommandSpec> table = {
       {"check_daemon", {}, Runs::Async},
+      {"restart_daemon", {}, Runs::Sync},
       {"get_app_version", {}, Runs::Sync},
       {"save_show_file", {{"path", ArgType::Text}, {"contents", ArgType::Text}}, Runs::Async},
       {"read_recent_show_file", {{"path", ArgType::Text}}, Runs::Async},

@@ -21,6 +21,8 @@ struct ProcessEvent {
   std::string text;
   // Terminated: the exit code, or empty when a signal ended the process.
   std::optional<int> exit_code;
+  // Terminated by a signal: its number, so the end can be told in words instead of as a missing code.
+  std::optional<int> signal;
 };
 
 class ProcessEvents {

@@ -31,8 +31,13 @@ struct ProcessRecord {
 };
 
 // Waits for the end without reaping, then reaps under the record's lock, so kill() never races a
-// reused pid. Returns the exit code, empty for a signal.
-std::optional<int> reap(ProcessRecord& record) {
+// reused pid.
+struct Ending {
+  std::optional<int> exit_code;
+  std::optional<int> signal;
+};
+
+Ending reap(ProcessRecord& record) {
   siginfo_t info{};
   while (::waitid(P_PID, record.pid, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
   }
@@ -42,8 +47,10 @@ std::optional<int> reap(ProcessRecord& record) {
   while ((got = ::waitpid(record.pid, &status, 0)) < 0 && errno == EINTR) {
   }
   record.reaped = true;
-  if (got == record.pid && WIFEXITED(status)) return WEXITSTATUS(status);
-  return std::nullopt;
+  if (got != record.pid) return {};
+  if (WIFEXITED(status)) return {WEXITSTATUS(status), std::nullopt};
+  if (WIFSIGNALED(status)) return {std::nullopt, WTERMSIG(status)};
+  return {};
 }
 
 void close_fd(int& fd) {
@@ -118,7 +125,8 @@ class PosixEvents : public ProcessEvents {
       if (terminated_) return std::nullopt;
       if (fds_[0] < 0 && fds_[1] < 0) {
         terminated_ = true;
-        pending_.push_back({ProcessEvent::Kind::Terminated, {}, reap(*record_)});
+        const Ending ending = reap(*record_);
+        pending_.push_back({ProcessEvent::Kind::Terminated, {}, ending.exit_code, ending.signal});
         break;
       }
       read_some();
@@ -142,7 +150,7 @@ class PosixEvents : public ProcessEvents {
     }
     if (::poll(polled, count, -1) < 0) {
       if (errno != EINTR) {
-        pending_.push_back({ProcessEvent::Kind::Error, "poll failed: " + os_error(errno), {}});
+        pending_.push_back({ProcessEvent::Kind::Error, "poll failed: " + os_error(errno), {}, {}});
         close_fd(fds_[0]);
         close_fd(fds_[1]);
       }
@@ -159,8 +167,8 @@ class PosixEvents : public ProcessEvents {
     const auto kind = i == 0 ? ProcessEvent::Kind::Stdout : ProcessEvent::Kind::Stderr;
     std::string& buffer = buffers_[i];
     if (n <= 0) {
-      if (n < 0) pending_.push_back({ProcessEvent::Kind::Error, "read failed: " + os_error(errno), {}});
-      if (!buffer.empty()) pending_.push_back({kind, std::move(buffer), {}});
+      if (n < 0) pending_.push_back({ProcessEvent::Kind::Error, "read failed: " + os_error(errno), {}, {}});
+      if (!buffer.empty()) pending_.push_back({kind, std::move(buffer), {}, {}});
       buffer.clear();
       close_fd(fds_[i]);
       return;
@@ -168,10 +176,10 @@ class PosixEvents : public ProcessEvents {
     buffer.append(chunk, static_cast<std::size_t>(n));
     std::size_t start = 0;
     for (std::size_t end; (end = buffer.find('\n', start)) != std::string::npos; start = end + 1)
-      pending_.push_back({kind, buffer.substr(start, end - start), {}});
+      pending_.push_back({kind, buffer.substr(start, end - start), {}, {}});
     buffer.erase(0, start);
     if (buffer.size() >= kLongestLine) {
-      pending_.push_back({kind, std::move(buffer), {}});
+      pending_.push_back({kind, std::move(buffer), {}, {}});
       buffer.clear();
     }
   }

@@ -33,8 +33,8 @@ void on_ready_marker(const AppHandle& app, DaemonState& state, std::uint64_t gen
 }
 
 void on_termination(const AppHandle& app, DaemonState& state, std::uint64_t generation,
-                    std::optional<int> exit_code) {
-  const std::string message = termination_message(exit_code);
+                    std::optional<int> exit_code, std::optional<int> signal) {
+  const std::string message = termination_message(exit_code, signal);
   bool unexpected = false;
   {
     auto guard = state.status.lock();
@@ -47,11 +47,13 @@ void on_termination(const AppHandle& app, DaemonState& state, std::uint64_t gene
     }
   }
   if (unexpected) {
+    // The event goes out before the waiters wake: the supervisor they include answers this end with
+    // events of its own (the next attempt, or giving up), and the page must read those last.
+    if (auto emitted = app.emit("daemon-error", message); !emitted)
+      std::cerr << "Could not report daemon failure: " << emitted.error() << std::endl;
     state.status_changed.notify_all();
     logging::log(Level::Error, "daemon", message);
     report_tray_error(app);
-    if (auto emitted = app.emit("daemon-error", message); !emitted)
-      std::cerr << "Could not report daemon failure: " << emitted.error() << std::endl;
   } else {
     logging::log(Level::Info, "daemon", message);
   }
@@ -84,7 +86,7 @@ void handle_events(const AppHandle& app, host::ProcessEvents& events, std::uint6
         logging::log(Level::Error, "daemon", "Process error: " + event->text);
         break;
       case host::ProcessEvent::Kind::Terminated:
-        on_termination(app, state, generation, event->exit_code);
+        on_termination(app, state, generation, event->exit_code, event->signal);
         break;
     }
   }

@@ -16,9 +16,10 @@ std::string decode_output_line(std::string_view raw) {
   return out;
 }
 
-std::string termination_message(std::optional<int> exit_code) {
-  const std::string code = exit_code ? "Some(" + std::to_string(*exit_code) + ")" : "None";
-  return "Orvanta's background service stopped (exit code " + code + ").";
+std::string termination_message(std::optional<int> exit_code, std::optional<int> signal) {
+  if (exit_code) return "Orvanta's background service stopped (exit code " + std::to_string(*exit_code) + ").";
+  if (signal) return "Orvanta's background service was stopped by signal " + std::to_string(*signal) + ".";
+  return "Orvanta's background service stopped without an exit code.";
 }
 
 }  // namespace orvanta::service

@@ -11,7 +11,8 @@ namespace orvanta::service {
 // leading white space stays.
 std::string decode_output_line(std::string_view raw);
 
-// "Orvanta's background service stopped (exit code Some(1))." / "(exit code None)." for a signal.
-std::string termination_message(std::optional<int> exit_code);
+// Shown to the user as it is: says how the process ended in words ("stopped (exit code 1).",
+// "was stopped by signal 9."), never as an absent value.
+std::string termination_message(std::optional<int> exit_code, std::optional<int> signal = std::nullopt);
 
 }  // namespace orvanta::service

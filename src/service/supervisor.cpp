@@ -92,7 +92,14 @@ class Supervisor {
                  "Automatic recovery attempt " + std::to_string(next.attempt) + " in " +
                      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(delay).count()) + " seconds.");
     {
-      StatusGuard held = std::move(guard);
+      // Emitted without the status lock, as every event; the wait below checks the status afresh.
+      StatusGuard released = std::move(guard);
+    }
+    announce_attempt(next.attempt, delay);
+    {
+      auto held_lock = state_.status.lock();
+      if (!held_lock) return stopped_by(held_lock.error());
+      StatusGuard held = std::move(*held_lock);
       bool interrupted = false;
       auto waited = state_.status.wait_until(held, state_.status_changed, Clock::now() + delay,
                                              [&](const DaemonStatus& s) {
@@ -137,6 +144,13 @@ class Supervisor {
     if (state_.status.is_poisoned()) return stopped_by(kPoisonedLock);
     policy_.start_afresh();
     return true;
+  }
+
+  // Lets the page say when the service comes back instead of leaving the user to guess.
+  void announce_attempt(std::size_t attempt, Millis delay) {
+    const host::Json payload = {{"attempt", attempt}, {"delayMs", delay.count()}};
+    if (auto emitted = app_.emit("daemon-recovery-scheduled", payload); !emitted)
+      logging::log(Level::Error, "daemon", "Could not report recovery attempt: " + emitted.error());
   }
 
   void report(const std::string& message) {

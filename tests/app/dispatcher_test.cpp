@@ -37,7 +37,7 @@ class DispatcherTest : public ::testing::Test {
 
 TEST(CommandTable, HasTheCommandsWithTheirArguments) {
   const auto& table = command_table();
-  ASSERT_EQ(table.size(), 13u);
+  ASSERT_EQ(table.size(), 14u);
   std::map<std::string, std::vector<std::string>> args;
   for (const auto& c : table)
     for (const auto& a : c.args) args[c.name].push_back(a.name);
@@ -47,6 +47,12 @@ TEST(CommandTable, HasTheCommandsWithTheirArguments) {
   EXPECT_EQ(args["set_menu_bar_icon"], (std::vector<std::string>{"enabled"}));
   EXPECT_EQ(args["set_launch_at_login"], (std::vector<std::string>{"enabled"}));
   EXPECT_EQ(args["set_show_title"], (std::vector<std::string>{"name", "unsaved"}));
+  EXPECT_TRUE(args["restart_daemon"].empty());
+  for (const char* sync_name : {"restart_daemon", "record_recent_file", "approve_close"}) {
+    auto it = std::find_if(table.begin(), table.end(), [&](const CommandSpec& c) { return c.name == sync_name; });
+    ASSERT_NE(it, table.end()) << sync_name;
+    EXPECT_EQ(it->runs, Runs::Sync) << sync_name;
+  }
   for (const char* async_name : {"check_daemon", "save_show_file", "read_recent_show_file"}) {
     auto it = std::find_if(table.begin(), table.end(), [&](const CommandSpec& c) { return c.name == async_name; });
     ASSERT_NE(it, table.end());

@@ -32,7 +32,7 @@ TEST(ExitSteps, TheFirstRequestIsHeldBackUntilTheServiceStopped) {
   EXPECT_TRUE(h.state->quitting);
   EXPECT_TRUE(h.state->exit_allowed);
   EXPECT_EQ(h.exited_generation(), 1u);
-  EXPECT_TRUE(h.has_log("INFO", "Orvanta's background service stopped (exit code Some(0))."));
+  EXPECT_TRUE(h.has_log("INFO", "Orvanta's background service stopped (exit code 0)."));
   EXPECT_TRUE(h.emitted("daemon-error").empty()) << "an end while quitting is no failure";
   bool host_line = false;
   for (auto& r : h.logs()) host_line = host_line || (r.source == "host" && r.message == "Orvanta stopping.");
@@ -48,7 +48,7 @@ TEST(ExitSteps, FinalExitKillsAServiceTheShutdownNeverStopped) {
   final_exit_step(h.app);
   EXPECT_TRUE(h.state->quitting);
   ASSERT_TRUE(ServiceHarness::eventually([&] { return h.exited_generation() == 1; }));
-  EXPECT_TRUE(h.has_log("INFO", "Orvanta's background service stopped (exit code None)."));
+  EXPECT_TRUE(h.has_log("INFO", "Orvanta's background service was stopped by signal 9."));
 }
 
 TEST(ExitSteps, FinalExitLeavesAHandleItCannotTakeAtOnce) {

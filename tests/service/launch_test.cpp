@@ -102,7 +102,7 @@ TEST(Launch, AnEndDuringStartingStopsTheWaitEarlyAndReportsIt) {
   const auto start = std::chrono::steady_clock::now();
   Status waited = wait_for_daemon(h.app);
   EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(10'000)) << "returned on the end, not the time-out";
-  const std::string message = "Orvanta's background service stopped (exit code Some(7)).";
+  const std::string message = "Orvanta's background service stopped (exit code 7).";
   ASSERT_FALSE(waited);
   EXPECT_EQ(waited.error(), message);
   EXPECT_EQ(h.status(), DaemonStatus::stopped(message));
@@ -117,7 +117,7 @@ TEST(Launch, AKilledProcessEndsWithoutAnExitCode) {
   h.script("ready_after_ms=0\nexit_after_ms=100\nexit_signal=9\n");
   ASSERT_TRUE(start_daemon(h.app, false));
   ASSERT_TRUE(h.status_becomes(Kind::Stopped));
-  EXPECT_EQ(h.status().message, "Orvanta's background service stopped (exit code None).");
+  EXPECT_EQ(h.status().message, "Orvanta's background service was stopped by signal 9.");
 }
 
 TEST(Launch, AnEndWhileRestartingOrQuittingIsOnlyLogged) {
@@ -130,7 +130,7 @@ TEST(Launch, AnEndWhileRestartingOrQuittingIsOnlyLogged) {
     if (quitting) h.state->begin_quitting();
     else ASSERT_TRUE(set_daemon_status(h.app, DaemonStatus::restarting()));
     ASSERT_TRUE(ServiceHarness::eventually([&] { return h.exited_generation() == 1; }));
-    EXPECT_TRUE(h.has_log("INFO", "Orvanta's background service stopped (exit code Some(2))."));
+    EXPECT_TRUE(h.has_log("INFO", "Orvanta's background service stopped (exit code 2)."));
     EXPECT_TRUE(h.emitted("daemon-error").empty());
     EXPECT_TRUE(h.status().is(quitting ? Kind::Running : Kind::Restarting));
   }
@@ -146,7 +146,7 @@ TEST(Launch, AnOldProcessNeitherBecomesReadyNorStopsTheNewOne) {
   ASSERT_TRUE(start_daemon(h.app, false));
   EXPECT_EQ(h.state->generation, 2u);
   ASSERT_TRUE(ServiceHarness::eventually(
-      [&] { return h.has_log("INFO", "Orvanta's background service stopped (exit code Some(9))."); }));
+      [&] { return h.has_log("INFO", "Orvanta's background service stopped (exit code 9)."); }));
   EXPECT_TRUE(h.status().is(Kind::Starting));
   EXPECT_FALSE(h.has_log("INFO", "Background service is ready."));
   EXPECT_TRUE(h.emitted("daemon-error").empty());
@@ -277,10 +277,69 @@ TEST(CheckDaemon, AnswersNullOnceRunningAndTheMessageOtherwise) {
   ASSERT_TRUE(ready) << ready.error();
   EXPECT_TRUE(ready->is_null());
 
-  ASSERT_TRUE(set_daemon_status(h.app, DaemonStatus::stopped("Orvanta's background service stopped (exit code Some(1)).")));
+  ASSERT_TRUE(set_daemon_status(h.app, DaemonStatus::stopped("Orvanta's background service stopped (exit code 1).")));
   auto stopped = check();
   ASSERT_FALSE(stopped);
-  EXPECT_EQ(stopped.error(), "Orvanta's background service stopped (exit code Some(1)).");
+  EXPECT_EQ(stopped.error(), "Orvanta's background service stopped (exit code 1).");
+}
+
+TEST(RestartDaemonCommand, RunsTheManualRestartAndAnswersAtOnce) {
+  ServiceHarness h;
+  app::Dispatcher dispatcher;
+  app::register_service_commands(dispatcher);
+  h.script("ready_after_ms=0\n");
+  ASSERT_TRUE(start_daemon(h.app, false));
+  ASSERT_TRUE(wait_for_daemon(h.app));
+  ASSERT_TRUE(set_daemon_status(h.app, DaemonStatus::stopped("Automatic daemon recovery failed. Restart the daemon manually.")));
+
+  std::promise<app::CommandResult> reply;
+  auto answer = reply.get_future();
+  dispatcher.dispatch(h.app, "restart_daemon", nullptr, [&](app::CommandResult r) { reply.set_value(std::move(r)); });
+  auto restarted = answer.get();
+  ASSERT_TRUE(restarted) << restarted.error();
+  EXPECT_TRUE(restarted->is_null());
+  EXPECT_EQ(h.state->manual_restarts, 1u) << "the supervisor must see the user take over";
+  ASSERT_TRUE(ServiceHarness::eventually([&] { return h.emitted("daemon-restarted").size() == 1; })) << h.log_text();
+  EXPECT_EQ(h.emitted("daemon-restarted").front(), "null");
+  EXPECT_TRUE(h.status().is(Kind::Running));
+  EXPECT_EQ(h.launches().size(), 2u);
+}
+
+TEST(EventOrder, TheGiveUpIsTheLastWordAfterTheEndThatSpentRecovery) {
+  // The end of the process is reported before the supervisor wakes to answer it, so the page, which
+  // keeps the latest text, is left with the give-up and not with the exit that led to it.
+  const std::string exhausted = "Automatic daemon recovery failed. Restart the daemon manually.";
+  for (int run = 0; run < 4; ++run) {
+    ServiceHarness h;
+    h.script("ready_after_ms=0\nexit_after_ms=100\nexit_signal=9\n");
+    ASSERT_TRUE(start_daemon(h.app, false));
+    ASSERT_TRUE(supervise_daemon(h.app));
+    auto errors = [&] {
+      std::vector<testing::EmittedEvent> out;
+      for (const auto& e : h.host->events())
+        if (e.name == "daemon-error" || e.name == "daemon-recovery-scheduled") out.push_back(e);
+      return out;
+    };
+    auto gave_up = [&] {
+      const auto said = h.emitted("daemon-error");
+      return !said.empty() && said.back() == exhausted;
+    };
+    ASSERT_TRUE(ServiceHarness::eventually(gave_up, std::chrono::seconds(20)))
+        << h.log_text();
+    const auto seen = errors();
+    // Each end is followed by the supervisor's word on it: a scheduled attempt, three times, then the give-up.
+    std::vector<std::string> names;
+    for (const auto& e : seen) names.push_back(e.name + ":" + (e.payload.is_string() ? e.payload.get<std::string>() : ""));
+    const std::string ended = "daemon-error:Orvanta's background service was stopped by signal 9.";
+    const std::vector<std::string> expected = {ended, "daemon-recovery-scheduled:", ended, "daemon-recovery-scheduled:",
+                                               ended, "daemon-recovery-scheduled:", ended, "daemon-error:" + exhausted};
+    EXPECT_EQ(names, expected) << "run " << run;
+    for (std::size_t n = 0; n < seen.size(); ++n)
+      if (seen[n].name == "daemon-recovery-scheduled") {
+        EXPECT_EQ(seen[n].payload["attempt"], n / 2 + 1);
+        EXPECT_TRUE(seen[n].payload["delayMs"].is_number_integer());
+      }
+  }
 }
 
 }  // namespace

@@ -26,10 +26,25 @@ TEST(DecodeOutputLine, ReplacesInvalidBytesAndTrimsOnlyTheEnd) {
   for (const auto& c : cases) EXPECT_EQ(decode_output_line(c.raw), c.decoded) << c.name;
 }
 
-TEST(TerminationMessage, RendersTheExitCodeAsSomeOrNone) {
-  EXPECT_EQ(termination_message(1), "Orvanta's background service stopped (exit code Some(1)).");
-  EXPECT_EQ(termination_message(0), "Orvanta's background service stopped (exit code Some(0)).");
-  EXPECT_EQ(termination_message(std::nullopt), "Orvanta's background service stopped (exit code None).");
+TEST(TerminationMessage, SaysHowTheProcessEndedInWords) {
+  struct Case {
+    std::optional<int> exit_code;
+    std::optional<int> signal;
+    std::string message;
+  };
+  const Case cases[] = {
+      {1, std::nullopt, "Orvanta's background service stopped (exit code 1)."},
+      {0, std::nullopt, "Orvanta's background service stopped (exit code 0)."},
+      {std::nullopt, 9, "Orvanta's background service was stopped by signal 9."},
+      {std::nullopt, 15, "Orvanta's background service was stopped by signal 15."},
+      {std::nullopt, std::nullopt, "Orvanta's background service stopped without an exit code."},
+  };
+  for (const auto& c : cases) {
+    const std::string message = termination_message(c.exit_code, c.signal);
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(message.find("None"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Some("), std::string::npos) << message;
+  }
 }
 
 }  // namespace

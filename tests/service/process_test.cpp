@@ -87,6 +87,7 @@ TEST(ChildProcess, ReportsASignalAsNoExitCode) {
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back().kind, Kind::Terminated);
   EXPECT_FALSE(events.back().exit_code);
+  EXPECT_EQ(events.back().signal, SIGKILL);
   // Once reaped, the pid may belong to someone else: the handle refuses to signal it.
   EXPECT_FALSE(p.handle->kill());
 }

@@ -32,7 +32,7 @@ TEST(StopForRestart, KillsAProcessThatIgnoresTheStopRequest) {
   ASSERT_TRUE(stop_daemon_for_restart(*h.state, h.app.timings()));
   EXPECT_EQ(h.exited_generation(), 1u);
   EXPECT_TRUE(h.has_log("WARN", "Graceful shutdown timed out (write error: None); terminating daemon."));
-  EXPECT_TRUE(h.has_log("INFO", "Orvanta's background service stopped (exit code None)."));
+  EXPECT_TRUE(h.has_log("INFO", "Orvanta's background service was stopped by signal 9."));
   EXPECT_EQ(h.service_pid(), 0) << "the handle was taken out";
 }
 
@@ -55,7 +55,7 @@ TEST(StopForRestart, AnObedientProcessEndsOnTheStopRequest) {
   ASSERT_TRUE(set_daemon_status(h.app, DaemonStatus::restarting()));
   ASSERT_TRUE(stop_daemon_for_restart(*h.state, h.app.timings()));
   EXPECT_EQ(h.exited_generation(), 1u);
-  EXPECT_TRUE(h.has_log("INFO", "Orvanta's background service stopped (exit code Some(0))."));
+  EXPECT_TRUE(h.has_log("INFO", "Orvanta's background service stopped (exit code 0)."));
   EXPECT_FALSE(h.has_log("WARN", "Graceful shutdown timed out (write error: None); terminating daemon."));
 }
 
@@ -140,7 +140,7 @@ TEST(Restart, ANewProcessThatEndsDuringStartUpLeavesItsExitMessage) {
   h.script("serve_http=1\n1:ready_after_ms=0\n2:exit_after_ms=100\n2:exit_code=4\n");
   start_running(h);
   Status restarted = restart_daemon(h.app);
-  const std::string ended = "Orvanta's background service stopped (exit code Some(4)).";
+  const std::string ended = "Orvanta's background service stopped (exit code 4).";
   ASSERT_FALSE(restarted);
   EXPECT_EQ(restarted.error(), ended);
   EXPECT_EQ(h.status(), DaemonStatus::stopped(ended));

@@ -24,7 +24,7 @@ TEST(Supervision, RecoversTheRealServiceAfterSigkill) {
   ASSERT_GT(first, 0);
   ASSERT_EQ(::kill(first, SIGKILL), 0);
 
-  const std::string ended = "Orvanta's background service stopped (exit code None).";
+  const std::string ended = "Orvanta's background service was stopped by signal 9.";
   ASSERT_TRUE(ServiceHarness::eventually([&] { return !h.emitted("daemon-error").empty(); }));
   EXPECT_EQ(h.emitted("daemon-error").front(), ended);
   ASSERT_TRUE(ServiceHarness::eventually([&] { return h.emitted("daemon-restarted").size() == 1; }, seconds(20)))
@@ -150,7 +150,7 @@ TEST(Supervision, FailedAttemptsAreReportedEachAndThenExhaustRecovery) {
   }, seconds(20))) << h.log_text();
   const auto errors = h.emitted("daemon-error");
   ASSERT_EQ(errors.size(), 5u) << h.log_text();
-  EXPECT_EQ(errors[0], "Orvanta's background service stopped (exit code Some(1)).");
+  EXPECT_EQ(errors[0], "Orvanta's background service stopped (exit code 1).");
   const std::string prefix = "Automatic daemon recovery failed: ";
   for (int attempt = 1; attempt <= 3; ++attempt) {
     const std::string& reported = errors[attempt];

@@ -76,7 +76,7 @@ TEST_F(ServiceSmoke, AKilledServiceIsRecoveredAndTheEditorIsTold) {
   EXPECT_TRUE(checked.value.is_null()) << checked.value;
   ASSERT_TRUE(page.wait_for("window.__serviceEvents.length >= 2", 10s));
   const json events = page.evaluate("window.__serviceEvents").value;
-  EXPECT_EQ(events[0], json::array({"daemon-error", "Orvanta's background service stopped (exit code None)."}));
+  EXPECT_EQ(events[0], json::array({"daemon-error", "Orvanta's background service was stopped by signal 9."}));
   EXPECT_EQ(events[1], json::array({"daemon-restarted", nullptr}));
   EXPECT_TRUE(process_gone(pids[0]) ) << "the killed service was reaped";
 

@@ -95,7 +95,7 @@ TEST_F(ShellSmoke, EventsReachEveryListenerAndUnlistenedHandlersNoLonger) {
   ASSERT_EQ(::kill(services[0], SIGKILL), 0);
   ASSERT_TRUE(page.wait_for("window.__got.first.length === 1 && window.__got.second.length === 1", 20s));
   const auto got = page.evaluate("window.__got").value;
-  EXPECT_EQ(got["first"][0], "Orvanta's background service stopped (exit code None).");
+  EXPECT_EQ(got["first"][0], "Orvanta's background service was stopped by signal 9.");
   EXPECT_EQ(got["second"], got["first"]);
   EXPECT_TRUE(got["dropped"].empty()) << got;
 
@@ -124,7 +124,7 @@ TEST_F(ShellSmoke, TheEditorShowsBoxOneAndReactsToTheShellsEvents) {
   ASSERT_EQ(services.size(), 1u);
   ASSERT_EQ(::kill(services[0], SIGKILL), 0);
   EXPECT_TRUE(page.wait_for(
-      "window.__banner.some(t => t.includes(\"Orvanta's background service stopped (exit code None).\"))", 20s))
+      "window.__banner.some(t => t.includes(\"Orvanta's background service was stopped by signal 9.\"))", 20s))
       << page.evaluate("JSON.stringify(window.__banner)").value;
 
   shell.signal(SIGTERM);

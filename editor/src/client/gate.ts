@@ -25,6 +25,10 @@ export function isNetworkFailure(reason: unknown): boolean {
   return reason instanceof TypeError || (reason instanceof Error && reason.name === 'TypeError');
 }
 
+/** Said instead of the browser's own words ("Failed to fetch") when the service gave no answer at all. */
+export const SERVICE_NOT_ANSWERING =
+  'The background service did not answer. It may have stopped or still be starting; try again in a moment.';
+
 export function timeoutMessage(limitMs: number): string {
   return `The background service did not answer within ${limitMs} ms`;
 }
@@ -89,7 +93,8 @@ export async function serviceFetch(
     return { kind: 'answer', response };
   } catch (reason) {
     if (controller?.signal.aborted) return { kind: 'failed', message: timeoutMessage(limit!.limitMs), networkFailure: false };
-    return { kind: 'failed', message: messageOf(reason), networkFailure: isNetworkFailure(reason) };
+    const unreachable = isNetworkFailure(reason);
+    return { kind: 'failed', message: unreachable ? SERVICE_NOT_ANSWERING : messageOf(reason), networkFailure: unreachable };
   } finally {
     if (timer !== undefined) clearTimeout(timer);
   }

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useStoreSelection } from '../state/useStore';
 import { connectEnabled, indicatorConnected, indicatorText } from './connectionIndicator';
 import { commitFrameRate, connect, typeAtemHost } from './connectionSettings';
+import { silentSwitcherHint } from './silentSwitcher';
 import type { FrameState } from '../state/frameState';
 import { openPreferences } from './preferences';
 import type { SettingsContext } from './settingsContext';
@@ -13,6 +14,7 @@ function selectConnection(s: FrameState) {
     connectUnderWay: s.connectUnderWay,
     currentStatus: s.currentStatus,
     companionBusy: s.companionRequestUnderWay,
+    silentSwitcherHost: s.silentSwitcherHost,
   };
 }
 
@@ -26,7 +28,7 @@ interface ConnectionBarProps {
 
 /** The show's connection settings above the stage. */
 export function ConnectionBar({ settings, engineSwitch }: ConnectionBarProps) {
-  const { atemHostField, connectUnderWay, currentStatus, companionBusy } = useStoreSelection(settings.frame, selectConnection);
+  const { atemHostField, connectUnderWay, currentStatus, companionBusy, silentSwitcherHost } = useStoreSelection(settings.frame, selectConnection);
   const canConnect = connectEnabled(atemHostField, connectUnderWay);
   const connected = indicatorConnected(currentStatus);
   return (
@@ -62,6 +64,11 @@ export function ConnectionBar({ settings, engineSwitch }: ConnectionBarProps) {
       )}
       {engineSwitch}
       <FrameRateField settings={settings} />
+      {silentSwitcherHost !== null ? (
+        <p className="connection-hint" role="note">
+          {silentSwitcherHint(silentSwitcherHost)}
+        </p>
+      ) : null}
     </section>
   );
 }

@@ -23,6 +23,7 @@ export async function connect(ctx: SettingsContext): Promise<void> {
   // While this is set the second engine cannot be addressed, so the engine choice goes back to 1.
   frame.update((s) => {
     s.connectUnderWay = true;
+    s.connectHost = atemHostField.trim();
   });
   const failure = await connectSteps(ctx, atemHostField);
   if (failure !== null) {

@@ -13,6 +13,7 @@ export const SHELL_EVENTS = [
   'native-menu-check-for-updates',
   'native-menu-preferences',
   'daemon-error',
+  'daemon-recovery-scheduled',
   'daemon-restarted',
   'native-close-requested',
   'native-quit-requested',

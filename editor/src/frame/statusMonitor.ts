@@ -3,6 +3,7 @@ import type { AtemStatus, CompanionStatus } from '../client/records';
 import { canonicalJson } from '../util/canonicalJson';
 import { setError, type EditorStore } from '../state';
 import { fail, ok, type Result } from '../util/result';
+import { recoveryAfter, recoveryText, type RecoveryEvent } from '../client/serviceRecovery';
 import {
   companionRequestFinished,
   companionRequestStarted,
@@ -36,6 +37,8 @@ export interface StatusMonitor {
   readInitialStatus(): Promise<void>;
   startStatusPoll(): void;
   daemonError(payload: unknown): void;
+  /** The Shell says when it tries the service again. */
+  recoveryScheduled(payload: unknown): void;
   daemonRestarted(payload: unknown): Promise<void>;
   startCompanionLanRefresh(): void;
   /** The view went: nothing may change any more, and no timer may stay behind. */
@@ -188,15 +191,31 @@ export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
     startStatusPoll();
   }
 
+  /** The service's recovery follows the Shell's events; the banner says it in plain words. */
+  function followRecovery(event: RecoveryEvent): void {
+    const next = recoveryAfter(frame.getState().serviceRecovery, event);
+    frame.update((s) => {
+      s.serviceRecovery = next;
+    });
+    const text = recoveryText(next);
+    if (text !== null) setError(editor, 'serviceError', text);
+  }
+
   function daemonError(payload: unknown): void {
     if (stopped) return;
     forgetService();
-    setError(editor, 'serviceError', payloadText(payload));
+    followRecovery({ name: 'daemon-error', payload });
+  }
+
+  function recoveryScheduled(payload: unknown): void {
+    if (stopped) return;
+    followRecovery({ name: 'daemon-recovery-scheduled', payload });
   }
 
   async function daemonRestarted(payload: unknown): Promise<void> {
     if (stopped) return;
     forgetService();
+    followRecovery({ name: 'daemon-restarted' });
     frame.update((s) => {
       s.companionRequestGeneration += 1;
     });
@@ -256,6 +275,7 @@ export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
     readInitialStatus,
     startStatusPoll,
     daemonError,
+    recoveryScheduled,
     daemonRestarted,
     startCompanionLanRefresh,
     stop,

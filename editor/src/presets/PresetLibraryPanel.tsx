@@ -13,6 +13,8 @@ import { PresetRow, type DropMark, type RowActions, type RowStep } from './Prese
 import { useRowDrag, type RowDrag } from './useRowDrag';
 import { pagePlatform, withShortcut } from './showKeys';
 import './presetLibrary.css';
+import { serviceIsDown } from '../client/serviceRecovery';
+import { captureOffer } from './recall';
 
 interface PresetLibraryPanelProps {
   store: EditorStore;
@@ -38,8 +40,8 @@ function selectLibrary(s: EditorState) {
   };
 }
 
-function selectCaptureDisabled(f: FrameState): boolean {
-  return f.currentStatus === null || f.connectUnderWay;
+function selectCapture(f: FrameState) {
+  return captureOffer({ ...f, serviceDown: serviceIsDown(f.serviceRecovery) });
 }
 
 function selectLive(f: FrameState): LiveLists {
@@ -79,7 +81,7 @@ export function presetLibraryEntry(): HTMLElement | null {
 
 export function PresetLibraryPanel({ store, frame, library, captureEngine, recallSummary }: PresetLibraryPanelProps) {
   const view = useStoreSelection(store, selectLibrary);
-  const captureDisabled = useStoreSelection(frame, selectCaptureDisabled);
+  const capture = useStoreSelection(frame, selectCapture);
   const live = useStoreSelection(frame, selectLive, sameLiveLists);
   const [filter, setFilter] = useState('');
   const chooser = useRef<HTMLInputElement>(null);
@@ -149,7 +151,12 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
             <Icon d={PLUS} />
             New
           </button>
-          <button type="button" disabled={captureDisabled} onClick={() => void captureFromSwitcher(context, captureEngine?.() ?? 0)}>
+          <button
+            type="button"
+            disabled={capture.disabled}
+            title={capture.title}
+            onClick={() => void captureFromSwitcher(context, captureEngine?.() ?? 0)}
+          >
             <Icon d={CAMERA} />
             Capture
           </button>

@@ -3,7 +3,8 @@ import { useStoreSelection } from '../state/useStore';
 import './recall.css';
 import type { FrameState, FrameStore } from '../state/frameState';
 import type { PreviewSurface } from '../layout/stage/previewSurface';
-import { applyToSwitcher, applyTooltip, canApply, type RecallClient } from './recall';
+import { serviceIsDown } from '../client/serviceRecovery';
+import { applyAgain, applyToSwitcher, applyTooltip, canApply, canApplyAgain, type RecallClient } from './recall';
 import { canPreview, previewLayout, type PreviewClient } from './previewPlayer';
 import { pagePlatform, withShortcut } from './showKeys';
 
@@ -21,7 +22,11 @@ function selectEditor(s: EditorState) {
 }
 
 function selectFrame(f: FrameState) {
-  return { connectUnderWay: f.connectUnderWay, mode: f.currentStatus?.mode ?? null };
+  return {
+    connectUnderWay: f.connectUnderWay,
+    mode: f.currentStatus?.mode ?? null,
+    serviceDown: serviceIsDown(f.serviceRecovery),
+  };
 }
 
 /** "Preview" plays the move on the stage; "Apply" sends it to the switcher. */
@@ -41,12 +46,43 @@ export function RecallButtons({ store, frame, client, stage }: RecallButtonsProp
       </button>
       <button
         type="button"
-        title={withShortcut(applyTooltip(status.mode), 'apply', platform)}
+        title={status.serviceDown ? applyTooltip(status.mode, true) : withShortcut(applyTooltip(status.mode), 'apply', platform)}
         disabled={!canApply(editor, status)}
         onClick={() => void applyToSwitcher({ client, editor: store, frame })}
       >
         Apply
       </button>
     </div>
+  );
+}
+
+interface ApplyAgainProps {
+  store: EditorStore;
+  frame: FrameStore;
+  client: RecallClient;
+}
+
+function selectCutShort(s: EditorState) {
+  return { cutShortRecall: s.cutShortRecall };
+}
+
+function selectServiceDown(f: FrameState) {
+  return { serviceDown: serviceIsDown(f.serviceRecovery), statusKnown: f.currentStatus !== null };
+}
+
+/** The way back after a move the service's stop cut short: shown with the banner's words about it. */
+export function ApplyAgainButton({ store, frame, client }: ApplyAgainProps) {
+  const editor = useStoreSelection(store, selectCutShort);
+  const service = useStoreSelection(frame, selectServiceDown);
+  if (editor.cutShortRecall === null) return null;
+  return (
+    <button
+      type="button"
+      disabled={!canApplyAgain(editor, service)}
+      title={service.serviceDown ? applyTooltip(null, true) : 'Send the move that was cut short again'}
+      onClick={() => void applyAgain({ client, editor: store, frame })}
+    >
+      Apply again
+    </button>
   );
 }

@@ -1,3 +1,4 @@
+import { serviceIsDown } from '../client/serviceRecovery';
 import type { EditorStore } from '../state';
 import type { FrameStore } from '../state/frameState';
 import type { PreviewSurface } from '../layout/stage/previewSurface';
@@ -30,7 +31,8 @@ export async function runShowAction(deps: ShowActionDeps, action: ShowAction): P
       if (canPreview(editor.getState(), frame.getState())) await previewLayout(deps);
       return;
     case 'apply':
-      if (canApply(editor.getState(), frame.getState())) await applyToSwitcher(deps);
+      if (canApply(editor.getState(), { ...frame.getState(), serviceDown: serviceIsDown(frame.getState().serviceRecovery) }))
+        await applyToSwitcher(deps);
       return;
     case 'next-preset':
     case 'previous-preset': {

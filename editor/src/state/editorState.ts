@@ -3,6 +3,7 @@ import { defaultPose, defaultPoses } from '../layout/records';
 import type { BoxGeometry, BoxPose, GridSettings } from '../layout/types';
 import { createHistory, type HistoryState } from '../history/engine';
 import type { PresetSummary } from '../client/records';
+import type { RecallRequest } from '../client/service';
 import { defaultMotionState, type MotionState } from '../motion/state';
 import { deepCopy } from '../util/clone';
 import { createStore, type Store } from './store';
@@ -39,6 +40,8 @@ export interface EditorState {
   recallSummary: string;
   /** Raised by every Apply click; only the latest click's answer is shown. */
   recallSequence: number;
+  /** The recall whose move the service's stop cut short, offered again once the service is back. */
+  cutShortRecall: RecallRequest | null;
   /** The file the show was opened from or last saved to; "Save Show" writes straight back to it. */
   showFile: string | null;
 }
@@ -74,6 +77,7 @@ export function initialEditorState(): EditorState {
     previewRunning: false,
     recallSummary: '',
     recallSequence: 0,
+    cutShortRecall: null,
     showFile: null,
   };
 }

@@ -1,6 +1,7 @@
 import type { AtemStatus, CompanionLanSettings, SwitcherState } from '../client/records';
 import { createStore, type Store } from './store';
 import type { Result } from '../util/result';
+import { SERVICE_RUNNING, type ServiceRecovery } from '../client/serviceRecovery';
 
 export interface SourceChoice {
   id: number;
@@ -25,6 +26,12 @@ export interface FrameState {
   sourceChoices: SourceChoice[];
   frameRateHz: number | null;
   atemHostField: string;
+  /** What the Shell last said about the background service; not running between its stop and its return. */
+  serviceRecovery: ServiceRecovery;
+  /** The address of the last connect, for the words about a switcher that does not answer. */
+  connectHost: string | null;
+  /** The switcher being connected that has not answered for a while, or null. */
+  silentSwitcherHost: string | null;
 }
 
 export type FrameStore = Store<FrameState>;
@@ -53,6 +60,9 @@ export function initialFrameState(): FrameState {
     sourceChoices: initialSourceChoices(),
     frameRateHz: null,
     atemHostField: '',
+    serviceRecovery: SERVICE_RUNNING,
+    connectHost: null,
+    silentSwitcherHost: null,
   };
 }
 

@@ -12,6 +12,7 @@ import {
 import { buildSuperSourceRecord, defaultPoses } from '../../src/layout';
 import { buildMotionRecord, defaultMotionState } from '../../src/motion';
 import { closedPort, fetchToPort, MemoryStorage, standInBridge } from '../support/seams';
+import { SERVICE_NOT_ANSWERING } from '../../src/client/gate';
 
 // Nothing listens on the port these clients send to: every request fails to connect, for real.
 let port: number;
@@ -209,10 +210,10 @@ describe('operations without an offline form', () => {
     ['recallPreset', (c) => c.recallPreset({ presetId: null, superSource })],
     ['getCompanionLan', (c) => c.getCompanionLan()],
     ['putCompanionLan', (c) => c.putCompanionLan(false)],
-  ])('%s fails with the request facility\u2019s message and leaves the store alone', async (_name, operation) => {
+  ])('%s fails with a sentence about the service not answering and leaves the store alone', async (_name, operation) => {
     const result = await operation(client);
     expect(result.ok).toBe(false);
-    expect((result as unknown as { error: string }).error).toMatch(/fetch failed|Failed to fetch/);
+    expect((result as unknown as { error: string }).error).toBe(SERVICE_NOT_ANSWERING);
     expect(storage.writes).toBe(0);
   });
 

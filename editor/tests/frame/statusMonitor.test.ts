@@ -169,6 +169,25 @@ describe('the status poll', () => {
     t.monitor.stop();
   });
 
+  it('follows the Shell through a stop, its announced attempts and its give-up, until a restart', async () => {
+    const t = setup();
+    await t.monitor.readInitialStatus();
+    t.monitor.daemonError("Orvanta's background service was stopped by signal 9.");
+    expect(t.frame.getState().serviceRecovery.kind).toBe('down');
+    t.monitor.recoveryScheduled({ attempt: 2, delayMs: 5000 });
+    expect(t.editor.getState().errors.serviceError).toBe(
+      "Orvanta's background service was stopped by signal 9. Restarting the background service in 5 s…",
+    );
+    t.monitor.daemonError('Automatic daemon recovery failed. Restart the daemon manually.');
+    t.monitor.daemonError("Orvanta's background service was stopped by signal 9.");
+    expect(t.frame.getState().serviceRecovery.kind).toBe('exhausted');
+    expect(t.editor.getState().errors.serviceError).toMatch(/^Orvanta could not restart its background service on its own/);
+    await t.monitor.daemonRestarted(null);
+    expect(t.frame.getState().serviceRecovery.kind).toBe('running');
+    expect(t.editor.getState().errors.serviceError).toBeNull();
+    t.monitor.stop();
+  });
+
   it('daemon-restarted with a failing read shows that failure instead of its notice', async () => {
     const t = setup();
     t.answers.getCompanionLan = () => fail('Could not load Companion LAN settings (500)');

@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import type { RecallRequest } from '../../src/client/service';
 import type { RecallResult } from '../../src/client/records';
 import { createFrameStore, type FrameStore } from '../../src/state/frameState';
-import { applyToSwitcher, applyTooltip, canApply } from '../../src/presets/recall';
+import { applyAgain, applyToSwitcher, captureOffer, applyTooltip, canApply, canApplyAgain, CUT_SHORT_TEXT } from '../../src/presets/recall';
+import { SERVICE_NOT_ANSWERING } from '../../src/client/gate';
 import { recallSummaryText } from '../../src/presets/recallOutcome';
 import { createEditorStore, type EditorStore } from '../../src/state';
 import { fail, ok, type Result } from '../../src/util/result';
@@ -118,12 +119,95 @@ describe('Apply', () => {
     expect(JSON.stringify({ poses: editor.getState().poses, motion: editor.getState().motion, history: editor.getState().history })).toBe(before);
   });
 
-  it('is offered while a preset is active and no connect runs; its tooltip names the target', () => {
-    expect(applyTooltip(null)).toBe('Apply to mock ATEM');
-    expect(applyTooltip('mock')).toBe('Apply to mock ATEM');
-    expect(applyTooltip('connected')).toBe('Apply the selected layout to the ATEM');
-    expect(canApply({ activePresetId: 'p-1' }, { connectUnderWay: false })).toBe(true);
-    expect(canApply({ activePresetId: 'p-1' }, { connectUnderWay: true })).toBe(false);
-    expect(canApply({ activePresetId: null }, { connectUnderWay: false })).toBe(false);
+  it.each([
+    ['no status', null, false, 'Apply to mock ATEM'],
+    ['the mock', 'mock', false, 'Apply to mock ATEM'],
+    ['a real switcher', 'connected', false, 'Apply the selected layout to the ATEM'],
+    ['the service down', 'connected', true, 'The background service is not running; Apply is available again once Orvanta has restarted it'],
+  ] as const)('its tooltip with %s', (_name, mode, serviceDown, tooltip) => {
+    expect(applyTooltip(mode, serviceDown)).toBe(tooltip);
+  });
+
+  it.each([
+    ['a preset, no connect, service running', 'p-1', false, false, true],
+    ['a connect under way', 'p-1', true, false, false],
+    ['no active preset', null, false, false, false],
+    ['the service down', 'p-1', false, true, false],
+  ] as const)('is offered with %s: %s', (_name, activePresetId, connectUnderWay, serviceDown, offered) => {
+    expect(canApply({ activePresetId }, { connectUnderWay, serviceDown })).toBe(offered);
+  });
+});
+
+describe('Capture', () => {
+  const status = { mode: 'mock', connection: 'connected' };
+  it.each([
+    ['a status, no connect, service running', status, false, false, false, undefined],
+    ['no status', null, false, false, true, undefined],
+    ['a connect under way', status, true, false, true, undefined],
+    ['the service down', status, false, true, true, 'The background service is not running; Capture is available again once Orvanta has restarted it'],
+  ] as const)('with %s', (_name, currentStatus, connectUnderWay, serviceDown, disabled, title) => {
+    expect(captureOffer({ currentStatus, connectUnderWay, serviceDown })).toEqual({ disabled, title });
+  });
+});
+
+describe('a move cut short by the service\u2019s stop', () => {
+  it('says so, keeps the request, and sends the same move again once the service is back', async () => {
+    const { editor, frame } = setup({ mode: 'mock', connection: 'connected' }, [0, 1]);
+    editor.update((s) => {
+      s.poses[1]!.x = 777;
+      s.motion.transitionDurationMs = 2000;
+      s.selectedEngine = 1;
+    });
+    const held = heldClient();
+    const applying = applyToSwitcher({ client: held.client, editor, frame });
+    // The service stops: the Shell reports it down, and the recall ends with no answer.
+    frame.update((s) => {
+      s.serviceRecovery = { kind: 'down', reason: null, retryInMs: 5000 };
+      s.currentStatus = null;
+    });
+    held.answer(0, fail(SERVICE_NOT_ANSWERING));
+    await applying;
+    expect(editor.getState().errors.actionError).toBe(CUT_SHORT_TEXT);
+    expect(editor.getState().cutShortRecall).toEqual(held.requests[0]);
+    expect(canApplyAgain(editor.getState(), { serviceDown: true, statusKnown: false })).toBe(false);
+
+    // Not while the service is down, whatever is clicked.
+    await applyAgain({ client: held.client, editor, frame });
+    expect(held.requests).toHaveLength(1);
+
+    // The stage changes meanwhile; the move sent again is still the one cut short.
+    editor.update((s) => {
+      s.poses[1]!.x = -500;
+      s.selectedEngine = 0;
+    });
+    // Back, but its status not read yet: a click now would send nothing, so it is not offered.
+    frame.update((s) => void (s.serviceRecovery = { kind: 'running' }));
+    expect(canApplyAgain(editor.getState(), { serviceDown: false, statusKnown: false })).toBe(false);
+    await applyAgain({ client: held.client, editor, frame });
+    expect(held.requests).toHaveLength(1);
+    frame.update((s) => void (s.currentStatus = { mode: 'mock', connection: 'connected' }));
+    expect(canApplyAgain(editor.getState(), { serviceDown: false, statusKnown: true })).toBe(true);
+    const again = applyAgain({ client: held.client, editor, frame });
+    expect(held.requests).toHaveLength(2);
+    expect(held.requests[1]).toEqual(held.requests[0]);
+    expect(held.requests[1]!.superSource.boxes[1]).toMatchObject({ x: 777 });
+    expect(held.requests[1]).toMatchObject({ superSourceId: 1, live: true });
+    expect(editor.getState().cutShortRecall).toBeNull();
+    expect(editor.getState().errors.actionError).toBeNull();
+    held.answer(1, completed(2));
+    await again;
+    expect(editor.getState().recallSummary).toBe('Live recall to SuperSource 2 completed: 2 boxes changed');
+  });
+
+  it('is told apart from a refusal, which keeps nothing to send again', async () => {
+    const { editor, frame } = setup({ mode: 'mock', connection: 'connected' });
+    const held = heldClient();
+    const applying = applyToSwitcher({ client: held.client, editor, frame });
+    held.answer(0, fail('Daemon returned 500'));
+    await applying;
+    expect(editor.getState().errors.actionError).toBe('Daemon returned 500');
+    expect(editor.getState().cutShortRecall).toBeNull();
+    await applyAgain({ client: held.client, editor, frame });
+    expect(held.requests).toHaveLength(1);
   });
 });
