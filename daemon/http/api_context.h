@@ -32,6 +32,8 @@ Json atem_status_json(const SwitcherStatus& status);
 void install_switcher_routes(Router& router, ApiContext& ctx);
 void install_preset_routes(Router& router, ApiContext& ctx);
 void install_recall_routes(Router& router, ApiContext& ctx);
+// GET presets/{id}/macro.
+void install_macro_routes(Router& router, ApiContext& ctx);
 // Plays a checked recall request and answers with its RecallResult, for every route that recalls.
 void run_recall(Answer& res, ApiContext& ctx, const RecallRequest& request);
 // The Companion routes served on both listeners.

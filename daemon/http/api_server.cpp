@@ -81,6 +81,7 @@ ApiServer::ApiServer(ApiContext& ctx, std::vector<std::string> allowed_origins, 
   install_switcher_routes(router_, ctx);
   install_preset_routes(router_, ctx);
   install_recall_routes(router_, ctx);
+  install_macro_routes(router_, ctx);
   install_companion_routes(router_, ctx);
   install_companion_lan_routes(router_, ctx);
 }

@@ -17,6 +17,7 @@ bool has_header(const HeaderList& headers, std::string_view name);
 struct Request {
   std::string method;  // as sent, e.g. "GET"
   std::string path;    // the target without its query, percent-decoded
+  std::string query;   // the target after its '?', as sent (not decoded)
   HeaderList headers;
   std::string body;
   std::string remote_address;  // the peer's IP address as text

@@ -1,5 +1,7 @@
 #include "http/request_reading.h"
 
+#include "http/percent_decoding.h"
+
 #include <cctype>
 #include <limits>
 
@@ -8,33 +10,6 @@ namespace bhttp = boost::beast::http;
 namespace {
 
 std::string_view view(boost::beast::string_view s) { return {s.data(), s.size()}; }
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// %XX sequences become their byte; '+' stays (it means a space only in a query); a '%' that starts
-// no sequence stays as it is.
-std::string percent_decoded(std::string_view path) {
-  std::string out;
-  out.reserve(path.size());
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size()) {
-      const int high = hex_digit(path[i + 1]);
-      const int low = hex_digit(path[i + 2]);
-      if (high >= 0 && low >= 0) {
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(path[i]);
-  }
-  return out;
-}
 
 HeaderList headers_of(const bhttp::request<bhttp::string_body>& message) {
   HeaderList headers;
@@ -59,7 +34,9 @@ Request head_only(const RequestParser& parser, const std::string& remote_address
   const auto& message = parser.get();
   request.method = std::string(message.method_string());
   const std::string_view target = view(message.target());
-  request.path = percent_decoded(target.substr(0, target.find('?')));
+  const std::size_t question = target.find('?');
+  request.path = percent_decoded(target.substr(0, question));
+  if (question != std::string_view::npos) request.query = std::string(target.substr(question + 1));
   request.headers = headers_of(message);
   request.remote_address = remote_address;
   return request;
@@ -111,7 +88,9 @@ std::optional<Request> request_from(RequestParser& parser, const std::string& re
   if (target.empty() || target.front() != '/') return std::nullopt;
   Request request;
   request.method = std::string(message.method_string());
-  request.path = percent_decoded(target.substr(0, target.find('?')));
+  const std::size_t question = target.find('?');
+  request.path = percent_decoded(target.substr(0, question));
+  if (question != std::string_view::npos) request.query = std::string(target.substr(question + 1));
   request.headers = headers_of(message);
   request.body = std::move(message.body());
   request.remote_address = remote_address;

@@ -1,0 +1,30 @@
+#pragma once
+// The choices of a macro request (engine, start, slot, name, the switcher's frame rate), each checked.
+#include <map>
+#include <optional>
+#include <string>
+
+#include "common/result.h"
+
+namespace orvanta::daemon::macro {
+
+// A macro's name has to fit the switcher's name field with its terminating zero.
+inline constexpr std::size_t kMaxMacroNameBytes = 63;
+// Video frame rates go no higher; the bound keeps the sleep arithmetic small.
+inline constexpr int kMaxSwitcherFrameRateHz = 240;
+
+struct MacroRequest {
+  int super_source_id = 0;
+  std::optional<std::string> from_preset;  // none: start from the switcher's layout now
+  int index = 0;                           // the switcher's macro slot, 0..99
+  std::optional<std::string> name;         // none: the preset's name
+  std::optional<int> switcher_frame_rate_hz;  // none: one switcher frame per animation frame
+};
+
+// From the query's name=value pairs: superSourceId, from, index, name, switcherFrameRate.
+Result<MacroRequest> parse_macro_request(const std::map<std::string, std::string>& parameters);
+
+// The preset's name cut to what a macro's name can hold, never inside a character.
+std::string macro_name_from(const std::string& preset_name);
+
+}  // namespace orvanta::daemon::macro
