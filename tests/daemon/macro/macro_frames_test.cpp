@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "macro_replay.h"
+#include "motion/motion.h"
+#include "segment_vectors.h"
 #include "recall/scheduler.h"
 
 namespace orvanta::daemon::macro {
@@ -184,6 +186,42 @@ TEST(MacroFrames, OpsReplayEveryFrameAndEndOnTheFullTarget) {
       }
     }
   }
+}
+
+// The shared segment cases, played as a macro at 50 frames a second: at every case time that falls on
+// a frame, the layout the ops leave is the box the case expects.
+TEST(MacroFrames, ShowTheSharedSegmentCasesOnTheirFrames) {
+  constexpr int kRate = 50;
+  constexpr double kFrameMs = 1000.0 / kRate;
+  std::size_t compared = 0;
+  const Json vectors = daemon::testing::segment_vectors();
+  for (const Json& c : vectors.at("segments")) {
+    const double t = c.at("t").get<double>();
+    const double frame = t / kFrameMs;
+    if (frame != static_cast<double>(static_cast<std::size_t>(frame))) continue;
+    SCOPED_TRACE(c.at("label").get<std::string>() + " at " + std::to_string(t) + " ms");
+    const auto motion = parse_motion(c.at("motion"), UnknownNames::MeanDefault);
+    ASSERT_TRUE(motion.ok()) << motion.error();
+    SuperSourceBoxes start = all_off();
+    SuperSourceBoxes target = all_off();
+    start[0] = daemon::testing::segment_box(c.at("switcher"));
+    target[0] = daemon::testing::segment_box(c.at("stage"));
+    const MacroMove move = macro_move(recall::plan_recall(start, target, *motion), macro_timing(kRate, kRate));
+    const auto replayed = replay(macro_ops(move, 0), start, 0);
+    // The layout once the last frame at or before the case's time has run.
+    BoxState shown = start[0];
+    for (const auto& f : replayed) {
+      if (f.switcher_frame <= static_cast<std::size_t>(frame)) shown = f.boxes[0];
+    }
+    const auto& expected = c.at("expected");
+    if (expected.at("enabled").get<bool>()) {
+      EXPECT_EQ(shown, daemon::testing::segment_box(expected));
+    } else {
+      EXPECT_TRUE(!shown.enabled || daemon::testing::outside_output(shown)) << "on at x " << shown.x << ", y " << shown.y;
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 0u);
 }
 
 TEST(MacroFrames, OpenWithTheStartOfEveryFieldTheMoveChanges) {
