@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../recall/recall_fixtures.h"
 #include "macro_replay.h"
 #include "motion/motion.h"
 #include "segment_vectors.h"
@@ -18,22 +19,8 @@ using namespace motion;
 using recall::RecallPlan;
 using testing::replay;
 using testing::set_field;
-
-BoxState box(bool enabled, int source, int x, int y, int size) {
-  BoxState b;
-  b.enabled = enabled;
-  b.source = source;
-  b.x = x;
-  b.y = y;
-  b.size = size;
-  return b;
-}
-
-SuperSourceBoxes all_off() {
-  SuperSourceBoxes boxes;
-  for (int i = 0; i < 4; ++i) boxes[i] = box(false, i + 1, 0, 0, 400);
-  return boxes;
-}
+using recall::fixtures::all_off;
+using recall::fixtures::box;
 
 // Time passes only as fast as playback asks, so every frame is on time and none is skipped.
 class InstantGate final : public recall::FrameGate {
