@@ -27,7 +27,8 @@ import { ClosePrompt } from './documents/ClosePrompt';
 import { createShowDocuments } from './documents/showDocuments';
 import { PresetLibraryPanel, presetLibraryEntry } from './presets/PresetLibraryPanel';
 import { ApplyAgainButton, RecallButtons } from './presets/RecallButtons';
-import { RecallSummary } from './presets/RecallSummary';
+import { RecallStatus } from './presets/RecallStatus';
+import { LiveView } from './presets/LiveView';
 import { installShowKeys, menuActionHandlers, type ShowActionDeps } from './presets/showActions';
 import type { StageController } from './layout/stage/controller';
 
@@ -155,24 +156,22 @@ export function App() {
         <BoxEditor store={store} frame={frame} onTabChosen={() => stage.current?.forgetCycleKey()} motion={boxMotion} />
         <div className="stage-column">
           <ConnectionBar settings={settings} engineSwitch={<EngineSwitch store={store} frame={frame} />} />
-          <StagePanel store={store} frame={frame} onStage={onStage}>
+          <StagePanel store={store} frame={frame} onStage={onStage} beside={<LiveView store={store} frame={frame} />}>
             <TransitionDurationField store={store} />
             <RecallButtons store={store} frame={frame} client={serviceClient} stage={currentStage} />
+            <RecallStatus store={store} />
           </StagePanel>
-          <PresetLibraryPanel
-            store={store}
-            frame={frame}
-            library={presets}
-            captureEngine={() => store.getState().selectedEngine}
-            recallSummary={<RecallSummary store={store} />}
-          />
-          <ErrorBanner
-            store={store}
-            frame={frame}
-            bridge={shellBridge()}
-            actions={<ApplyAgainButton store={store} frame={frame} client={serviceClient} />}
-          />
-          <UpdateNotice notice={updateNotice} bridge={shellBridge()} />
+          <PresetLibraryPanel store={store} frame={frame} library={presets} captureEngine={() => store.getState().selectedEngine} />
+          {/* Always there, so that a message takes a place of its own and moves nothing above it. */}
+          <div className="message-area">
+            <ErrorBanner
+              store={store}
+              frame={frame}
+              bridge={shellBridge()}
+              actions={<ApplyAgainButton store={store} frame={frame} client={serviceClient} />}
+            />
+            <UpdateNotice notice={updateNotice} bridge={shellBridge()} />
+          </div>
         </div>
       </main>
       <PreferencesDialog settings={settings} />

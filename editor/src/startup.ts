@@ -9,6 +9,7 @@ import { takeCompanionLanAnswer, type FrameStore } from './state/frameState';
 import { createUpdateChecker, type UpdateNoticeStore } from './frame/updateCheck';
 import { afterFirstFrame } from './util/afterFirstFrame';
 import { followDualEngine } from './presets/engineChoice';
+import { createLiveWatch } from './presets/liveWatch';
 import {
   createSelectionReporter,
   startSelectionReports,
@@ -47,11 +48,13 @@ export interface RunningFrame {
 export function startFrame(deps: FrameDeps): RunningFrame {
   const { client, editor, frame, bridge } = deps;
   const selection = createSelectionReporter({ client, editor, frame });
+  const live = createLiveWatch({ client, editor, frame });
   const monitor = createStatusMonitor({
     client,
     frame,
     editor,
     reportSelection: () => selection.reportSelection(editor.getState().activePresetId),
+    onConnectedCycle: () => live.readWithPoll(),
   });
   frame.update((s) => {
     s.viewPresent = true;
@@ -125,6 +128,7 @@ export function startFrame(deps: FrameDeps): RunningFrame {
       if (stopReports) stopReports();
       else selection.reportSelection(null);
       monitor.stop();
+      live.stop();
       stopFollowingEngines();
       stopWatchingSwitcher();
       subscriptions?.cancel();

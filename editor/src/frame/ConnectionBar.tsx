@@ -50,12 +50,14 @@ export function ConnectionBar({ settings, engineSwitch }: ConnectionBarProps) {
           }}
         />
       </label>
-      <button type="button" disabled={!canConnect} onClick={() => void connect(settings)}>
+      <button type="button" className="connection-connect" disabled={!canConnect} onClick={() => void connect(settings)}>
         {connectUnderWay ? 'Connecting' : 'Connect'}
       </button>
       <span className="connection-indicator">
         <span className={`connection-dot ${connected ? 'connected' : 'disconnected'}`} aria-hidden="true" />
-        <span role="status">{indicatorText(currentStatus, connectUnderWay)}</span>
+        <span role="status" title={indicatorText(currentStatus, connectUnderWay)}>
+          {indicatorText(currentStatus, connectUnderWay)}
+        </span>
       </span>
       {settings.bridge ? null : (
         <button type="button" disabled={companionBusy} onClick={() => void openPreferences(settings)}>

@@ -29,6 +29,8 @@ export interface StatusMonitorDeps {
   editor: EditorStore;
   /** Reports the editor's selection again once the service is back. */
   reportSelection?: () => void;
+  /** Told at the end of each cycle that saw the switcher connected, to read along at the poll's pace. */
+  onConnectedCycle?: () => void;
 }
 
 export interface StatusMonitor {
@@ -132,6 +134,7 @@ export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
       s.superSourceIds = superSourceIdsFrom(state);
       s.inputNames = inputNamesFrom(state);
       s.sourceChoices = sourceChoicesFrom(state);
+      s.switcherSuperSources = Array.isArray(state.superSources) ? state.superSources : [];
     });
     return ok(undefined);
   }
@@ -160,6 +163,7 @@ export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
       if (stopped || generation() !== own) return;
       if (companion.ok) takeCompanionStatus(companion.value);
       else emptyVerified();
+      if (isConnected(frame.getState().currentStatus)) deps.onConnectedCycle?.();
     }
     void cycle(own);
   }

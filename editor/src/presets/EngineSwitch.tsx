@@ -10,13 +10,15 @@ function selectEngine(s: EditorState) {
   return { selectedEngine: s.selectedEngine, previewRunning: s.previewRunning };
 }
 
-/** The choice of SuperSource engine; there is only something to choose on a switcher with two. */
+/**
+ * The choice of SuperSource engine; there is only something to choose on a switcher with two. With
+ * one it keeps its place, hidden, so that nothing beside or below it moves when a second appears.
+ */
 export function EngineSwitch({ store, frame }: { store: EditorStore; frame: FrameStore }) {
   const { selectedEngine, previewRunning } = useStoreSelection(store, selectEngine);
   const shown = useStoreSelection(frame, dualEngine);
-  if (!shown) return null;
   return (
-    <div className="engine-switch">
+    <div className={shown ? 'engine-switch' : 'engine-switch engine-switch-hidden'} aria-hidden={shown ? undefined : true}>
       <span className="engine-label">SuperSource</span>
       <div className="segmented" role="group" aria-label="SuperSource engine">
         {ENGINES.map((engine) => (
@@ -26,7 +28,7 @@ export function EngineSwitch({ store, frame }: { store: EditorStore; frame: Fram
             aria-label={`SuperSource ${engine + 1}`}
             aria-pressed={selectedEngine === engine}
             className={selectedEngine === engine ? 'active' : undefined}
-            disabled={previewRunning}
+            disabled={previewRunning || !shown}
             onClick={() => chooseEngine(store, engine)}
           >
             {engine + 1}

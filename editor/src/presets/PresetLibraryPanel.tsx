@@ -1,4 +1,4 @@
-import { useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { dualEngine, type FrameState, type FrameStore } from '../state/frameState';
 import type { EditorState, EditorStore } from '../state';
 import { useStoreSelection } from '../state/useStore';
@@ -22,8 +22,6 @@ interface PresetLibraryPanelProps {
   library: PresetLibrary;
   /** The SuperSource engine a capture reads (0 is SuperSource 1). */
   captureEngine?: () => number;
-  /** The recall summary, shown under the heading when there is one. */
-  recallSummary?: ReactNode;
 }
 
 // The panel follows only its own members of the stores: a drag on the stage, a typed field or a
@@ -79,7 +77,7 @@ export function presetLibraryEntry(): HTMLElement | null {
   return library?.querySelector<HTMLElement>('.preset-rows [tabindex="0"]') ?? library?.querySelector<HTMLElement>('button:enabled') ?? null;
 }
 
-export function PresetLibraryPanel({ store, frame, library, captureEngine, recallSummary }: PresetLibraryPanelProps) {
+export function PresetLibraryPanel({ store, frame, library, captureEngine }: PresetLibraryPanelProps) {
   const view = useStoreSelection(store, selectLibrary);
   const capture = useStoreSelection(frame, selectCapture);
   const live = useStoreSelection(frame, selectLive, sameLiveLists);
@@ -173,37 +171,7 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
             onChange={(event) => void onFileChosen(event.currentTarget)}
           />
         </div>
-      </header>
-      {/* The recall summary of the last Apply or Preview sits here. */}
-      {recallSummary}
-      {view.activeId !== null && (
-        <div className="active-preset-bar">
-          <span className="active-preset-name" title={view.activeName ?? ''}>
-            {view.activeName}
-          </span>
-          <button
-            type="button"
-            aria-label="Update preset"
-            title="Update preset"
-            disabled={!view.stageEdited}
-            onClick={() => void updateActivePreset(context)}
-          >
-            Update
-          </button>
-          <button
-            type="button"
-            aria-label="Export preset"
-            title="Export preset"
-            onClick={() => void exportActivePreset(context, library.exportFile)}
-          >
-            Export
-          </button>
-        </div>
-      )}
-      {view.library.length === 0 ? (
-        <p className="preset-library-empty">No captured presets</p>
-      ) : (
-        <>
+        {view.library.length > 0 && (
           <input
             type="search"
             className="preset-filter"
@@ -219,34 +187,67 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, recal
               }
             }}
           />
-          <ul
-            ref={rows}
-            className={drag === null ? 'preset-rows' : 'preset-rows preset-rows-dragging'}
-            aria-label="Preset list"
-            onPointerDown={onPointerDown}
-            onClickCapture={onClickCapture}
-          >
-            {shown.map((summary, index) => {
-              const renaming = summary.id === view.renamingId;
-              return (
-                <PresetRow
-                  key={summary.id}
-                  summary={summary}
-                  active={summary.id === view.activeId}
-                  live={isLive(summary.id, live)}
-                  liveNote={liveNote(summary.id, live)}
-                  renaming={renaming}
-                  renameText={renaming ? view.renameText : ''}
-                  armed={summary.id === view.armedId}
-                  tabStop={summary.id === tabStopId}
-                  actions={actions}
-                  dragged={drag?.id === summary.id}
-                  dropMark={dropMarkOf(drag, index, shown.length)}
-                />
-              );
-            })}
-          </ul>
-        </>
+        )}
+      </header>
+      {/* Its place is kept while no preset is active, so the rows never move when one is loaded. */}
+      <div className="active-preset-slot">
+        {view.activeId === null ? (
+          <p className="active-preset-none">No active preset</p>
+        ) : (
+          <div className="active-preset-bar">
+            <span className="active-preset-name" title={view.activeName ?? ''}>
+              {view.activeName}
+            </span>
+            <button
+              type="button"
+              aria-label="Update preset"
+              title="Update preset"
+              disabled={!view.stageEdited}
+              onClick={() => void updateActivePreset(context)}
+            >
+              Update
+            </button>
+            <button
+              type="button"
+              aria-label="Export preset"
+              title="Export preset"
+              onClick={() => void exportActivePreset(context, library.exportFile)}
+            >
+              Export
+            </button>
+          </div>
+        )}
+      </div>
+      {view.library.length === 0 ? (
+        <p className="preset-library-empty">No captured presets</p>
+      ) : (
+        <ul
+          ref={rows}
+          className={drag === null ? 'preset-rows' : 'preset-rows preset-rows-dragging'}
+          aria-label="Preset list"
+          onPointerDown={onPointerDown}
+          onClickCapture={onClickCapture}
+        >
+          {shown.map((summary, index) => {
+            const renaming = summary.id === view.renamingId;
+            return (
+              <PresetRow
+                key={summary.id}
+                summary={summary}
+                active={summary.id === view.activeId}
+                live={isLive(summary.id, live)}
+                liveNote={liveNote(summary.id, live)}
+                renaming={renaming}
+                renameText={renaming ? view.renameText : ''}
+                armed={summary.id === view.armedId}
+                tabStop={summary.id === tabStopId}
+                actions={actions}
+                dragged={drag?.id === summary.id}
+                dropMark={dropMarkOf(drag, index, shown.length)}
+              />
+            );
+          })}
+        </ul>
       )}
     </section>
   );

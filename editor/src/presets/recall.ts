@@ -7,6 +7,7 @@ import { setError, type EditorStore } from '../state';
 import { dualEngine, isConnected, type FrameStore } from '../state/frameState';
 import { messageOf } from '../util/result';
 import { recallSummaryText } from './recallOutcome';
+import { recallDurationMs } from './recallProgress';
 
 export type RecallClient = Pick<ServiceClient, 'recallPreset'>;
 
@@ -64,6 +65,8 @@ async function sendRecall(deps: RecallDeps, request: RecallRequest): Promise<voi
     s.errors.actionError = null;
     s.recallSummary = '';
     s.cutShortRecall = null;
+    // A newer click's move replaces the older one's on the switcher, and so here.
+    s.recallRun = { sequence, startedAt: performance.now(), durationMs: request.motion ? recallDurationMs(request.motion) : 0 };
   });
   let answer;
   try {
@@ -72,6 +75,9 @@ async function sendRecall(deps: RecallDeps, request: RecallRequest): Promise<voi
     answer = { ok: false as const, error: messageOf(reason) };
   }
   if (editor.getState().recallSequence !== sequence) return;
+  editor.update((s) => {
+    s.recallRun = null;
+  });
   if (!answer.ok) {
     if (answer.error === SERVICE_NOT_ANSWERING) {
       editor.update((s) => {
@@ -117,4 +123,9 @@ export async function applyAgain(deps: RecallDeps): Promise<void> {
   const status = frame.getState().currentStatus;
   if (request === null || status === null || frame.getState().serviceRecovery.kind !== 'running') return;
   await sendRecall(deps, { ...request, live: isConnected(status) });
+}
+
+/** A recall's move is playing: Apply says so, and stays enabled so that a second press takes over. */
+export function recallRunning(editor: { recallRun: unknown }): boolean {
+  return editor.recallRun !== null;
 }

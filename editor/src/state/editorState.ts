@@ -42,8 +42,18 @@ export interface EditorState {
   recallSequence: number;
   /** The recall whose move the service's stop cut short, offered again once the service is back. */
   cutShortRecall: RecallRequest | null;
+  /** The recall of the latest Apply click while its move plays, or none. */
+  recallRun: RecallRun | null;
   /** The file the show was opened from or last saved to; "Save Show" writes straight back to it. */
   showFile: string | null;
+}
+
+/** When the move of a recall began and how long it lasts, to show how far it has come. */
+export interface RecallRun {
+  sequence: number;
+  /** On the page's monotonic clock (`performance.now()`). */
+  startedAt: number;
+  durationMs: number;
 }
 
 export type EditorStore = Store<EditorState>;
@@ -78,6 +88,7 @@ export function initialEditorState(): EditorState {
     recallSummary: '',
     recallSequence: 0,
     cutShortRecall: null,
+    recallRun: null,
     showFile: null,
   };
 }

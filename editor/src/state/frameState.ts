@@ -2,6 +2,7 @@ import type { AtemStatus, CompanionLanSettings, SwitcherState } from '../client/
 import { createStore, type Store } from './store';
 import type { Result } from '../util/result';
 import { SERVICE_RUNNING, type ServiceRecovery } from '../client/serviceRecovery';
+import { canonicalJson } from '../util/canonicalJson';
 
 export interface SourceChoice {
   id: number;
@@ -23,6 +24,8 @@ export interface FrameState {
   companionLan: CompanionLanSettings | null;
   connectUnderWay: boolean;
   inputNames: Map<number, string>;
+  /** The boxes each engine of the switcher holds, as last read; none before the first read. */
+  switcherSuperSources: SwitcherState['superSources'] | null;
   sourceChoices: SourceChoice[];
   frameRateHz: number | null;
   atemHostField: string;
@@ -57,6 +60,7 @@ export function initialFrameState(): FrameState {
     companionLan: null,
     connectUnderWay: false,
     inputNames: new Map(),
+    switcherSuperSources: null,
     sourceChoices: initialSourceChoices(),
     frameRateHz: null,
     atemHostField: '',
@@ -68,6 +72,19 @@ export function initialFrameState(): FrameState {
 
 export function createFrameStore(): FrameStore {
   return createStore(initialFrameState());
+}
+
+/**
+ * Takes what the switcher's engines hold now. Read many times a second while a move plays, and
+ * mostly unchanged while idle: an answer equal to the last one changes nothing and renders nothing.
+ */
+export function takeSwitcherSuperSources(frame: FrameStore, superSources: SwitcherState['superSources']): void {
+  const next = Array.isArray(superSources) ? superSources : [];
+  const current = frame.getState().switcherSuperSources;
+  if (current !== null && canonicalJson(current) === canonicalJson(next)) return;
+  frame.update((s) => {
+    s.switcherSuperSources = next;
+  });
 }
 
 /** Takes the service's Companion LAN answer into the frame; a failed answer's text comes back. */

@@ -15,6 +15,8 @@ interface StagePanelProps {
   onStage(stage: StageController | null): void;
   /** The other features' controls in the stage's header, after its own: the page chooses them. */
   children?: ReactNode;
+  /** Shown beside the stage, at its right: the page chooses it. */
+  beside?: ReactNode;
 }
 
 /** The stage's focusable holder, where the arrow keys move the selected box. */
@@ -25,7 +27,7 @@ export function stageSurface(): HTMLElement | null {
 const STAGE_SURFACE_ID = 'stage-surface';
 
 /** Builds the stage once for the view's life, with its key handling, and selects box 1. */
-export function StagePanel({ store, frame, onStage, children }: StagePanelProps) {
+export function StagePanel({ store, frame, onStage, children, beside }: StagePanelProps) {
   const holder = useRef<HTMLDivElement>(null);
   // The first render draws the stage as markup, so the page's first frame, made from this render when
   // the page is built, shows it; the stage takes its place as soon as it is built.
@@ -96,10 +98,13 @@ export function StagePanel({ store, frame, onStage, children }: StagePanelProps)
         <GridControls store={store} />
         {children}
       </header>
-      {/* In the tab order, so the arrow keys reach the stage without the mouse; a clicked control
-          also hands the keys back to it. */}
-      <div className="stage-holder" id={STAGE_SURFACE_ID} ref={holder} tabIndex={0} role="group" aria-label="Stage surface" data-testid="stage">
-        {sketch ? <StageSketch scene={sketch} /> : null}
+      <div className="stage-body">
+        {/* In the tab order, so the arrow keys reach the stage without the mouse; a clicked control
+            also hands the keys back to it. */}
+        <div className="stage-holder" id={STAGE_SURFACE_ID} ref={holder} tabIndex={0} role="group" aria-label="Stage surface" data-testid="stage">
+          {sketch ? <StageSketch scene={sketch} /> : null}
+        </div>
+        {beside}
       </div>
     </section>
   );
