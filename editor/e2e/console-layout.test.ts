@@ -88,7 +88,14 @@ function expectedOutlines(boxes: BoxRecord[], labels: Record<number, string>) {
     .filter((box) => box.enabled)
     .map((box) => {
       const rect = visibleStageRect(poseFromBoxRecord(box), 192, 108);
-      return { box: String(box.id + 1), x: tenth(rect.left), y: tenth(rect.top), width: tenth(rect.width), height: tenth(rect.height), label: labels[box.source]! };
+      return {
+        box: String(box.id + 1),
+        x: tenth(rect.left),
+        y: tenth(rect.top),
+        width: tenth(rect.width),
+        height: tenth(rect.height),
+        label: labels[box.source]!,
+      };
     });
 }
 
@@ -111,7 +118,9 @@ for (const size of SIZES) {
       await expect(presetRows(page)).toHaveCount(20);
     });
 
-    test('the page never scrolls, and the stage, the recall buttons, three rows, the filter and a shown error are all in the window', async ({ page }) => {
+    test('the page never scrolls, and the stage, the recall buttons, three rows, the filter and a shown error are all in the window', async ({
+      page,
+    }) => {
       await loadByName(page, 'Preset 01');
       await showRefusal(page);
       const scroll = await page.evaluate(() => ({
@@ -240,7 +249,9 @@ test.describe('Apply you can watch', () => {
         const bar = document.querySelector('[role=progressbar]');
         samples.push({
           progress: bar ? Number(bar.getAttribute('aria-valuenow')) : null,
-          outlines: [...document.querySelectorAll('.live-view-screen rect')].map((rect) => `${rect.getAttribute('x')},${rect.getAttribute('y')},${rect.getAttribute('width')}`).join(' '),
+          outlines: [...document.querySelectorAll('.live-view-screen rect')]
+            .map((rect) => `${rect.getAttribute('x')},${rect.getAttribute('y')},${rect.getAttribute('width')}`)
+            .join(' '),
         });
         requestAnimationFrame(sample);
       };
@@ -278,7 +289,10 @@ test.describe('Apply you can watch', () => {
     expect(whileMoving).toBeGreaterThanOrEqual(Math.floor(((ended - started) / 1000) * 10));
   });
 
-  test('while idle the live view follows the switcher with the status poll, and names the chosen engine\u2019s boxes by input', async ({ page, request }) => {
+  test('while idle the live view follows the switcher with the status poll, and names the chosen engine\u2019s boxes by input', async ({
+    page,
+    request,
+  }) => {
     const labels = await shortNames(request);
     await expect.poll(() => drawnOutlines(page)).toEqual(expectedOutlines(START, labels));
     await recallDirectly(request, TARGET);

@@ -46,7 +46,7 @@ async function setEngineCount(request: APIRequestContext, count: number) {
 }
 
 function summary(page: Page) {
-  return page.locator('.preset-library').getByRole('status');
+  return page.locator('.recall-status').getByRole('status');
 }
 
 function apply(page: Page) {
@@ -115,7 +115,7 @@ test.describe('Apply', () => {
     await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
     await page.evaluate(() => {
       const seen: string[] = ((window as unknown as { summaries: string[] }).summaries = []);
-      const region = document.querySelector('.preset-library [role=status]')!;
+      const region = document.querySelector('.recall-status [role=status]')!;
       new MutationObserver(() => seen.push(region.textContent ?? '')).observe(region, { childList: true, subtree: true, characterData: true });
     });
     await apply(page).click();

@@ -1,8 +1,8 @@
 import type { EditorState, EditorStore } from '../state';
 import { useStoreSelection } from '../state/useStore';
 import { dualEngine, isConnected, type FrameState, type FrameStore } from '../state/frameState';
-import { LIVE_VIEW_HEIGHT, LIVE_VIEW_WIDTH, liveViewContent } from './liveView';
-import './liveView.css';
+import { LIVE_VIEW_HEIGHT, LIVE_VIEW_WIDTH, liveViewContent } from './switcherPicture';
+import './live-view.css';
 
 function selectFrame(f: FrameState) {
   return {

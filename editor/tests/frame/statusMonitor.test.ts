@@ -32,6 +32,26 @@ describe('the status poll', () => {
     t.monitor.stop();
   });
 
+  it('tells of each cycle that saw the switcher connected, and of none while it is not', async () => {
+    const scripted = scriptedClient();
+    const frame = createFrameStore();
+    const editor = createEditorStore();
+    frame.update((s) => void (s.viewPresent = true));
+    let told = 0;
+    const monitor = createStatusMonitor({ client: scripted.client, frame, editor, onConnectedCycle: () => void (told += 1) });
+    await monitor.readInitialStatus();
+    expect(told).toBe(0);
+    await vi.advanceTimersByTimeAsync(1500);
+    expect(told).toBe(3);
+    scripted.answers.getServiceStatus = () => ok(disconnected);
+    await vi.advanceTimersByTimeAsync(500);
+    expect(told).toBe(3);
+    await vi.advanceTimersByTimeAsync(1500);
+    expect(told).toBe(3);
+    expect(scripted.count('getServiceStatus')).toBe(8);
+    monitor.stop();
+  });
+
   it('writes the frame only when a poll reads something new, so unchanged reads render nothing', async () => {
     const t = setup();
     await t.monitor.readInitialStatus();

@@ -1,8 +1,8 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { RecallRequest } from '../../src/client/service';
 import type { RecallResult } from '../../src/client/records';
 import { createFrameStore, type FrameStore } from '../../src/state/frameState';
-import { applyAgain, applyToSwitcher, captureOffer, applyTooltip, canApply, canApplyAgain, CUT_SHORT_TEXT } from '../../src/presets/recall';
+import { applyAgain, applyToSwitcher, captureOffer, applyTooltip, canApply, canApplyAgain, CUT_SHORT_TEXT, recallRunning } from '../../src/presets/recall';
 import { SERVICE_NOT_ANSWERING } from '../../src/client/gate';
 import { recallSummaryText } from '../../src/presets/recallOutcome';
 import { createEditorStore, type EditorStore } from '../../src/state';
@@ -209,5 +209,46 @@ describe('a move cut short by the service\u2019s stop', () => {
     expect(editor.getState().cutShortRecall).toBeNull();
     await applyAgain({ client: held.client, editor, frame });
     expect(held.requests).toHaveLength(1);
+  });
+});
+
+describe('the recall under way', () => {
+  it('starts with the click, lasts as the sent motion does, and ends with the latest click\u2019s answer', async () => {
+    vi.useFakeTimers();
+    try {
+      const { editor, frame } = setup({ mode: 'mock', connection: 'connected' });
+      editor.update((s) => void (s.motion.transitionDurationMs = 2000));
+      const held = heldClient();
+      expect(editor.getState().recallRun).toBeNull();
+      const first = applyToSwitcher({ client: held.client, editor, frame });
+      const run = editor.getState().recallRun!;
+      expect(run).toMatchObject({ sequence: 1, durationMs: 2000 });
+      expect(run.startedAt).toBe(performance.now());
+      expect(recallRunning(editor.getState())).toBe(true);
+
+      // A second click takes over: its own run replaces the first's, which ends unseen.
+      vi.advanceTimersByTime(500);
+      const second = applyToSwitcher({ client: held.client, editor, frame });
+      const taking = editor.getState().recallRun!;
+      expect(taking.sequence).toBe(2);
+      expect(taking.startedAt).toBe(run.startedAt + 500);
+      held.answer(0, ok({ result: 'superseded', plan: plan('move') }));
+      await first;
+      expect(editor.getState().recallRun).toBe(taking);
+      held.answer(1, completed(2));
+      await second;
+      expect(editor.getState().recallRun).toBeNull();
+      expect(recallRunning(editor.getState())).toBe(false);
+      expect(editor.getState().recallSummary).toBe('Live recall completed: 2 boxes changed');
+
+      const refused = applyToSwitcher({ client: held.client, editor, frame });
+      expect(editor.getState().recallRun).not.toBeNull();
+      held.answer(2, fail('Daemon returned 500'));
+      await refused;
+      expect(editor.getState().recallRun).toBeNull();
+      expect(editor.getState().errors.actionError).toBe('Daemon returned 500');
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
