@@ -67,8 +67,8 @@ test('the bar shows the address, the state of the switcher and the rate as the s
   await expect(addressField(page)).toHaveAttribute('placeholder', '192.168.1.100');
   await expect(addressField(page)).toHaveAttribute('maxlength', '15');
   await expect(addressField(page)).toHaveAttribute('inputmode', 'decimal');
-  // Left to right: address, Connect, indicator, Settings, rate.
-  const order = await bar.locator('input, button, [role=status]').evaluateAll((nodes) =>
+  // Left to right: address, Connect, indicator, Settings, rate; the engine switch keeps its place hidden.
+  const order = await bar.locator('input, button, [role=status]').filter({ visible: true }).evaluateAll((nodes) =>
     nodes.map((node) => node.getAttribute('aria-label') ?? node.textContent),
   );
   expect(order).toEqual(['ATEM IP address', 'Connect', 'Connected: Mock ATEM', 'Settings', 'Animation frame rate']);

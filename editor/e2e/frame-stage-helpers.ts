@@ -74,6 +74,8 @@ export async function showStageAtStageSize(page: Page): Promise<void> {
   await page.getByTestId('stage').evaluate((holder: HTMLElement) => {
     holder.style.maxWidth = 'none';
     holder.style.width = '962px';
+    // Its own width, not what the room beside the live view would give it.
+    holder.style.flex = 'none';
   });
   await expect
     .poll(() => page.evaluate(() => document.querySelector<HTMLCanvasElement>('[data-testid=stage] canvas.lower-canvas')!.width))

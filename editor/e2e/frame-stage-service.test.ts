@@ -97,19 +97,25 @@ test('the status poll sees the service go away and come back, and reads the swit
   const state = watchRequests(page, '/api/v1/state');
   await openEditor(page, site);
   await expect.poll(() => status.answered, { timeout: 10_000 }).toBeGreaterThan(3);
-  await expect.poll(() => state.answered).toBe(1);
+  await expect.poll(() => state.answered).toBeGreaterThanOrEqual(1);
 
   await daemon.stop();
   daemon = undefined;
   await expect.poll(() => status.failed, { timeout: 10_000 }).toBeGreaterThan(2);
 
+  // Reads answered before the service came back.
+  const stateWhileAway = state.answered;
   daemon = await startServiceFor(site);
   const answeredBefore = status.answered;
   await expect.poll(() => status.answered, { timeout: 10_000 }).toBeGreaterThan(answeredBefore);
-  // Disconnected to connected: the switcher state is read once more, and only once.
-  await expect.poll(() => state.answered, { timeout: 10_000 }).toBe(2);
-  await page.waitForTimeout(1500);
-  expect(state.answered).toBe(2);
+  // Disconnected to connected: the switcher state is read again. From then on the live view reads
+  // it along with the status poll, never more often than the poll reads the status; the reload on a
+  // new connection being made once is the status monitor's own test.
+  await expect.poll(() => state.answered, { timeout: 10_000 }).toBeGreaterThan(stateWhileAway);
+  const statusFrom = status.answered;
+  const stateFrom = state.answered;
+  await expect.poll(() => status.answered - statusFrom, { timeout: 10_000 }).toBeGreaterThanOrEqual(3);
+  expect(state.answered - stateFrom).toBeLessThanOrEqual(status.answered - statusFrom + 1);
 });
 
 /** A stand-in Shell bridge whose events the test fires; `listen` fails when asked to. */

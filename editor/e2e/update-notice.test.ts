@@ -94,8 +94,12 @@ test.describe('the update notice', () => {
     await expect(notice(page).getByRole('button', { name: 'Orvanta 9.0.0' })).toBeVisible();
     await expect(notice(page).getByRole('button', { name: 'Dismiss update notice' })).toHaveAttribute('title', 'Dismiss update notice');
     await expect(notice(page).getByRole('button', { name: 'Dismiss update notice' })).toHaveText('×');
-    const last = await page.evaluate(() => document.querySelector('.stage-column')?.lastElementChild?.getAttribute('role'));
-    expect(last).toBe('status');
+    // The last region of the column is the message area, and the notice stands last in it.
+    const last = await page.evaluate(() => {
+      const foot = document.querySelector('.stage-column')?.lastElementChild;
+      return { foot: foot?.className, role: foot?.lastElementChild?.getAttribute('role') };
+    });
+    expect(last).toEqual({ foot: 'message-area', role: 'status' });
     expect(await feedAsked(page)).toBe(1);
   });
 

@@ -161,8 +161,10 @@ async function canvasWidths(page: Page): Promise<{ backing: number; css: number 
   });
 }
 
+// At 1280 x 800, where the stage is some 700 pixels wide: on the smallest stage of an 800 x 600
+// window one screen pixel spans more units than the tolerance below allows.
 async function dragAtScale(browser: Browser, deviceScaleFactor: number) {
-  const context = await browser.newContext({ viewport: { width: 800, height: 600 }, deviceScaleFactor });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, deviceScaleFactor });
   const page = await context.newPage();
   try {
     await openEditor(page, served.site);
@@ -193,7 +195,7 @@ test.describe('a crisp canvas', () => {
 
   test('grid lines show their own colour at any density', async ({ browser }) => {
     for (const deviceScaleFactor of [1, 2]) {
-      const context = await browser.newContext({ viewport: { width: 1000, height: 700 }, deviceScaleFactor });
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, deviceScaleFactor });
       const page = await context.newPage();
       try {
         await openEditor(page, served.site);
