@@ -36,9 +36,10 @@ function middlesOf(rows: readonly HTMLElement[]): number[] {
   });
 }
 
-// The nearest ancestor that scrolls the list, else the page itself.
+// What scrolls the list: the list itself where it scrolls in a region of its own, else the nearest
+// ancestor that scrolls, else the page.
 function scrollAreaOf(list: HTMLElement): Element {
-  for (let at = list.parentElement; at !== null; at = at.parentElement) {
+  for (let at: HTMLElement | null = list; at !== null; at = at.parentElement) {
     const { overflowY } = getComputedStyle(at);
     if ((overflowY === 'auto' || overflowY === 'scroll') && at.scrollHeight > at.clientHeight) return at;
   }
