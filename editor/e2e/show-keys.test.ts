@@ -26,7 +26,7 @@ test.beforeEach(async ({ request }) => {
 const activeName = (page: Page) => activeBar(page).locator('.active-preset-name');
 const previewButton = (page: Page) => page.getByRole('button', { name: 'Preview', exact: true });
 const applyButton = (page: Page) => page.getByRole('button', { name: 'Apply', exact: true });
-const summary = (page: Page) => page.locator('.preset-library').getByRole('status');
+const summary = (page: Page) => page.locator('.recall-status').getByRole('status');
 const focusedName = (page: Page) =>
   page.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.textContent ?? '');
 
