@@ -233,6 +233,13 @@ TEST_F(DesktopSmoke, PresetRowsMoveByDragAndByAltShiftArrowsAndTheServiceKeepsTh
   ASSERT_NO_FATAL_FAILURE(start(shell, page));
   ASSERT_NO_FATAL_FAILURE(wait_for_service(page));
   ASSERT_NO_FATAL_FAILURE(focus_window(page));
+  // The preset list shows three rows from 1024 x 640 up, fewer in the first launch's 800 x 600, and
+  // the drag below goes from the third row to the first.
+  std::string window;
+  std::istringstream(on_display({"xdotool", "search", "--onlyvisible", "--name", "Orvanta[*]?$"}).output) >> window;
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(on_display({"xdotool", "windowsize", window, "1024", "768"}).code, 0);
+  ASSERT_TRUE(page.wait_for("window.innerWidth === 1024", 30s)) << page.evaluate("window.innerWidth").value;
   for (int made = 1; made <= 3; ++made) {
     ASSERT_TRUE(page.evaluate("(() => { [...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'New')"
                               ".click(); return true; })()")

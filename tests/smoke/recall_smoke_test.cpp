@@ -50,7 +50,7 @@ TEST_F(RecallSmoke, ApplyCompletesOnTheMockAndARecoveredServiceHearsTheSelection
   ASSERT_TRUE(page.evaluate(button("New") + ".click(), true").ok);
   ASSERT_TRUE(page.wait_for("!" + button("Apply") + ".disabled", 20s)) << shell.stderr_text();
   ASSERT_TRUE(page.evaluate(button("Apply") + ".click(), true").ok);
-  const std::string summary = "document.querySelector('.preset-library [role=status]')?.textContent ?? ''";
+  const std::string summary = "document.querySelector('.recall-status [role=status]')?.textContent ?? ''";
   ASSERT_TRUE(page.wait_for("/^Live recall completed: \\d+ box(es)? changed$/.test(" + summary + ")", 30s))
       << page.evaluate(summary).value << "\n"
       << page.evaluate("document.querySelector('[role=alert]')?.textContent ?? ''").value;
@@ -140,7 +140,7 @@ TEST_F(RecallSmoke, AMoveCutShortByTheServicesEndIsOfferedAgainAndCompletesOnThe
       << page.evaluate(banner).value;
 
   ASSERT_TRUE(page.evaluate(button("Apply again") + ".click(), true").ok);
-  const std::string summary = "document.querySelector('.preset-library [role=status]')?.textContent ?? ''";
+  const std::string summary = "document.querySelector('.recall-status [role=status]')?.textContent ?? ''";
   ASSERT_TRUE(page.wait_for("/^(Live|Mock) recall completed: \\d+ box(es)? changed$/.test(" + summary + ")", 30s))
       << page.evaluate(summary).value << "\n"
       << page.evaluate(banner).value;
