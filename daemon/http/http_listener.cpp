@@ -8,11 +8,15 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cerrno>
+#include <cstdlib>
+#include <list>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <unordered_map>
 
+#include "http/memory_budget.h"
 #include "http/request_reading.h"
 
 namespace orvanta::daemon::http {
@@ -45,6 +49,14 @@ bool is_unreadable_request(const beast::error_code& ec) {
   return ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
 }
 
+// Tests name a request path here to see an allocation fail while its answer is put together.
+constexpr const char* kFailAllocationVariable = "ORVANTA_TEST_FAIL_ALLOCATION_AT";
+
+std::string fail_allocation_path() {
+  const char* value = std::getenv(kFailAllocationVariable);
+  return value ? value : "";
+}
+
 }  // namespace
 
 void raise_open_file_limit() {
@@ -64,16 +76,31 @@ void raise_open_file_limit() {
 class Session;
 
 struct HttpListener::Impl : std::enable_shared_from_this<Impl> {
-  Impl(const Router& r, ListenerLimits l) : router(r), limits(l) {}
+  Impl(const Router& r, ListenerLimits l)
+      : router(r),
+        limits(l),
+        budget(l.budget ? *l.budget : connection_memory_budget()),
+        out_of_memory(answer_bytes(router.refusal(Request{}, 500,
+                                                  "The background service ran out of memory while answering. "
+                                                  "Try again with a smaller request."),
+                                   false, true)),
+        fail_allocation_at(fail_allocation_path()) {}
 
   const Router& router;
   ListenerLimits limits;
+  MemoryBudget& budget;
+  // Made while memory is plentiful, for when it is not.
+  const std::string out_of_memory;
+  const std::string fail_allocation_at;
   std::size_t cap = 0;
 
   std::mutex mutex;  // guards the counts and the registry; sessions end on any thread
   std::size_t open = 0;
   std::unordered_map<std::string, std::size_t> per_peer;
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+  // Connections waiting for their next request, the longest-waiting first: at the cap, the first
+  // of them makes room for a new connection.
+  std::list<Session*> idle;
 
   asio::io_context io{1};
   tcp::acceptor acceptor{io};
@@ -92,6 +119,8 @@ struct HttpListener::Impl : std::enable_shared_from_this<Impl> {
     return stopped;
   }
   void release(Session* session, const std::string& peer);
+  std::shared_ptr<Session> oldest_idle_locked();
+  void run();
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -99,8 +128,15 @@ class Session : public std::enable_shared_from_this<Session> {
   using Clock = asio::steady_timer::clock_type;
 
   Session(std::shared_ptr<HttpListener::Impl> owner, tcp::socket socket, std::string peer)
-      : owner_(std::move(owner)), socket_(std::move(socket)), timer_(owner_->io), peer_(std::move(peer)) {}
+      : owner_(std::move(owner)),
+        socket_(std::move(socket)),
+        timer_(owner_->io),
+        peer_(std::move(peer)),
+        share_(owner_->budget) {}
   ~Session() { owner_->release(this, peer_); }
+
+  // Under the owner's mutex.
+  std::optional<std::list<Session*>::iterator> idle_position;
 
   // A client usually sends its request with the connection itself, so the bytes are taken at once
   // instead of after a wait for readiness that would only report them.
@@ -112,6 +148,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void close() {
     if (closed_) return;
     closed_ = true;
+    set_idle(false);
     timer_.cancel();
     // Closing the only descriptor of the connection ends it; a shutdown first would add a system
     // call per connection and change nothing.
@@ -121,6 +158,39 @@ class Session : public std::enable_shared_from_this<Session> {
 
  private:
   const ListenerLimits& limits() const { return owner_->limits; }
+
+  void set_idle(bool idle) {
+    std::lock_guard lock(owner_->mutex);
+    if (idle == idle_position.has_value()) return;
+    if (idle) {
+      idle_position = owner_->idle.insert(owner_->idle.end(), this);
+    } else {
+      owner_->idle.erase(*idle_position);
+      idle_position.reset();
+    }
+  }
+
+  // A step that ran out of memory ends its request with a 500, never the process.
+  template <typename Step>
+  void guarded(Step&& step) {
+    try {
+      step();
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+  }
+
+  void out_of_memory() {
+    parser_.reset();
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    share_.set(0);
+    try {
+      write(owner_->out_of_memory, After::drain);
+    } catch (const std::bad_alloc&) {
+      close();
+    }
+  }
 
   // Closes the connection once `after` has passed, unless the next phase moves the deadline first.
   // Moving it later costs nothing: the timer already waiting wakes first and waits again for the
@@ -158,9 +228,11 @@ class Session : public std::enable_shared_from_this<Session> {
   // The head's deadline starts with its first byte, so a wake-up that brought none (the poller may
   // report readiness that is gone by the time it is looked at) goes back to waiting.
   void wait_for_first_byte() {
+    set_idle(true);
     socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
       if (ec || self->closed_) return self->close();
-      if (self->take_waiting_bytes()) return self->read_head();
+      self->set_idle(false);
+      if (self->take_waiting_bytes()) return self->guarded([&] { self->read_head(); });
       if (!self->closed_) self->wait_for_first_byte();
     });
   }
@@ -193,7 +265,7 @@ class Session : public std::enable_shared_from_this<Session> {
     prepare_parser(*parser_, limits());
     arm(limits().head_deadline);
     bhttp::async_read_header(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      self->on_head(ec);
+      self->guarded([&] { self->on_head(ec); });
     });
   }
 
@@ -203,6 +275,11 @@ class Session : public std::enable_shared_from_this<Session> {
     if (ec) return close();
     const auto verdict = check_head(*parser_, limits(), owner_->router, peer_);
     if (verdict.refusal) return refuse(*verdict.refusal);
+    // A body of known length is reserved whole before any of it is read, so that one refused here
+    // has cost nothing; a chunked one reserves as it grows.
+    if (const auto length = parser_->content_length(); length && !share_.set(static_cast<std::size_t>(*length))) {
+      return refuse(busy_answer(*parser_, owner_->router, peer_));
+    }
     if (!verdict.expects_continue) return read_body();
     arm(limits().write_deadline);
     asio::async_write(socket_, asio::buffer(kContinueLine.data(), kContinueLine.size()),
@@ -214,18 +291,27 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void read_body() {
     if (closed_) return;
-    if (parser_->is_done()) return dispatch();
     arm(limits().body_deadline);
-    bhttp::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    read_more_body();
+  }
+
+  // The body a piece at a time, so that what it holds is counted against the budget as it grows.
+  void read_more_body() {
+    if (parser_->is_done()) return dispatch();
+    bhttp::async_read_some(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
       if (self->closed_) return;
-      // A body that passes the limit or breaks its own framing (a bad chunk size) is answered; only
-      // a connection that ended or went quiet is closed without a word.
-      if (is_unreadable_request(ec)) {
-        return self->refuse(read_failure_answer(ec, *self->parser_, self->limits(), self->owner_->router, self->peer_));
-      }
-      if (ec) return self->close();
-      self->dispatch();
+      self->guarded([&] { self->on_body_read(ec); });
     });
+  }
+
+  void on_body_read(beast::error_code ec) {
+    // A body that passes the limit or breaks its own framing (a bad chunk size) is answered; only
+    // a connection that ended or went quiet is closed without a word.
+    if (is_unreadable_request(ec)) return refuse(read_failure_answer(ec, *parser_, limits(), owner_->router, peer_));
+    if (ec) return close();
+    const std::size_t holding = parser_->get().body().capacity() + buffer_.capacity();
+    if (holding > share_.held() && !share_.set(holding)) return refuse(busy_answer(*parser_, owner_->router, peer_));
+    read_more_body();
   }
 
   void dispatch() {
@@ -244,9 +330,20 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     asio::post(*owner_->workers, [self = shared_from_this(), request = std::move(*request), keep_alive,
                                   head_request, after]() mutable {
-      std::string bytes = answer_bytes(self->owner_->router.answer(request), head_request, !keep_alive);
-      asio::post(self->owner_->io, [self, bytes = std::move(bytes), after]() mutable {
-        self->write(std::move(bytes), after);
+      std::string bytes;
+      bool failed = false;
+      try {
+        const bool fail_here = request.path == self->owner_->fail_allocation_at;
+        const Answer answer = self->owner_->router.answer(request);
+        request = Request{};
+        if (fail_here) throw std::bad_alloc();
+        bytes = answer_bytes(answer, head_request, !keep_alive);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      asio::post(self->owner_->io, [self, bytes = std::move(bytes), after, failed]() mutable {
+        if (failed) return self->out_of_memory();
+        self->guarded([&] { self->write(std::move(bytes), after); });
       });
     });
   }
@@ -257,11 +354,21 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void write(std::string bytes, After after) {
     if (closed_) return;
+    // The request's body is gone by now; the answer takes its place in the budget. One that does
+    // not fit is not sent: the client is told to come back, and the bytes are let go at once.
+    if (!share_.set(bytes.size())) {
+      share_.set(0);
+      bytes = answer_bytes(owner_->router.refusal(Request{}, 503,
+                                                  "The background service is busy sending other large answers. "
+                                                  "Try again in a moment."),
+                           false, after != After::next_request);
+    }
     out_ = std::move(bytes);
     arm(limits().write_deadline);
     asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this(), after](beast::error_code ec, std::size_t) {
       self->out_.clear();
       self->out_.shrink_to_fit();
+      self->share_.set(0);
       if (ec) return self->close();
       if (after == After::next_request) return self->wait_for_request();
       // Closing with unread bytes would reset the connection and could destroy the answer before
@@ -298,6 +405,7 @@ class Session : public std::enable_shared_from_this<Session> {
   tcp::socket socket_;
   asio::steady_timer timer_;
   std::string peer_;
+  BudgetShare share_;
   beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
   std::string out_;
@@ -334,7 +442,14 @@ void HttpListener::Impl::admit(tcp::socket socket, const tcp::endpoint& remote) 
   {
     std::lock_guard lock(mutex);
     const auto from_peer = per_peer_cap ? per_peer.find(peer) : per_peer.end();
-    const bool over = open >= cap || (from_peer != per_peer.end() && from_peer->second >= limits.max_connections_per_peer);
+    const bool peer_over = from_peer != per_peer.end() && from_peer->second >= limits.max_connections_per_peer;
+    std::shared_ptr<Session> evicted;
+    if (open >= cap && !peer_over && !stopped) evicted = oldest_idle_locked();
+    const bool over = (open >= cap && !evicted) || peer_over;
+    if (evicted) {
+      // Its count goes when it ends, soon after; until then the cap is passed by the few on their way out.
+      asio::post(io, [evicted] { evicted->close(); });
+    }
     if (over || stopped) {
       // Reset at once: a refused client learns it now instead of waiting in a queue.
       socket.set_option(asio::socket_base::linger(true, 0), ec);
@@ -350,8 +465,35 @@ void HttpListener::Impl::admit(tcp::socket socket, const tcp::endpoint& remote) 
   session->start();
 }
 
+std::shared_ptr<Session> HttpListener::Impl::oldest_idle_locked() {
+  while (!idle.empty()) {
+    Session* oldest = idle.front();
+    idle.pop_front();
+    oldest->idle_position.reset();
+    const auto found = sessions.find(oldest);
+    if (found == sessions.end()) continue;
+    if (auto session = found->second.lock()) return session;
+  }
+  return nullptr;
+}
+
+void HttpListener::Impl::run() {
+  // A handler that ran out of memory past every guard costs its connection, not the loop.
+  for (;;) {
+    try {
+      io.run();
+      return;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+}
+
 void HttpListener::Impl::release(Session* session, const std::string& peer) {
   std::lock_guard lock(mutex);
+  if (session->idle_position) {
+    idle.erase(*session->idle_position);
+    session->idle_position.reset();
+  }
   sessions.erase(session);
   --open;
   if (limits.max_connections_per_peer == 0) return;
@@ -392,7 +534,7 @@ int HttpListener::port() const {
 void HttpListener::start() {
   impl_->keep_running.emplace(impl_->io.get_executor());
   impl_->accept();
-  impl_->thread = std::thread([impl = impl_] { impl->io.run(); });
+  impl_->thread = std::thread([impl = impl_] { impl->run(); });
 }
 
 void HttpListener::stop() {

@@ -6,6 +6,8 @@
 
 namespace orvanta::daemon::http {
 
+class MemoryBudget;
+
 // Large enough for a whole show's library (500 presets of a few kilobytes each) in one request.
 inline constexpr std::size_t kMaxRequestBodyBytes = 8u * 1024u * 1024u;
 inline constexpr std::size_t kMaxRequestHeadBytes = 16u * 1024u;
@@ -26,6 +28,8 @@ struct ListenerLimits {
   std::size_t max_connections_per_peer = 0;  // 0: none
   // Threads that run handlers; recalls hold one for the length of their move.
   std::size_t workers = 64;
+  // What the connections' bodies and answers draw on; none: the one the whole process shares.
+  MemoryBudget* budget = nullptr;
 };
 
 }  // namespace orvanta::daemon::http

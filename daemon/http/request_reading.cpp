@@ -82,6 +82,13 @@ Answer read_failure_answer(const boost::beast::error_code& error, const RequestP
   return router.refusal(request, 400, "The request could not be read as HTTP.");
 }
 
+Answer busy_answer(const RequestParser& parser, const Router& router, const std::string& remote_address) {
+  Answer answer = router.refusal(head_only(parser, remote_address), 503,
+                                 "The background service is busy reading other large requests. Try again in a moment.");
+  answer.set_header("Retry-After", "1");
+  return answer;
+}
+
 std::optional<Request> request_from(RequestParser& parser, const std::string& remote_address) {
   auto& message = parser.get();
   const std::string_view target = view(message.target());

@@ -35,6 +35,9 @@ HeadVerdict check_head(RequestParser& parser, const ListenerLimits& limits, cons
 Answer read_failure_answer(const boost::beast::error_code& error, const RequestParser& parser,
                            const ListenerLimits& limits, const Router& router, const std::string& remote_address);
 
+// The answer for a request whose body does not fit the connections' memory budget now.
+Answer busy_answer(const RequestParser& parser, const Router& router, const std::string& remote_address);
+
 // The request as the routes see it; none when its target is not an origin-form path.
 std::optional<Request> request_from(RequestParser& parser, const std::string& remote_address);
 

@@ -1,0 +1,56 @@
+#pragma once
+// The bytes all connections together may hold at once: request bodies being read and answers not
+// yet sent. A connection reserves before it holds and gives back when it lets go, so that no mix of
+// clients can make the service's memory grow past the budget; a reservation that does not fit is
+// refused instead of waited for.
+#include <atomic>
+#include <cstddef>
+
+#include "http/listener_limits.h"
+
+namespace orvanta::daemon::http {
+
+// A few tens of megabytes, and always room for at least one body of the largest allowed size beside
+// the answers under way.
+inline constexpr std::size_t kConnectionMemoryBudgetBytes =
+    kMaxRequestBodyBytes * 2 > 48u * 1024u * 1024u ? kMaxRequestBodyBytes * 2 : 48u * 1024u * 1024u;
+
+class MemoryBudget {
+ public:
+  explicit MemoryBudget(std::size_t limit) : limit_(limit) {}
+  MemoryBudget(const MemoryBudget&) = delete;
+  MemoryBudget& operator=(const MemoryBudget&) = delete;
+
+  // True when `bytes` more fit under the limit, which then counts them.
+  bool reserve(std::size_t bytes);
+  void release(std::size_t bytes);
+
+  std::size_t limit() const { return limit_; }
+  std::size_t held() const { return held_.load(std::memory_order_relaxed); }
+
+ private:
+  const std::size_t limit_;
+  std::atomic<std::size_t> held_{0};
+};
+
+// The one budget every listener of this process shares.
+MemoryBudget& connection_memory_budget();
+
+// What one holder (a connection) has reserved from a budget; gives it all back when destroyed.
+class BudgetShare {
+ public:
+  explicit BudgetShare(MemoryBudget& budget) : budget_(&budget) {}
+  ~BudgetShare() { set(0); }
+  BudgetShare(const BudgetShare&) = delete;
+  BudgetShare& operator=(const BudgetShare&) = delete;
+
+  // Moves the reservation to `bytes`; false (the reservation unchanged) when growing does not fit.
+  bool set(std::size_t bytes);
+  std::size_t held() const { return held_; }
+
+ private:
+  MemoryBudget* budget_;
+  std::size_t held_ = 0;
+};
+
+}  // namespace orvanta::daemon::http
