@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "http/memory_budget.h"
 #include "http/request_reading.h"
 #include "http/router.h"
 #include "raw_connection.h"
@@ -267,16 +268,54 @@ TEST_F(Listening, IdleConnectionsCloseAfterTheirTimeout) {
   EXPECT_TRUE(c.closed_by_peer(2s));
 }
 
-TEST_F(Listening, RefusesConnectionsPastTheCapAtOnce) {
+// Connections are taken one at a time, so that the order in which they became idle is known.
+void hold_in_order(std::vector<RawConnection>& held, int port, int count, HttpListener& listener,
+                   const std::string& first_bytes = "") {
+  for (int i = 0; i < count; ++i) {
+    held.emplace_back(port);
+    if (!first_bytes.empty()) held.back().send(first_bytes);
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (listener.open_connections() < held.size() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::yield();
+    }
+    ASSERT_EQ(listener.open_connections(), held.size());
+  }
+}
+
+TEST_F(Listening, AtTheCapTheLongestIdleConnectionMakesRoom) {
   ListenerLimits limits;
   limits.max_connections = 3;
   listen(limits);
   std::vector<RawConnection> held;
-  for (int i = 0; i < 3; ++i) held.emplace_back(port());
+  hold_in_order(held, port(), 2, *listener_);
+  // The third has been used and waits for its next request: idle, but the most recent.
+  held.emplace_back(port());
+  ASSERT_TRUE(held.back().send(get("/hello")));
+  ASSERT_EQ(answer_status(held.back().read_answer(2s)), 200);
+  std::vector<RawConnection> fresh;  // kept open: each new one stays at the cap
+  for (int round = 0; round < 2; ++round) {
+    fresh.emplace_back(port());
+    ASSERT_TRUE(fresh.back().send(get("/hello")));
+    EXPECT_EQ(answer_status(fresh.back().read_answer(2s)), 200) << "round " << round;
+    EXPECT_TRUE(held[round].closed_by_peer(2s)) << "the longest idle, connection " << round << ", was kept";
+  }
+  EXPECT_FALSE(held[2].closed_by_peer(0ms)) << "a more recently idle connection went first";
+  ASSERT_TRUE(held[2].send(get("/hello")));
+  EXPECT_EQ(answer_status(held[2].read_answer(2s)), 200);
+}
+
+TEST_F(Listening, RefusesConnectionsPastTheCapAtOnceWhenNoneIsIdle) {
+  ListenerLimits limits;
+  limits.max_connections = 3;
+  limits.head_deadline = 10s;
+  listen(limits);
+  std::vector<RawConnection> held;
+  hold_in_order(held, port(), 3, *listener_, "GET /hel");  // heads still arriving
   RawConnection refused(port());
   refused.send(get("/hello"));
   EXPECT_TRUE(refused.closed_by_peer(1s));
   EXPECT_EQ(listener_->open_connections(), 3u);
+  for (auto& c : held) EXPECT_FALSE(c.closed_by_peer(0ms)) << "a connection still sending its head was closed";
   held.clear();
   bool answered = false;
   for (int i = 0; i < 50 && !answered; ++i) {  // the freed places come back as the closes arrive
@@ -285,6 +324,77 @@ TEST_F(Listening, RefusesConnectionsPastTheCapAtOnce) {
     answered = answer_status(again.read_answer(500ms)) == 200;
   }
   EXPECT_TRUE(answered);
+}
+
+TEST_F(Listening, BodiesPastTheMemoryBudgetAreRefusedBeforeTheyAreRead) {
+  // Room for one body of 150 KB and the buffer it is read through (up to 64 KB), not for two.
+  MemoryBudget budget(256 * 1024);
+  ListenerLimits limits;
+  limits.budget = &budget;
+  listen(limits);
+  const auto post_head = [](std::size_t length, const std::string& transfer = "") {
+    return "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+           (transfer.empty() ? "Content-Length: " + std::to_string(length) + "\r\n" : transfer) + "\r\n";
+  };
+  // One body reserves most of the budget while it arrives.
+  RawConnection first(port());
+  ASSERT_TRUE(first.send(post_head(150000) + std::string(100, 'a')));
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (budget.held() < 150000 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  ASSERT_GE(budget.held(), 150000u);
+
+  struct Case {
+    const char* name;
+    std::string head;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"a known length past what is left", post_head(120000), ""},
+      {"a chunked body that grows past what is left", post_head(0, "Transfer-Encoding: chunked\r\n"),
+       "1d4c0\r\n" + std::string(120000, 'b') + "\r\n0\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    RawConnection refused(port());
+    ASSERT_TRUE(refused.send(c.head + c.body)) << c.name;
+    const auto answer = refused.read_answer(2s);
+    EXPECT_EQ(answer_status(answer), 503) << c.name << ": " << answer;
+    EXPECT_NE(answer_body(answer).find("\"error\""), std::string::npos) << c.name << ": " << answer;
+    EXPECT_TRUE(refused.closed_by_peer(3s)) << c.name;
+  }
+  // A small request still fits beside the large one, and the large one completes.
+  RawConnection small(port());
+  ASSERT_TRUE(small.send(post_head(2) + "{}"));
+  EXPECT_EQ(answer_body(small.read_answer(2s)), "{}");
+  ASSERT_TRUE(first.send(std::string(149900, 'a')));
+  EXPECT_EQ(answer_body(first.read_answer(2s)).size(), 150000u);
+  // What was held is given back: the budget is whole again.
+  const auto freed_by = std::chrono::steady_clock::now() + 5s;
+  while (budget.held() != 0 && std::chrono::steady_clock::now() < freed_by) std::this_thread::yield();
+  EXPECT_EQ(budget.held(), 0u);
+  RawConnection after(port());
+  ASSERT_TRUE(after.send(post_head(150000) + std::string(150000, 'c')));
+  EXPECT_EQ(answer_status(after.read_answer(2s)), 200);
+}
+
+TEST(MemoryBudgetShares, ReserveUpToTheLimitAndGiveBack) {
+  MemoryBudget budget(100);
+  {
+    BudgetShare a(budget);
+    BudgetShare b(budget);
+    EXPECT_TRUE(a.set(60));
+    EXPECT_FALSE(b.set(41)) << "past the limit";
+    EXPECT_EQ(b.held(), 0u);
+    EXPECT_TRUE(b.set(40));
+    EXPECT_EQ(budget.held(), 100u);
+    EXPECT_TRUE(a.set(10));  // shrinking always works
+    EXPECT_TRUE(b.set(90));
+    EXPECT_FALSE(a.set(11));
+    EXPECT_EQ(a.held(), 10u) << "a refused growth leaves the share as it was";
+  }
+  EXPECT_EQ(budget.held(), 0u) << "shares give everything back when they end";
+  EXPECT_FALSE(budget.reserve(101));
+  EXPECT_TRUE(budget.reserve(100));
+  EXPECT_FALSE(budget.reserve(static_cast<std::size_t>(-1)));
 }
 
 TEST_F(Listening, CapsConnectionsPerPeer) {
