@@ -9,6 +9,7 @@
 #include <boost/beast/http.hpp>
 #include <cerrno>
 #include <cstdlib>
+#include <future>
 #include <list>
 #include <mutex>
 #include <new>
@@ -110,7 +111,9 @@ struct HttpListener::Impl : std::enable_shared_from_this<Impl> {
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> keep_running;
   std::optional<asio::thread_pool> workers;
   std::thread thread;
-  bool stopped = false;
+  bool stopped = false;        // no request reaches a handler any more
+  bool accepting_ended = false;  // the port is closed
+  bool stop_begun = false;
 
   void accept();
   void admit(tcp::socket socket, const tcp::endpoint& remote);
@@ -537,20 +540,39 @@ void HttpListener::start() {
   impl_->thread = std::thread([impl = impl_] { impl->run(); });
 }
 
+void HttpListener::stop_accepting() {
+  auto& impl = *impl_;
+  {
+    std::lock_guard lock(impl.mutex);
+    impl.stopped = true;  // from now on no request reaches a handler
+    if (impl.accepting_ended) return;
+    impl.accepting_ended = true;
+  }
+  if (!impl.thread.joinable()) {
+    beast::error_code ignored;
+    impl.acceptor.close(ignored);
+    return;
+  }
+  // The acceptor belongs to the loop's thread; the loop only ever runs short steps, so this wait is short.
+  std::promise<void> closed;
+  auto done = closed.get_future();
+  asio::post(impl.io, [owner = impl_, &closed] {
+    beast::error_code ignored;
+    owner->acceptor.close(ignored);
+    owner->accept_retry.cancel();
+    closed.set_value();
+  });
+  done.wait();
+}
+
 void HttpListener::stop() {
   auto& impl = *impl_;
   {
     std::lock_guard lock(impl.mutex);
-    if (impl.stopped) return;
-    impl.stopped = true;  // from now on no request reaches a handler
+    if (impl.stop_begun) return;
+    impl.stop_begun = true;
   }
-  if (impl.thread.joinable()) {
-    asio::post(impl.io, [owner = impl_] {
-      beast::error_code ignored;
-      owner->acceptor.close(ignored);
-      owner->accept_retry.cancel();
-    });
-  }
+  stop_accepting();
   // Handlers still running (a recall being cancelled, a file being written) finish first, and their
   // answers are on their way out before the connections close.
   impl.workers->join();

@@ -27,6 +27,9 @@ class HttpListener {
   int port() const;  // the bound port (useful after binding port 0)
   // Serves on its own thread from now on.
   void start();
+  // Closes the port at once (it may be bound again when this returns); requests read from now on
+  // reach no handler. Connections and running handlers are left to stop().
+  void stop_accepting();
   // Closes the listener and every connection, lets running handlers finish, then returns.
   void stop();
 

@@ -35,8 +35,12 @@ void LanListener::start_from_settings() {
 }
 
 void LanListener::stop() {
-  std::lock_guard lock(mutex_);
-  close_locked();
+  {
+    std::lock_guard lock(mutex_);
+    close_locked();
+  }
+  // At the service's end, what the LAN requests use must outlive them.
+  finish_retired();
 }
 
 Json LanListener::settings_json() const {
@@ -85,9 +89,24 @@ Outcome<Json> LanListener::put(const Json& body) {
 }
 
 void LanListener::close_locked() {
-  if (open_) open_->listener->stop();
-  open_.reset();
   error_.clear();
+  std::erase_if(retiring_, [](std::future<void>& f) {
+    return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
+  if (!open_) return;
+  // Switching off answers at once: the port closes now, and requests still running (a recall
+  // playing its move) finish on their own, their connections closed after them.
+  open_->listener->stop_accepting();
+  retiring_.push_back(std::async(std::launch::async, [open = std::move(open_)] { open->listener->stop(); }));
+}
+
+void LanListener::finish_retired() {
+  std::vector<std::future<void>> retiring;
+  {
+    std::lock_guard lock(mutex_);
+    retiring.swap(retiring_);
+  }
+  for (auto& f : retiring) f.wait();
 }
 
 void LanListener::open_locked() {

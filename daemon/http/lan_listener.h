@@ -3,10 +3,12 @@
 // told otherwise) at the LAN port serves the Companion routes only, each request checked against the
 // stored password before anything else, with repeated failures from one address refused for a while.
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "companion/rate_limiter.h"
 #include "http/http_listener.h"
@@ -36,6 +38,7 @@ class LanListener {
 
   // Opens the listener when the stored settings say enabled.
   void start_from_settings();
+  // Closes the listener and waits for its running requests, switched off before or now.
   void stop();
 
   Json settings_json() const;          // CompanionLanSettings
@@ -45,6 +48,7 @@ class LanListener {
   int port() const;
   void open_locked();
   void close_locked();
+  void finish_retired();
   // True when it answered (refused) the request itself.
   bool guard(const Request& req, Answer& res);
 
@@ -61,9 +65,12 @@ class LanListener {
   ListenerLimits limits_;
   companion::RateLimiter limiter_;
 
-  mutable std::mutex mutex_;  // guards the listener and error_
+  mutable std::mutex mutex_;  // guards the listener, error_ and the retiring listeners
   std::unique_ptr<Open> open_;
   std::string error_;
+  // Listeners switched off whose running requests are still finishing: nobody waits for them but
+  // the end of the service.
+  std::vector<std::future<void>> retiring_;
 };
 
 }  // namespace orvanta::daemon::http

@@ -73,7 +73,7 @@ void install_companion_routes(Router& router, ApiContext& ctx) {
 void install_companion_lan_routes(Router& router, ApiContext& ctx) {
   router.get("/api/v1/companion/lan", [&ctx](const Request&, Answer& res) {
     reply_json(res, 200, ctx.lan.settings_json());
-  });
+  }, Pace::Quick);
   router.put("/api/v1/companion/lan", [&ctx](const Request& req, Answer& res) {
     auto body = json_body_or_reply(req, res);
     if (!body) return;
