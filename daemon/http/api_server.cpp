@@ -10,9 +10,8 @@ namespace orvanta::daemon::http {
 
 ListenerLimits loopback_limits() {
   ListenerLimits limits;
-  // Long-held recall requests each occupy a worker for the length of their move, so the pool leaves
-  // plenty beside them for the Editor's parallel reads and the status polls.
-  limits.workers = 64;
+  // Blocking work is short (a file written, the switcher asked); recalls run on threads of their own.
+  limits.workers = 4;
   limits.max_connections = 4096;
   return limits;
 }

@@ -8,12 +8,14 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <future>
 #include <list>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -111,6 +113,8 @@ struct HttpListener::Impl : std::enable_shared_from_this<Impl> {
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> keep_running;
   std::optional<asio::thread_pool> workers;
   std::thread thread;
+  std::size_t long_running = 0;  // long requests on threads of their own
+  std::condition_variable long_ended;
   bool stopped = false;        // no request reaches a handler any more
   bool accepting_ended = false;  // the port is closed
   bool stop_begun = false;
@@ -123,6 +127,17 @@ struct HttpListener::Impl : std::enable_shared_from_this<Impl> {
   }
   void release(Session* session, const std::string& peer);
   std::shared_ptr<Session> oldest_idle_locked();
+  bool begin_long() {
+    std::lock_guard lock(mutex);
+    if (long_running >= limits.max_long_requests) return false;
+    ++long_running;
+    return true;
+  }
+  void end_long() {
+    std::lock_guard lock(mutex);
+    --long_running;
+    long_ended.notify_all();
+  }
   void run();
 };
 
@@ -331,8 +346,15 @@ class Session : public std::enable_shared_from_this<Session> {
     if (owner_->router.is_quick(*request)) {
       return write(answer_bytes(owner_->router.answer(*request), head_request, !keep_alive), after);
     }
-    asio::post(*owner_->workers, [self = shared_from_this(), request = std::move(*request), keep_alive,
-                                  head_request, after]() mutable {
+    const bool long_request = owner_->router.is_long(*request);
+    if (long_request && !owner_->begin_long()) {
+      return write(answer_bytes(owner_->router.refusal(*request, 503,
+                                                       "The background service is already playing too many moves. "
+                                                       "Try again once one has ended."),
+                                head_request, !keep_alive),
+                   after);
+    }
+    auto job = [self = shared_from_this(), request = std::move(*request), keep_alive, head_request, after]() mutable {
       std::string bytes;
       bool failed = false;
       try {
@@ -348,7 +370,19 @@ class Session : public std::enable_shared_from_this<Session> {
         if (failed) return self->out_of_memory();
         self->guarded([&] { self->write(std::move(bytes), after); });
       });
-    });
+    };
+    if (!long_request) return asio::post(*owner_->workers, std::move(job));
+    auto shared_job = std::make_shared<decltype(job)>(std::move(job));
+    try {
+      std::thread([owner = owner_, shared_job] {
+        (*shared_job)();
+        owner->end_long();
+      }).detach();
+    } catch (const std::system_error&) {
+      // No thread to be had: the move waits on a worker, as one that cannot wait would be lost.
+      owner_->end_long();
+      asio::post(*owner_->workers, [shared_job] { (*shared_job)(); });
+    }
   }
 
   // What follows an answer: the next request, the end of a connection whose request was read
@@ -576,6 +610,10 @@ void HttpListener::stop() {
   // Handlers still running (a recall being cancelled, a file being written) finish first, and their
   // answers are on their way out before the connections close.
   impl.workers->join();
+  {
+    std::unique_lock lock(impl.mutex);
+    impl.long_ended.wait(lock, [&] { return impl.long_running == 0; });
+  }
   if (impl.thread.joinable()) {
     asio::post(impl.io, [owner = impl_] {
       std::vector<std::shared_ptr<Session>> open_sessions;

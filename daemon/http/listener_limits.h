@@ -26,8 +26,11 @@ struct ListenerLimits {
   // Past these, new connections are closed at once instead of waiting in line.
   std::size_t max_connections = 2048;
   std::size_t max_connections_per_peer = 0;  // 0: none
-  // Threads that run handlers; recalls hold one for the length of their move.
-  std::size_t workers = 64;
+  // Threads that run handlers that may block.
+  std::size_t workers = 4;
+  // Long requests (a recall for the length of its move) under way at once, each on its own thread;
+  // past it, new ones are answered 503.
+  std::size_t max_long_requests = 64;
   // What the connections' bodies and answers draw on; none: the one the whole process shares.
   MemoryBudget* budget = nullptr;
 };

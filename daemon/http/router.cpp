@@ -52,6 +52,11 @@ bool Router::is_quick(const Request& request) const {
   return !r || r->pace == Pace::Quick;
 }
 
+bool Router::is_long(const Request& request) const {
+  const Route* r = find(request, nullptr);
+  return r && r->pace == Pace::Long;
+}
+
 Answer Router::answer(Request& request) const {
   Answer answer;
   try {

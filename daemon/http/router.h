@@ -14,8 +14,9 @@ namespace orvanta::daemon::http {
 
 // How long answering may take. A quick answer comes from memory under short locks and is given on
 // the connection's own thread, saving two hand-overs between threads; one that may block (a file
-// written, a switcher waited for, a password checked, a move played) runs on a worker.
-enum class Pace { Quick, MayBlock };
+// written, a switcher waited for, a password checked) runs on a worker. One that waits for as long as
+// something outside plays out (a move) runs on a thread of its own, so that it holds no worker.
+enum class Pace { Quick, MayBlock, Long };
 
 class Router {
  public:
@@ -49,6 +50,8 @@ class Router {
   // Whether the whole answer to `request` (the check before routing and its route) is quick; an
   // unknown route is.
   bool is_quick(const Request& request) const;
+  // Whether its route waits for as long as something outside plays out.
+  bool is_long(const Request& request) const;
 
  private:
   struct Route {

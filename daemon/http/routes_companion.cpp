@@ -67,7 +67,7 @@ void install_companion_routes(Router& router, ApiContext& ctx) {
     auto request = parse_recall_request(recall, motion::UnknownNames::MeanDefault);
     if (!request) return reply_error(res, 400, request.error());
     run_recall(res, ctx, *request);
-  });
+  }, Pace::Long);
 }
 
 void install_companion_lan_routes(Router& router, ApiContext& ctx) {

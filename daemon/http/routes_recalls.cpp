@@ -25,7 +25,7 @@ void install_recall_routes(Router& router, ApiContext& ctx) {
     auto request = parse_recall_request(*body, motion::UnknownNames::Refuse);
     if (!request) return reply_error(res, 400, request.error());
     run_recall(res, ctx, *request);
-  });
+  }, Pace::Long);
 
   router.put("/api/v1/editor/selection", [&ctx](const Request& req, Answer& res) {
     auto body = json_body_or_reply(req, res);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -202,6 +204,43 @@ TEST_F(Listening, IdleAndSlowConnectionsHoldNoWorker) {
   ASSERT_TRUE(fresh.send(get("/hello")));
   EXPECT_EQ(answer_status(fresh.read_answer(2s)), 200);
   EXPECT_EQ(listener_->open_connections(), 101u);
+}
+
+TEST_F(Listening, LongRequestsHoldNoWorkerAndAreBoundedInNumber) {
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> waiting{0};
+  router_.get("/move", [released, &waiting](const Request&, Answer& a) {
+    ++waiting;
+    released.wait();
+    a.set_content("moved", "text/plain");
+  }, Pace::Long);
+  ListenerLimits limits;
+  limits.workers = 1;
+  limits.max_long_requests = 3;
+  listen(limits);
+  std::vector<RawConnection> moves;
+  for (int i = 0; i < 3; ++i) {
+    moves.emplace_back(port());
+    ASSERT_TRUE(moves.back().send(get("/move")));
+  }
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (waiting < 3 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  ASSERT_EQ(waiting.load(), 3);
+  // The only worker is free for blocking work while the three wait.
+  RawConnection blocking(port());
+  ASSERT_TRUE(blocking.send(get("/slow")));
+  EXPECT_EQ(answer_body(blocking.read_answer(3s)), "late");
+  RawConnection one_too_many(port());
+  ASSERT_TRUE(one_too_many.send(get("/move")));
+  const auto refused = one_too_many.read_answer(2s);
+  EXPECT_EQ(answer_status(refused), 503) << refused;
+  EXPECT_NE(answer_body(refused).find("\"error\""), std::string::npos) << refused;
+  release.set_value();
+  for (auto& m : moves) EXPECT_EQ(answer_body(m.read_answer(3s)), "moved");
+  // Their places come back.
+  ASSERT_TRUE(one_too_many.send(get("/move")));
+  EXPECT_EQ(answer_body(one_too_many.read_answer(3s)), "moved");
 }
 
 TEST_F(Listening, QuickAnswersComeWhileEveryWorkerIsBusy) {
