@@ -3,7 +3,7 @@
 namespace orvanta::daemon::companion {
 
 RateLimiter::Attempt::Attempt(Attempt&& other) noexcept
-    : limiter_(other.limiter_), address_(std::move(other.address_)) {
+    : limiter_(other.limiter_), address_(std::move(other.address_)), began_(other.began_) {
   other.limiter_ = nullptr;
 }
 
@@ -14,7 +14,7 @@ RateLimiter::Attempt::~Attempt() {
 void RateLimiter::Attempt::succeeded() {
   if (!limiter_) return;
   std::lock_guard lock(limiter_->mutex_);
-  limiter_->record_success_locked(address_);
+  limiter_->record_success_locked(address_, began_);
 }
 
 std::variant<RateLimiter::Attempt, long long> RateLimiter::begin_attempt(const std::string& address,
@@ -25,9 +25,27 @@ std::variant<RateLimiter::Attempt, long long> RateLimiter::begin_attempt(const s
     return it == entries_.end() || !it->second.checking;
   });
   if (auto wait = retry_after_locked(address, now)) return *wait;
+  if (auto wait = shared_retry_after_locked(address, now)) return *wait;
+  if (!proven_.contains(address)) unproven_checks_.push_back(now);
   record_failure_locked(address, now);
   entries_[address].checking = true;
-  return Attempt(this, address);
+  return Attempt(this, address, now);
+}
+
+std::optional<long long> RateLimiter::shared_retry_after(const std::string& address, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  return shared_retry_after_locked(address, now);
+}
+
+std::optional<long long> RateLimiter::shared_retry_after_locked(const std::string& address, Clock::time_point now) {
+  if (const auto it = proven_.find(address); it != proven_.end()) {
+    if (now - it->second <= kProvenFor) return std::nullopt;
+    proven_.erase(it);
+  }
+  while (!unproven_checks_.empty() && now - unproven_checks_.front() >= kWindow) unproven_checks_.pop_front();
+  if (unproven_checks_.size() < kMaxUnprovenChecks) return std::nullopt;
+  const auto left = std::chrono::ceil<std::chrono::seconds>(unproven_checks_.front() + kWindow - now).count();
+  return left < 1 ? 1 : left;
 }
 
 void RateLimiter::end_attempt(const std::string& address) {
@@ -66,7 +84,10 @@ void RateLimiter::record_failure_locked(const std::string& address, Clock::time_
   }
 }
 
-void RateLimiter::record_success_locked(const std::string& address) {
+void RateLimiter::record_success_locked(const std::string& address, Clock::time_point at) {
+  // Only addresses that proved themselves are remembered, so the table grows no faster than the
+  // password is given.
+  proven_[address] = at;
   auto it = entries_.find(address);
   if (it == entries_.end()) return;
   if (it->second.checking) {

@@ -156,11 +156,20 @@ bool LanListener::guard(const Request& req, Answer& res) {
     reply_error(res, 401, "Companion LAN access needs the LAN password.");
     return true;
   };
+  const auto busy = [&](long long wait) {
+    res.set_header("Retry-After", std::to_string(wait));
+    reply_error(res, 429, "Too many password checks from the network. Try again in " + std::to_string(wait) +
+                              " seconds.");
+    return true;
+  };
   const auto now = RateLimiter::Clock::now();
   if (auto wait = limiter_.retry_after(req.remote_address, now)) return too_many(*wait);
   if (!req.has("Authorization")) return needs_password();
   auto attempt = limiter_.begin_attempt(req.remote_address, now);
-  if (const auto* wait = std::get_if<long long>(&attempt)) return too_many(*wait);
+  if (const auto* wait = std::get_if<long long>(&attempt)) {
+    if (limiter_.shared_retry_after(req.remote_address, now)) return busy(*wait);
+    return too_many(*wait);
+  }
   const auto offered = companion::offered_password(req.header("Authorization"));
   if (!offered || !companion::password_matches(settings_.get().lan.password_hash, *offered)) return needs_password();
   std::get<RateLimiter::Attempt>(attempt).succeeded();

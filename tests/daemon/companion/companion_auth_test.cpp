@@ -106,6 +106,35 @@ TEST(RateLimiter, SlowFailuresAndSuccessesDoNotAddUp) {
   EXPECT_FALSE(limiter.retry_after("b", t0));
 }
 
+TEST(RateLimiter, ManyAddressesShareOneLimitThatAProvenAddressIsNotHeldTo) {
+  RateLimiter limiter;
+  const auto t0 = RateLimiter::Clock::time_point{} + std::chrono::hours(1);
+  std::get<RateLimiter::Attempt>(limiter.begin_attempt("10.9.0.1", t0)).succeeded();
+  // One guess each from many addresses: none reaches its own limit, together they reach the shared one.
+  const auto guesser = [](std::size_t i) { return "10.8." + std::to_string(i / 250) + "." + std::to_string(i % 250); };
+  for (std::size_t i = 1; i < RateLimiter::kMaxUnprovenChecks; ++i) {
+    fail(limiter, guesser(i), t0 + std::chrono::seconds(1));
+  }
+  const auto later = t0 + std::chrono::seconds(20);
+  const auto refused = limiter.begin_attempt(guesser(0), later);
+  ASSERT_TRUE(std::holds_alternative<long long>(refused));
+  EXPECT_EQ(std::get<long long>(refused), RateLimiter::kWindow.count() - 20) << "until the first of them is a window old";
+  EXPECT_TRUE(limiter.shared_retry_after(guesser(0), later));
+  EXPECT_FALSE(limiter.retry_after(guesser(0), later)) << "its own record is clean";
+  // The address that gave the right password is still checked, and a refused one left no record.
+  EXPECT_FALSE(limiter.shared_retry_after("10.9.0.1", later));
+  EXPECT_TRUE(std::holds_alternative<RateLimiter::Attempt>(limiter.begin_attempt("10.9.0.1", later)));
+  // Once the window has passed the first guesses, new addresses are checked again.
+  const auto after_window = t0 + RateLimiter::kWindow + std::chrono::seconds(1);
+  EXPECT_TRUE(std::holds_alternative<RateLimiter::Attempt>(limiter.begin_attempt(guesser(0), after_window)));
+  // Trust in a proven address lapses.
+  const auto long_after = t0 + RateLimiter::kProvenFor + std::chrono::seconds(1);
+  for (std::size_t i = 0; i < RateLimiter::kMaxUnprovenChecks; ++i) {
+    fail(limiter, guesser(2000 + i), long_after);
+  }
+  EXPECT_TRUE(std::holds_alternative<long long>(limiter.begin_attempt("10.9.0.1", long_after)));
+}
+
 TEST(RateLimiter, AParallelBurstGetsFiveChecksAndOtherAddressesAreNotHeldUp) {
   RateLimiter limiter;
   std::atomic<int> checked{0};
