@@ -127,6 +127,7 @@ struct HttpListener::Impl : std::enable_shared_from_this<Impl> {
   }
   void release(Session* session, const std::string& peer);
   std::shared_ptr<Session> oldest_idle_locked();
+  std::shared_ptr<Session> crowding_head_locked(const std::string& newcomer);
   bool begin_long() {
     std::lock_guard lock(mutex);
     if (long_running >= limits.max_long_requests) return false;
@@ -155,6 +156,9 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // Under the owner's mutex.
   std::optional<std::list<Session*>::iterator> idle_position;
+  // On the loop's thread: from the first byte of a head until it is complete.
+  bool head_arriving = false;
+  const std::string& peer() const { return peer_; }
 
   // A client usually sends its request with the connection itself, so the bytes are taken at once
   // instead of after a wait for readiness that would only report them.
@@ -282,7 +286,9 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_.emplace();
     prepare_parser(*parser_, limits());
     arm(limits().head_deadline);
+    head_arriving = true;
     bhttp::async_read_header(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      self->head_arriving = false;
       self->guarded([&] { self->on_head(ec); });
     });
   }
@@ -482,6 +488,7 @@ void HttpListener::Impl::admit(tcp::socket socket, const tcp::endpoint& remote) 
     const bool peer_over = from_peer != per_peer.end() && from_peer->second >= limits.max_connections_per_peer;
     std::shared_ptr<Session> evicted;
     if (open >= cap && !peer_over && !stopped) evicted = oldest_idle_locked();
+    if (open >= cap && !peer_over && !stopped && !evicted && per_peer_cap) evicted = crowding_head_locked(peer);
     const bool over = (open >= cap && !evicted) || peer_over;
     if (evicted) {
       // Its count goes when it ends, soon after; until then the cap is passed by the few on their way out.
@@ -510,6 +517,28 @@ std::shared_ptr<Session> HttpListener::Impl::oldest_idle_locked() {
     const auto found = sessions.find(oldest);
     if (found == sessions.end()) continue;
     if (auto session = found->second.lock()) return session;
+  }
+  return nullptr;
+}
+
+// With none idle, an address holding more connections than the newcomer's gives up one of its heads
+// still arriving, so that heads trickled in from some addresses cannot take the places of others.
+std::shared_ptr<Session> HttpListener::Impl::crowding_head_locked(const std::string& newcomer) {
+  const auto mine = per_peer.find(newcomer);
+  const std::size_t held_by_newcomer = mine == per_peer.end() ? 0 : mine->second;
+  const std::string* heaviest = nullptr;
+  std::size_t most = 0;
+  for (const auto& [address, count] : per_peer) {
+    if (count > most) {
+      most = count;
+      heaviest = &address;
+    }
+  }
+  // Only from an address that would still hold more than the newcomer, so two cannot take turns.
+  if (!heaviest || most <= held_by_newcomer + 1) return nullptr;
+  for (const auto& [raw, weak] : sessions) {
+    auto session = weak.lock();
+    if (session && session->head_arriving && session->peer() == *heaviest) return session;
   }
   return nullptr;
 }

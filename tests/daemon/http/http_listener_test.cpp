@@ -436,6 +436,39 @@ TEST(MemoryBudgetShares, ReserveUpToTheLimitAndGiveBack) {
   EXPECT_FALSE(budget.reserve(static_cast<std::size_t>(-1)));
 }
 
+TEST_F(Listening, HeadsTrickledFromOneAddressCannotTakeThePlacesOfOthers) {
+  if (!orvanta::testing::loopback_aliases_available()) GTEST_SKIP() << "no loopback aliases here";
+  ListenerLimits limits;
+  limits.max_connections = 4;
+  limits.max_connections_per_peer = 3;
+  limits.head_deadline = 10s;
+  listen(limits);
+  std::vector<RawConnection> crowd;
+  for (int i = 0; i < 3; ++i) {
+    crowd.emplace_back(port(), "127.0.5.1");
+    crowd.back().send("GET /hel");
+  }
+  RawConnection other(port(), "127.0.5.2");
+  other.send("GET /hel");
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (listener_->open_connections() < 4 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  ASSERT_EQ(listener_->open_connections(), 4u);
+  // A third address gets a place from the one holding the most; its head too is still arriving.
+  RawConnection newcomer(port(), "127.0.5.3");
+  ASSERT_TRUE(newcomer.send("GET /hel"));
+  int crowd_closed = 0;
+  for (auto& c : crowd) crowd_closed += c.closed_by_peer(500ms) ? 1 : 0;
+  EXPECT_EQ(crowd_closed, 1);
+  EXPECT_FALSE(other.closed_by_peer(0ms)) << "the address with one connection gave it up";
+  // The crowding address, now at two, cannot take back a place from one holding fewer.
+  RawConnection back(port(), "127.0.5.1");
+  back.send(get("/hello"));
+  EXPECT_TRUE(back.closed_by_peer(2s));
+  EXPECT_FALSE(other.closed_by_peer(0ms));
+  ASSERT_TRUE(newcomer.send("lo HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  EXPECT_EQ(answer_status(newcomer.read_answer(2s)), 200);
+}
+
 TEST_F(Listening, CapsConnectionsPerPeer) {
   if (!orvanta::testing::loopback_aliases_available()) GTEST_SKIP() << "no loopback aliases here";
   ListenerLimits limits;
