@@ -1,0 +1,120 @@
+// The service's memory and threads against the real orvanta-daemon process on loopback, over several
+// rounds, each with a fresh service; prints the minimum and median of each figure:
+// - threads and RSS at idle with the Editor's connections open (six keep-alive connections, each used once);
+// - RSS while 200 connections each hold a large body sent in part (4 MB of 8 MB). Target: under the
+//   connections' memory budget (48 MB) plus 30 MB. Exits non-zero when the median misses it.
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "daemon_process.h"
+#include "raw_connection.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace orvanta::testing;
+
+constexpr int kRounds = 5;
+constexpr int kHolders = 200;
+constexpr std::size_t kBodyLimit = 8u * 1024u * 1024u;
+constexpr std::size_t kPart = 4u * 1024u * 1024u;
+constexpr double kBudgetMb = 48.0;
+constexpr double kMarginMb = 30.0;
+
+std::optional<long> proc_status(int pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+  }
+  return std::nullopt;
+}
+
+struct Figures {
+  std::vector<double> idle_threads, idle_rss_mb, held_rss_mb, taken;
+};
+
+double min_of(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
+double median_of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+bool round_once(Figures& figures) {
+  const TempDir folder("orvanta-memory-bench");
+  DaemonOptions options;
+  options.data_dir = folder.path() / "presets";
+  options.settings_path = folder.path() / "settings.json";
+  options.host = "";
+  options.exit_on_stdin_close = false;
+  options.ready_timeout = 15s;
+  DaemonProcess service(options);
+  if (!service.start()) {
+    std::fprintf(stderr, "the service did not start\n%s", service.stderr_text().c_str());
+    return false;
+  }
+  const int port = service.port();
+  {
+    std::vector<RawConnection> editor;
+    for (int i = 0; i < 6; ++i) {
+      editor.emplace_back(port);
+      editor.back().send("GET /api/v1/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+      editor.back().read_answer(5s);
+    }
+    std::this_thread::sleep_for(500ms);  // a settled process, not a condition: this is a measurement
+    figures.idle_threads.push_back(static_cast<double>(proc_status(service.pid(), "Threads").value_or(0)));
+    figures.idle_rss_mb.push_back(static_cast<double>(proc_status(service.pid(), "VmRSS").value_or(0)) / 1024.0);
+  }
+  std::vector<RawConnection> holders;
+  holders.reserve(kHolders);
+  const std::string head = "POST /api/v1/presets HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                           "Content-Length: " + std::to_string(kBodyLimit) + "\r\n\r\n";
+  for (int i = 0; i < kHolders; ++i) {
+    holders.emplace_back(port);
+    holders.back().send(head);
+  }
+  int refused = 0;
+  const std::string part(kPart, ' ');
+  for (auto& h : holders) {
+    // A refused body's answer is already there; one taken on gets the part.
+    const auto answer = h.read_answer(refused == 0 ? 1000ms : 100ms);
+    if (!answer.empty()) {
+      ++refused;
+      continue;
+    }
+    h.send(part);
+  }
+  std::this_thread::sleep_for(500ms);  // for the last parts to be read in
+  figures.held_rss_mb.push_back(static_cast<double>(proc_status(service.pid(), "VmRSS").value_or(0)) / 1024.0);
+  figures.taken.push_back(kHolders - refused);
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  ::signal(SIGPIPE, SIG_IGN);
+  Figures figures;
+  for (int i = 0; i < kRounds; ++i) {
+    if (!round_once(figures)) return 1;
+  }
+  std::printf("%d rounds, each a fresh service         %10s %10s\n", kRounds, "min", "median");
+  std::printf("threads at idle, Editor connections open  %10.0f %10.0f\n", min_of(figures.idle_threads),
+              median_of(figures.idle_threads));
+  std::printf("RSS at idle, Editor connections open (MB) %10.1f %10.1f\n", min_of(figures.idle_rss_mb),
+              median_of(figures.idle_rss_mb));
+  std::printf("RSS, %d connections holding 4 of 8 MB (MB)%9.1f %10.1f   target under %.0f\n", kHolders,
+              min_of(figures.held_rss_mb), median_of(figures.held_rss_mb), kBudgetMb + kMarginMb);
+  std::printf("  bodies taken on (the rest answered 503) %10.0f %10.0f\n", min_of(figures.taken), median_of(figures.taken));
+  const bool met = median_of(figures.held_rss_mb) < kBudgetMb + kMarginMb;
+  if (!met) std::printf("   (target missed)\n");
+  return met ? 0 : 1;
+}
