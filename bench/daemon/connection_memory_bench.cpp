@@ -3,11 +3,13 @@
 // - threads and RSS at idle with the Editor's connections open (six keep-alive connections, each used once);
 // - RSS while 200 connections each hold a large body sent in part (4 MB of 8 MB). Target: under the
 //   connections' memory budget (48 MB) plus 30 MB. Exits non-zero when the median misses it.
+// ORVANTA_BENCH_DAEMON names another orvanta-daemon executable to measure (an older build, say).
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -56,6 +58,7 @@ bool round_once(Figures& figures) {
   options.host = "";
   options.exit_on_stdin_close = false;
   options.ready_timeout = 15s;
+  if (const char* other = std::getenv("ORVANTA_BENCH_DAEMON")) options.executable = other;
   DaemonProcess service(options);
   if (!service.start()) {
     std::fprintf(stderr, "the service did not start\n%s", service.stderr_text().c_str());
@@ -81,19 +84,13 @@ bool round_once(Figures& figures) {
     holders.emplace_back(port);
     holders.back().send(head);
   }
-  int refused = 0;
   const std::string part(kPart, ' ');
-  for (auto& h : holders) {
-    // A refused body's answer is already there; one taken on gets the part.
-    const auto answer = h.read_answer(refused == 0 ? 1000ms : 100ms);
-    if (!answer.empty()) {
-      ++refused;
-      continue;
-    }
-    h.send(part);
-  }
+  // A refused body is read and dropped for a while after its answer, so every part goes out.
+  for (auto& h : holders) h.send(part);
   std::this_thread::sleep_for(500ms);  // for the last parts to be read in
   figures.held_rss_mb.push_back(static_cast<double>(proc_status(service.pid(), "VmRSS").value_or(0)) / 1024.0);
+  int refused = 0;
+  for (auto& h : holders) refused += h.read_answer(100ms).empty() ? 0 : 1;
   figures.taken.push_back(kHolders - refused);
   return true;
 }
