@@ -413,7 +413,7 @@ class Session : public std::enable_shared_from_this<Session> {
       self->out_.shrink_to_fit();
       self->share_.set(0);
       if (ec) return self->close();
-      if (after == After::next_request) return self->wait_for_request();
+      if (after == After::next_request) return self->guarded([&] { self->wait_for_request(); });
       // Closing with unread bytes would reset the connection and could destroy the answer before
       // the client reads it; with none, the answer is followed by an orderly end at once.
       if (after == After::close && !self->has_unread_bytes()) return self->close();
@@ -472,7 +472,11 @@ void HttpListener::Impl::accept() {
       });
       return;
     }
-    self->admit(std::move(socket), self->peer_endpoint);
+    try {
+      self->admit(std::move(socket), self->peer_endpoint);
+    } catch (const std::bad_alloc&) {
+      // No memory for the connection: it is closed with the socket, and the next one is awaited.
+    }
     self->accept();
   });
 }
