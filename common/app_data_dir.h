@@ -21,7 +21,8 @@ EnvironmentLookup lookup_in(const std::map<std::string, std::string>& env);
 
 // macOS gives every application a folder of its own under Application Support; elsewhere the XDG
 // base directory rules decide.
-enum class DataDirRule { MacOS, Xdg };
+enum class DataDirRule { MacOS,
+                         Xdg };
 
 #ifdef __APPLE__
 inline constexpr DataDirRule kPlatformDataDirRule = DataDirRule::MacOS;

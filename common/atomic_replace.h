@@ -25,15 +25,20 @@ struct ReplaceCalls {
   static ReplaceCalls system();
 };
 
-enum class ReplaceStep { Create, Permissions, Write, Sync, Rename, SyncFolder };
+enum class ReplaceStep { Create,
+                         Permissions,
+                         Write,
+                         Sync,
+                         Rename,
+                         SyncFolder };
 
 struct ReplaceOptions {
   std::filesystem::path temp;  // beside the target, so the rename stays within one file system
   // Exclusive: an existing file at `temp` (a crashed process's leftover) fails the replacement instead
   // of being overwritten. Otherwise `temp` is created or truncated.
   bool exclusive = true;
-  mode_t mode = 0666;                // of a new temporary file, before the file-creation mask
-  bool keep_permissions = false;     // the replacement takes the permission bits of the file it replaces
+  mode_t mode = 0666;             // of a new temporary file, before the file-creation mask
+  bool keep_permissions = false;  // the replacement takes the permission bits of the file it replaces
   // How a temporary file that cannot be removed is told: appended to the failure as
   // "; <cleanup_text>: <error>", or, with `cleanup_on_stderr`, as a line "<cleanup_text>: <error>" on
   // standard error, leaving the failure to name the step that failed.

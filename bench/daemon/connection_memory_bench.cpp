@@ -78,8 +78,10 @@ bool round_once(Figures& figures) {
   }
   std::vector<RawConnection> holders;
   holders.reserve(kHolders);
-  const std::string head = "POST /api/v1/presets HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                           "Content-Length: " + std::to_string(kBodyLimit) + "\r\n\r\n";
+  const std::string head =
+      "POST /api/v1/presets HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+      "Content-Length: " +
+      std::to_string(kBodyLimit) + "\r\n\r\n";
   for (int i = 0; i < kHolders; ++i) {
     holders.emplace_back(port);
     holders.back().send(head);

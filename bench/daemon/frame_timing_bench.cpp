@@ -40,7 +40,8 @@ int main() {
   // Declared first, so the folder goes only after what uses it.
   const orvanta::testing::TempDir folder("orvanta-bench");
   const std::filesystem::path& dir = folder.path();
-  MockSwitcher mock(dir / "mock.json", [](const std::string&) {}, 1);
+  MockSwitcher mock(
+      dir / "mock.json", [](const std::string&) {}, 1);
   recall::RecallCoordinator coordinator;
   motion::MotionSettings motion;
   motion.master_duration_ms = kMoveMs;

@@ -245,8 +245,7 @@ bool start_nginx(Process& p, const fs::path& dir, int port, const std::string& b
   // nginx's workers run as an unprivileged user when it is started as root: they must reach the file.
   for (fs::path p = dir / "html/api/v1"; p != dir.parent_path().parent_path(); p = p.parent_path()) {
     std::error_code ec;
-    fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                           fs::perms::others_exec, ec);
+    fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec, ec);
   }
   std::ofstream(dir / "html/api/v1/status") << body;
   std::ofstream(dir / "nginx.conf") << "worker_processes 1;\nerror_log " << (dir / "logs/error.log").string()
@@ -256,8 +255,7 @@ bool start_nginx(Process& p, const fs::path& dir, int port, const std::string& b
                                     << "  client_body_temp_path " << (dir / "tmp").string() << ";\n"
                                     << "  server { listen 127.0.0.1:" << port << "; root " << (dir / "html").string()
                                     << "; }\n}\n";
-  if (!spawn(p, {*nginx, "-p", dir.string(), "-e", (dir / "logs/error.log").string(), "-c", (dir / "nginx.conf").string(),
-                 "-g", "daemon off;"},
+  if (!spawn(p, {*nginx, "-p", dir.string(), "-e", (dir / "logs/error.log").string(), "-c", (dir / "nginx.conf").string(), "-g", "daemon off;"},
              {})) {
     return false;
   }
@@ -390,7 +388,7 @@ int main() {
     for (int i = 0; i < 3; ++i) {
       RawConnection connection(port);
       connection.send("POST /api/v1/presets HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
-                       std::to_string(200u << 20) + "\r\n\r\n");
+                      std::to_string(200u << 20) + "\r\n\r\n");
       for (int mb = 0; mb < 200 && connection.send(chunk); ++mb) {
       }
     }

@@ -83,7 +83,8 @@ int run_c_writer(const char* logs_dir, long count, long long start_at_ms) {
   char line[1024];
   for (long i = 0; i < count; ++i) {
     const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              Clock::now().time_since_epoch()).count();
+                              Clock::now().time_since_epoch())
+                              .count();
     const int n = std::snprintf(line, sizeof line,
                                 "{\"level\":\"INFO\",\"message\":\"record %ld %s\",\"source\":\"host\","
                                 "\"timestampMs\":%lld}\n",

@@ -32,8 +32,9 @@ class PageHandler : public QWebEngineUrlSchemeHandler {
   void requestStarted(QWebEngineUrlRequestJob* job) override {
     if (!folder_.isEmpty()) return serve_file(job);
     auto* body = new QBuffer(job);
-    body->setData("<!doctype html><html><head><meta charset=\"utf-8\"><title>Minimal</title></head>"
-                  "<body><h2>Box 1</h2></body></html>");
+    body->setData(
+        "<!doctype html><html><head><meta charset=\"utf-8\"><title>Minimal</title></head>"
+        "<body><h2>Box 1</h2></body></html>");
     body->open(QIODevice::ReadOnly);
     job->reply("text/html", body);
   }

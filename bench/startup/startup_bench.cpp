@@ -163,8 +163,7 @@ int main() {
   // Each side keeps its home across runs, as a user's launch finds its profile from the last one.
   Program orvanta{"orvanta", bin / "orvanta", "orvanta://app/", root / "orvanta", {}};
   Program minimal{"minimal window", bin / "minimal-web-window", "minimal://app/", root / "minimal", {}, false};
-  Program page_alone{"Editor page in the minimal window", bin / "minimal-web-window", "minimal://app/",
-                     root / "page-alone", {{"MINIMAL_WINDOW_PAGES", ORVANTA_EDITOR_DIST}}};
+  Program page_alone{"Editor page in the minimal window", bin / "minimal-web-window", "minimal://app/", root / "page-alone", {{"MINIMAL_WINDOW_PAGES", ORVANTA_EDITOR_DIST}}};
   for (const Program* p : {&orvanta, &minimal, &page_alone}) fs::create_directories(p->home);
 
   // One untimed launch each fills the profile and the file cache.

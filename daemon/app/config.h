@@ -17,8 +17,8 @@ struct Config {
   bool exit_on_stdin_close = false;     // ORVANTA_EXIT_ON_STDIN_CLOSE = "1"
   // ORVANTA_HOST: unset = the stored atemHost; set = that host, empty meaning no switcher.
   std::optional<std::string> host;
-  std::vector<std::string> allowed_origins;   // ORVANTA_ALLOWED_ORIGINS
-  std::optional<int> companion_lan_port;      // ORVANTA_COMPANION_LAN_PORT, replaces the stored port
+  std::vector<std::string> allowed_origins;  // ORVANTA_ALLOWED_ORIGINS
+  std::optional<int> companion_lan_port;     // ORVANTA_COMPANION_LAN_PORT, replaces the stored port
   // ORVANTA_COMPANION_LAN_BIND: the IPv4 address the LAN listener binds; tests keep it on loopback.
   std::string companion_lan_bind = "0.0.0.0";
 };

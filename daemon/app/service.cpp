@@ -11,7 +11,8 @@ Service::Service(Config config, Reporter report)
       presets_(presets_file(config_), report_),
       mock_(std::make_shared<MockSwitcher>(mock_switcher_file(config_), report_, 1)),
       targets_(mock_, [this](const std::string& host) { return atem::make_atem_switcher(host, report_); }),
-      recalls_(targets_, [this] { return settings_.get().frame_rate_hz; }, report_) {
+      recalls_(
+          targets_, [this] { return settings_.get().frame_rate_hz; }, report_) {
   lan_ = std::make_unique<http::LanListener>(
       settings_, [this](http::Router& router) { http::install_companion_routes(router, *ctx_); }, report_,
       config_.companion_lan_port, config_.companion_lan_bind);

@@ -77,8 +77,8 @@ class RateLimiter {
   std::mutex mutex_;
   std::condition_variable released_;
   std::map<std::string, Entry> entries_;
-  std::deque<Clock::time_point> unproven_checks_;          // within the last kWindow, oldest first
-  std::map<std::string, Clock::time_point> proven_;        // address: when it last gave the right password
+  std::deque<Clock::time_point> unproven_checks_;    // within the last kWindow, oldest first
+  std::map<std::string, Clock::time_point> proven_;  // address: when it last gave the right password
 };
 
 }  // namespace orvanta::daemon::companion

@@ -58,8 +58,7 @@ ApiServer::ApiServer(ApiContext& ctx, std::vector<std::string> allowed_origins, 
   });
   router_.set_error_handler([](const Request& req, Answer& res) {
     if (res.body.empty()) {
-      reply_error(res, res.status, res.status == 404 ? "Not found: " + req.method + " " + req.path
-                                                     : "The request could not be served.");
+      reply_error(res, res.status, res.status == 404 ? "Not found: " + req.method + " " + req.path : "The request could not be served.");
     }
   });
   router_.set_exception_handler([this, &ctx](const Request& req, Answer& res, std::exception_ptr ep) {

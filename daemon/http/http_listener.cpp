@@ -115,7 +115,7 @@ struct HttpListener::Impl : std::enable_shared_from_this<Impl> {
   std::thread thread;
   std::size_t long_running = 0;  // long requests on threads of their own
   std::condition_variable long_ended;
-  bool stopped = false;        // no request reaches a handler any more
+  bool stopped = false;          // no request reaches a handler any more
   bool accepting_ended = false;  // the port is closed
   bool stop_begun = false;
 
@@ -393,7 +393,9 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // What follows an answer: the next request, the end of a connection whose request was read
   // whole, or the end of one whose request may still be arriving.
-  enum class After { next_request, close, drain };
+  enum class After { next_request,
+                     close,
+                     drain };
 
   void write(std::string bytes, After after) {
     if (closed_) return;

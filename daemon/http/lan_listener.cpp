@@ -147,8 +147,7 @@ bool LanListener::guard(const Request& req, Answer& res) {
   using companion::RateLimiter;
   const auto too_many = [&](long long wait) {
     res.set_header("Retry-After", std::to_string(wait));
-    reply_error(res, 429, "Too many wrong passwords from this address. Try again in " + std::to_string(wait) +
-                              " seconds.");
+    reply_error(res, 429, "Too many wrong passwords from this address. Try again in " + std::to_string(wait) + " seconds.");
     return true;
   };
   const auto needs_password = [&] {
@@ -158,8 +157,7 @@ bool LanListener::guard(const Request& req, Answer& res) {
   };
   const auto busy = [&](long long wait) {
     res.set_header("Retry-After", std::to_string(wait));
-    reply_error(res, 429, "Too many password checks from the network. Try again in " + std::to_string(wait) +
-                              " seconds.");
+    reply_error(res, 429, "Too many password checks from the network. Try again in " + std::to_string(wait) + " seconds.");
     return true;
   };
   const auto now = RateLimiter::Clock::now();

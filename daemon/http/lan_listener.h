@@ -41,7 +41,7 @@ class LanListener {
   // Closes the listener and waits for its running requests, switched off before or now.
   void stop();
 
-  Json settings_json() const;          // CompanionLanSettings
+  Json settings_json() const;           // CompanionLanSettings
   Outcome<Json> put(const Json& body);  // PUT companion/lan: the new CompanionLanSettings
 
  private:

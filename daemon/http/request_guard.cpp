@@ -81,7 +81,7 @@ bool origin_allowed(const std::optional<std::string>& origin, const std::vector<
 }
 
 std::optional<RequestRefusal> refuse_request(const RequestFacts& facts, const std::vector<std::string>& allowed_origins,
-                                      bool check_host) {
+                                             bool check_host) {
   if (check_host && !is_loopback_host(facts.host)) {
     return RequestRefusal{403, "This service only answers requests addressed to 127.0.0.1 or localhost."};
   }

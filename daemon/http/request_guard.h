@@ -33,7 +33,7 @@ struct RequestRefusal {
 
 struct RequestFacts {
   std::string method;
-  std::string host;                  // the Host header, empty when missing
+  std::string host;                   // the Host header, empty when missing
   std::optional<std::string> origin;  // the Origin header, when sent
   std::string content_type;
   // From the headers: the guard runs before the body is read, so the body itself is not known yet.
@@ -45,7 +45,7 @@ bool announces_body(std::string_view content_length, bool has_transfer_encoding)
 
 // What the loopback listener refuses before routing; none means the request may go on.
 std::optional<RequestRefusal> refuse_request(const RequestFacts& facts, const std::vector<std::string>& allowed_origins,
-                                      bool check_host);
+                                             bool check_host);
 
 bool origin_allowed(const std::optional<std::string>& origin, const std::vector<std::string>& allowed_origins);
 

@@ -16,7 +16,9 @@ namespace orvanta::daemon::http {
 // the connection's own thread, saving two hand-overs between threads; one that may block (a file
 // written, a switcher waited for, a password checked) runs on a worker. One that waits for as long as
 // something outside plays out (a move) runs on a thread of its own, so that it holds no worker.
-enum class Pace { Quick, MayBlock, Long };
+enum class Pace { Quick,
+                  MayBlock,
+                  Long };
 
 class Router {
  public:

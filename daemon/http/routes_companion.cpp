@@ -30,11 +30,13 @@ void install_companion_routes(Router& router, ApiContext& ctx) {
     reply_json(res, 200, current_companion_status(ctx));
   });
 
-  router.get("/api/v1/companion/selection", [&ctx](const Request&, Answer& res) {
-    Json answer = Json::object();
-    answer["presetId"] = ctx.selection.get();
-    reply_json(res, 200, answer);
-  }, Pace::Quick);
+  router.get(
+      "/api/v1/companion/selection", [&ctx](const Request&, Answer& res) {
+        Json answer = Json::object();
+        answer["presetId"] = ctx.selection.get();
+        reply_json(res, 200, answer);
+      },
+      Pace::Quick);
 
   router.get("/api/v1/companion/presets", [&ctx](const Request&, Answer& res) {
     Json list = Json::array();
@@ -67,13 +69,16 @@ void install_companion_routes(Router& router, ApiContext& ctx) {
     auto request = parse_recall_request(recall, motion::UnknownNames::MeanDefault);
     if (!request) return reply_error(res, 400, request.error());
     run_recall(res, ctx, *request);
-  }, Pace::Long);
+  },
+              Pace::Long);
 }
 
 void install_companion_lan_routes(Router& router, ApiContext& ctx) {
-  router.get("/api/v1/companion/lan", [&ctx](const Request&, Answer& res) {
-    reply_json(res, 200, ctx.lan.settings_json());
-  }, Pace::Quick);
+  router.get(
+      "/api/v1/companion/lan", [&ctx](const Request&, Answer& res) {
+        reply_json(res, 200, ctx.lan.settings_json());
+      },
+      Pace::Quick);
   router.put("/api/v1/companion/lan", [&ctx](const Request& req, Answer& res) {
     auto body = json_body_or_reply(req, res);
     if (!body) return;

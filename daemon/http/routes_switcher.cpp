@@ -65,9 +65,11 @@ Json state_json(const Switcher& switcher) {
 }  // namespace
 
 void install_switcher_routes(Router& router, ApiContext& ctx) {
-  router.get("/api/v1/status", [&ctx](const Request&, Answer& res) {
-    reply_json(res, 200, atem_status_json(ctx.targets.current()->status()));
-  }, Pace::Quick);
+  router.get(
+      "/api/v1/status", [&ctx](const Request&, Answer& res) {
+        reply_json(res, 200, atem_status_json(ctx.targets.current()->status()));
+      },
+      Pace::Quick);
 
   router.post("/api/v1/connection", [&ctx](const Request& req, Answer& res) {
     auto body = json_body_or_reply(req, res);
@@ -103,9 +105,11 @@ void install_switcher_routes(Router& router, ApiContext& ctx) {
     reply_json(res, 200, settings_json(*stored));
   });
 
-  router.get("/api/v1/state", [&ctx](const Request&, Answer& res) {
-    reply_json(res, 200, state_json(*ctx.targets.current()));
-  }, Pace::Quick);
+  router.get(
+      "/api/v1/state", [&ctx](const Request&, Answer& res) {
+        reply_json(res, 200, state_json(*ctx.targets.current()));
+      },
+      Pace::Quick);
 }
 
 }  // namespace orvanta::daemon::http

@@ -15,9 +15,9 @@ inline constexpr int kMaxSwitcherFrameRateHz = 240;
 
 struct MacroRequest {
   int super_source_id = 0;
-  std::optional<std::string> from_preset;  // none: start from the switcher's layout now
-  int index = 0;                           // the switcher's macro slot, 0..99
-  std::optional<std::string> name;         // none: the preset's name
+  std::optional<std::string> from_preset;     // none: start from the switcher's layout now
+  int index = 0;                              // the switcher's macro slot, 0..99
+  std::optional<std::string> name;            // none: the preset's name
   std::optional<int> switcher_frame_rate_hz;  // none: one switcher frame per animation frame
 };
 

@@ -5,7 +5,6 @@
 
 namespace orvanta::daemon {
 
-
 std::optional<long long> whole_number(const Json& value) {
   if (value.is_number_integer()) return value.get<long long>();
   if (value.is_number_float()) {

@@ -23,7 +23,7 @@ struct Refusal {
 template <class T>
 class [[nodiscard]] Outcome {
  public:
-  Outcome(T value) : v_(std::move(value)) {}          // NOLINT: implicit, as Result
+  Outcome(T value) : v_(std::move(value)) {}            // NOLINT: implicit, as Result
   Outcome(Refusal refusal) : v_(std::move(refusal)) {}  // NOLINT: implicit, as Result
 
   explicit operator bool() const { return std::holds_alternative<T>(v_); }

@@ -13,8 +13,10 @@ struct EasingEntry {
 };
 
 constexpr EasingEntry kEasings[] = {
-    {Easing::Quadratic, "ease-in-out-quadratic", 2}, {Easing::Cubic, "ease-in-out-cubic", 3},
-    {Easing::Quartic, "ease-in-out-quartic", 4},     {Easing::Quintic, "ease-in-out-quintic", 5},
+    {Easing::Quadratic, "ease-in-out-quadratic", 2},
+    {Easing::Cubic, "ease-in-out-cubic", 3},
+    {Easing::Quartic, "ease-in-out-quartic", 4},
+    {Easing::Quintic, "ease-in-out-quintic", 5},
     {Easing::Linear, "linear", 0},
 };
 

@@ -7,7 +7,11 @@
 
 namespace orvanta::daemon::motion {
 
-enum class Easing { Linear, Quadratic, Cubic, Quartic, Quintic };
+enum class Easing { Linear,
+                    Quadratic,
+                    Cubic,
+                    Quartic,
+                    Quintic };
 
 // "linear", "ease-in-out-quadratic", "ease-in-out-cubic", "ease-in-out-quartic", "ease-in-out-quintic".
 std::string_view easing_name(Easing easing);

@@ -8,13 +8,20 @@ namespace orvanta::daemon::motion {
 namespace {
 
 constexpr std::pair<Behavior, std::string_view> kBehaviorNames[] = {
-    {Behavior::TopLeft, "top-left"},         {Behavior::TopCentre, "top-centre"},
-    {Behavior::TopRight, "top-right"},       {Behavior::BottomLeft, "bottom-left"},
-    {Behavior::BottomCentre, "bottom-centre"}, {Behavior::BottomRight, "bottom-right"},
-    {Behavior::LeftCentre, "left-centre"},   {Behavior::RightCentre, "right-centre"},
-    {Behavior::Left, "left"},                {Behavior::Right, "right"},
-    {Behavior::Top, "top"},                  {Behavior::Bottom, "bottom"},
-    {Behavior::NearestEdge, "nearest-edge"}, {Behavior::NearestCorner, "nearest-corner"},
+    {Behavior::TopLeft, "top-left"},
+    {Behavior::TopCentre, "top-centre"},
+    {Behavior::TopRight, "top-right"},
+    {Behavior::BottomLeft, "bottom-left"},
+    {Behavior::BottomCentre, "bottom-centre"},
+    {Behavior::BottomRight, "bottom-right"},
+    {Behavior::LeftCentre, "left-centre"},
+    {Behavior::RightCentre, "right-centre"},
+    {Behavior::Left, "left"},
+    {Behavior::Right, "right"},
+    {Behavior::Top, "top"},
+    {Behavior::Bottom, "bottom"},
+    {Behavior::NearestEdge, "nearest-edge"},
+    {Behavior::NearestCorner, "nearest-corner"},
     {Behavior::NearestCentre, "nearest-centre"},
 };
 
@@ -125,11 +132,13 @@ Pose offStagePose(const Pose& pose, Behavior behavior, bool scale_to_minimum) {
     case Behavior::Top: y = top; break;
     case Behavior::Bottom: y = bottom; break;
     case Behavior::NearestEdge:
-      if (sideways) x = nearer_side; else y = nearer_top_bottom;
+      if (sideways) x = nearer_side;
+      else y = nearer_top_bottom;
       break;
     case Behavior::NearestCorner: x = nearer_side, y = nearer_top_bottom; break;
     case Behavior::NearestCentre:
-      if (sideways) x = nearer_side, y = 0; else x = 0, y = nearer_top_bottom;
+      if (sideways) x = nearer_side, y = 0;
+      else x = 0, y = nearer_top_bottom;
       break;
   }
 

@@ -220,7 +220,7 @@ std::optional<RecallOutcome> RecallCoordinator::stop_reason_locked(int engine, s
 }
 
 std::string RecallCoordinator::cancel_reason_locked(int engine, std::uint64_t global_epoch,
-                                                   std::uint64_t engine_epoch) const {
+                                                    std::uint64_t engine_epoch) const {
   if (cancel_epoch_ != global_epoch) return cancel_reason_;
   const EngineSlot& slot = engines_.at(engine);
   return slot.cancel_epoch != engine_epoch ? slot.cancel_reason : std::string();
@@ -316,7 +316,8 @@ Result<PlaybackReport> RecallCoordinator::run_planned(int engine, const PlanMake
 
 PlaybackReport RecallCoordinator::run(int engine, const RecallPlan& plan, int frame_rate_hz, const FrameSink& sink) {
   Result<PlaybackReport> report =
-      run_planned(engine, [&plan](PlanUse) -> Result<RecallPlan> { return plan; }, frame_rate_hz, sink);
+      run_planned(
+          engine, [&plan](PlanUse) -> Result<RecallPlan> { return plan; }, frame_rate_hz, sink);
   return *report;  // a ready plan cannot fail to be made
 }
 

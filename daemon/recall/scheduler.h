@@ -63,7 +63,7 @@ struct PlaybackReport {
   RecallPlan plan;  // the plan played, or the one a recall that gave way before starting would have played
   std::size_t frames_delivered = 0;
   std::size_t frames_skipped = 0;
-  std::string error;  // the sink's sentence when a frame could not be sent
+  std::string error;          // the sink's sentence when a frame could not be sent
   std::string cancel_reason;  // why a cancelled recall was stopped from outside, when the canceller said
 };
 
@@ -106,7 +106,8 @@ class RecallCoordinator {
 
   // What a plan is made for: to be played, or only to be reported by a recall that gave way while
   // it waited for the engine.
-  enum class PlanUse { Play, Report };
+  enum class PlanUse { Play,
+                       Report };
   using PlanMaker = std::function<Result<RecallPlan>(PlanUse use)>;
 
   // Runs after the final frame was handed over, while the recall still holds its engine: for

@@ -21,8 +21,7 @@ fs::path service_temp_path(const fs::path& path, long pid, unsigned sequence) {
 ReplaceOptions service_replace_options(const fs::path& temp) {
   // Owner-only: the settings hold the Companion password's hash. A temporary file that cannot be
   // removed is named in the failure, which reaches the service's one output channel.
-  return {.temp = temp, .exclusive = true, .mode = 0600, .keep_permissions = false,
-          .cleanup_text = "could not remove temporary file", .cleanup_on_stderr = false};
+  return {.temp = temp, .exclusive = true, .mode = 0600, .keep_permissions = false, .cleanup_text = "could not remove temporary file", .cleanup_on_stderr = false};
 }
 
 Status write_file_atomically(const fs::path& path, const std::string& content) {

@@ -27,8 +27,8 @@ namespace orvanta::daemon {
 
 // The switcher-facing members of AtemStatus; the service adds updatedAt when it answers.
 struct SwitcherStatus {
-  std::string mode;        // "mock" or "connected" (a real ATEM is the target)
-  std::string connection;  // "connected", "connecting", "disconnected"
+  std::string mode;                               // "mock" or "connected" (a real ATEM is the target)
+  std::string connection;                         // "connected", "connecting", "disconnected"
   std::optional<std::string> product_identifier;  // the model's name, when known
   std::optional<std::string> connected_host;      // address of the real switcher, when there is one
   bool operator==(const SwitcherStatus&) const = default;

@@ -29,8 +29,7 @@ function watchFirstFrame() {
       const observer = new MutationObserver(() => check() && observer.disconnect());
       observer.observe(document, { subtree: true, childList: true });
     });
-  const heading = (live) =>
-    [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 1' && !(live && h.closest('[data-first-frame]')));
+  const heading = (live) => [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 1' && !(live && h.closest('[data-first-frame]')));
   const shown = watch(() => heading(false) && document.querySelector('svg.stage-sketch, [data-testid=stage] canvas') !== null);
   // Not before the first paint with content: a frame callback can come before anything is painted.
   const painted = new Promise((resolve) =>
@@ -93,7 +92,7 @@ await withBothPages(
       { name: 'Orvanta Editor', values: editor.map((run) => run.shown) },
       { name: 'bare page (React and fabric)', values: bare.map((run) => run.shown) },
     ]);
-    printPairTable('live page, ms from navigation to the frame with fabric\'s stage', [
+    printPairTable("live page, ms from navigation to the frame with fabric's stage", [
       { name: 'Orvanta Editor', values: editor.map((run) => run.live) },
       { name: 'bare page (React and fabric)', values: bare.map((run) => run.live) },
     ]);

@@ -124,21 +124,24 @@ function scrollFrames(page) {
 
 /** A click on a row's name until the box editor shows the preset's box 1, and the frame after. */
 function loadTimes(page, indices) {
-  return page.evaluate(async (rows) => {
-    const xField = document.querySelector('[aria-label="X value"]');
-    const times = [];
-    for (const { id, x } of rows) {
-      const area = document.querySelector(`.preset-row[data-preset-id="${id}"] .preset-name-area`);
-      const t0 = performance.now();
-      area.click();
-      await new Promise((done) => {
-        const check = () => (xField.value === String(x) ? requestAnimationFrame(() => done()) : requestAnimationFrame(check));
-        check();
-      });
-      times.push(performance.now() - t0);
-    }
-    return times;
-  }, indices.map((i) => ({ id: `bench-${i}`, x: -2000 + i * 7 })));
+  return page.evaluate(
+    async (rows) => {
+      const xField = document.querySelector('[aria-label="X value"]');
+      const times = [];
+      for (const { id, x } of rows) {
+        const area = document.querySelector(`.preset-row[data-preset-id="${id}"] .preset-name-area`);
+        const t0 = performance.now();
+        area.click();
+        await new Promise((done) => {
+          const check = () => (xField.value === String(x) ? requestAnimationFrame(() => done()) : requestAnimationFrame(check));
+          check();
+        });
+        times.push(performance.now() - t0);
+      }
+      return times;
+    },
+    indices.map((i) => ({ id: `bench-${i}`, x: -2000 + i * 7 })),
+  );
 }
 
 /** One character typed into the empty filter until the rows that remain are the ones shown. */
@@ -176,7 +179,10 @@ await withEditorPage(
     // weighs on both alike.
     const drags = { stage: { empty: [], full: [] }, field: { empty: [], full: [] } };
     for (let turn = 0; turn < DRAG_TURNS; turn += 1) {
-      for (const [which, presets] of [['empty', []], ['full', library]]) {
+      for (const [which, presets] of [
+        ['empty', []],
+        ['full', library],
+      ]) {
         await seed(presets);
         await openWithRows(page, url, presets.length);
         drags.stage[which].push(...(await dragOnStage(page)));

@@ -33,7 +33,10 @@ const presets = [
 const ms = (value) => `${value.toFixed(2)} ms`;
 
 async function load(page, name) {
-  await page.locator('.preset-name-area').and(page.getByRole('button', { name: `Load ${name}`, exact: true })).click();
+  await page
+    .locator('.preset-name-area')
+    .and(page.getByRole('button', { name: `Load ${name}`, exact: true }))
+    .click();
   await page.locator('.active-preset-name', { hasText: name }).waitFor();
 }
 
@@ -50,7 +53,10 @@ async function displayInterval(page) {
         requestAnimationFrame(next);
       }),
   );
-  const gaps = stamps.slice(1).map((t, i) => t - stamps[i]).sort((a, b) => a - b);
+  const gaps = stamps
+    .slice(1)
+    .map((t, i) => t - stamps[i])
+    .sort((a, b) => a - b);
   return percentile(gaps, 50);
 }
 
@@ -72,11 +78,9 @@ async function previewPacing(page) {
   const preview = page.getByRole('button', { name: 'Preview', exact: true });
   await preview.click();
   await page.waitForFunction(() => document.querySelector('[data-testid=stage] canvas.lower-canvas').dataset.drawing === 'preview');
-  await page.waitForFunction(
-    () => ![...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Preview').disabled,
-    null,
-    { timeout: 10_000 },
-  );
+  await page.waitForFunction(() => ![...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Preview').disabled, null, {
+    timeout: 10_000,
+  });
   const calls = await page.evaluate(() => window.__frames);
   const frames = new Map();
   for (const call of calls) {
@@ -90,7 +94,10 @@ async function previewPacing(page) {
   const last = ordered.findLastIndex((f) => f.drawing === 'preview');
   const playing = ordered.slice(first, last + 1);
   const drawn = playing.filter((f) => f.drawing === 'preview');
-  const intervals = drawn.slice(1).map((f, i) => f.now - drawn[i].now).sort((a, b) => a - b);
+  const intervals = drawn
+    .slice(1)
+    .map((f, i) => f.now - drawn[i].now)
+    .sort((a, b) => a - b);
   const work = drawn.map((f) => f.work).sort((a, b) => a - b);
   const layoutFrames = playing.filter((f) => f.drawing === 'layout').length;
   console.log(`preview of four moving boxes over 2000 ms: ${drawn.length} frames drawn, display interval ${ms(display)}`);

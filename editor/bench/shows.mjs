@@ -83,7 +83,10 @@ try {
   await page.addInitScript(standInShell, { '/shows/A.orvanta': showText('A'), '/shows/B.orvanta': showText('B') });
   await page.goto(url);
   await page.getByRole('heading', { name: 'Box 1' }).waitFor();
-  await page.locator('.preset-name').nth(PRESETS - 1).waitFor();
+  await page
+    .locator('.preset-name')
+    .nth(PRESETS - 1)
+    .waitFor();
 
   const saves = [];
   const opens = [];

@@ -30,30 +30,33 @@ async function drag(browser, url) {
   }
 }
 
-await withBothPages(async ({ browser, editorUrl, bareUrl: barePage }) => {
-  // The bare stage is shown as wide as the Editor's, so both draw the same number of pixels.
-  const { shown } = await drag(browser, editorUrl);
-  const bareUrl = `${barePage}?width=${shown.width / shown.density}`;
-  const bareShown = (await drag(browser, bareUrl)).shown;
-  console.log(`Editor canvas ${JSON.stringify(shown)}, bare canvas ${JSON.stringify(bareShown)}`);
-  const editor = [];
-  const bare = [];
-  for (let pair = 0; pair < PAIRS; pair += 1) {
-    const first = pair % 2 ? bareUrl : editorUrl;
-    const second = pair % 2 ? editorUrl : bareUrl;
-    const a = await drag(browser, first);
-    const b = await drag(browser, second);
-    editor.push(pair % 2 ? b : a);
-    bare.push(pair % 2 ? a : b);
-    console.log(
-      `pair ${pair + 1}: Editor p50 ${editor.at(-1).p50.toFixed(2)} p95 ${editor.at(-1).p95.toFixed(2)} ms, ` +
-        `bare fabric p50 ${bare.at(-1).p50.toFixed(2)} p95 ${bare.at(-1).p95.toFixed(2)} ms`,
-    );
-  }
-  for (const which of ['p50', 'p95']) {
-    printPairTable(`stage drag, ${which} ms per pointer move (${MOVES} moves a run)`, [
-      { name: 'Orvanta stage', values: editor.map((run) => run[which]) },
-      { name: 'four bare fabric rectangles', values: bare.map((run) => run[which]) },
-    ]);
-  }
-}, { isolated: true });
+await withBothPages(
+  async ({ browser, editorUrl, bareUrl: barePage }) => {
+    // The bare stage is shown as wide as the Editor's, so both draw the same number of pixels.
+    const { shown } = await drag(browser, editorUrl);
+    const bareUrl = `${barePage}?width=${shown.width / shown.density}`;
+    const bareShown = (await drag(browser, bareUrl)).shown;
+    console.log(`Editor canvas ${JSON.stringify(shown)}, bare canvas ${JSON.stringify(bareShown)}`);
+    const editor = [];
+    const bare = [];
+    for (let pair = 0; pair < PAIRS; pair += 1) {
+      const first = pair % 2 ? bareUrl : editorUrl;
+      const second = pair % 2 ? editorUrl : bareUrl;
+      const a = await drag(browser, first);
+      const b = await drag(browser, second);
+      editor.push(pair % 2 ? b : a);
+      bare.push(pair % 2 ? a : b);
+      console.log(
+        `pair ${pair + 1}: Editor p50 ${editor.at(-1).p50.toFixed(2)} p95 ${editor.at(-1).p95.toFixed(2)} ms, ` +
+          `bare fabric p50 ${bare.at(-1).p50.toFixed(2)} p95 ${bare.at(-1).p95.toFixed(2)} ms`,
+      );
+    }
+    for (const which of ['p50', 'p95']) {
+      printPairTable(`stage drag, ${which} ms per pointer move (${MOVES} moves a run)`, [
+        { name: 'Orvanta stage', values: editor.map((run) => run[which]) },
+        { name: 'four bare fabric rectangles', values: bare.map((run) => run[which]) },
+      ]);
+    }
+  },
+  { isolated: true },
+);

@@ -68,9 +68,10 @@ test('the bar shows the address, the state of the switcher and the rate as the s
   await expect(addressField(page)).toHaveAttribute('maxlength', '15');
   await expect(addressField(page)).toHaveAttribute('inputmode', 'decimal');
   // Left to right: address, Connect, indicator, Settings, rate; the engine switch keeps its place hidden.
-  const order = await bar.locator('input, button, [role=status]').filter({ visible: true }).evaluateAll((nodes) =>
-    nodes.map((node) => node.getAttribute('aria-label') ?? node.textContent),
-  );
+  const order = await bar
+    .locator('input, button, [role=status]')
+    .filter({ visible: true })
+    .evaluateAll((nodes) => nodes.map((node) => node.getAttribute('aria-label') ?? node.textContent));
   expect(order).toEqual(['ATEM IP address', 'Connect', 'Connected: Mock ATEM', 'Settings', 'Animation frame rate']);
 });
 
@@ -200,10 +201,10 @@ test('Settings opens a modal dialog without the Shell preferences, and Escape an
   await expect(shown.getByText('Local: port 8090.')).toBeVisible();
   await expect(shown.getByText(`Remote: port ${lanPort}.`)).toBeVisible();
   // Modal: the page behind no longer takes the pointer.
-  const hit = await page.evaluate(
-    ({ x, y }) => document.elementFromPoint(x, y)?.closest('.connection-bar') !== null,
-    { x: connectAt.x + connectAt.width / 2, y: connectAt.y + connectAt.height / 2 },
-  );
+  const hit = await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.closest('.connection-bar') !== null, {
+    x: connectAt.x + connectAt.width / 2,
+    y: connectAt.y + connectAt.height / 2,
+  });
   expect(hit).toBe(false);
   await page.keyboard.press('Escape');
   await expect(shown).toHaveCount(0);
@@ -269,7 +270,14 @@ test('Companion LAN access: enable, change the password, disable', async ({ page
   await shown.getByRole('button', { name: 'Disable LAN access' }).click();
   await expect(shown.getByRole('heading', { name: 'Companion LAN access: Off' })).toBeVisible();
   await expect(shown.getByRole('button', { name: 'Disable LAN access' })).toHaveCount(0);
-  await expect.poll(() => request.get(lan).then(() => 'answered', () => 'closed')).toBe('closed');
+  await expect
+    .poll(() =>
+      request.get(lan).then(
+        () => 'answered',
+        () => 'closed',
+      ),
+    )
+    .toBe('closed');
 });
 
 test('a refused password stays typed, the service says why, and nothing else changes', async ({ page }) => {

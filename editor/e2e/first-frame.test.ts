@@ -123,14 +123,21 @@ test.describe('the first frame', () => {
       const holder = document.querySelector('#root .stage-holder')!;
       const drawn = holder.querySelector('svg.stage-sketch')!.getBoundingClientRect();
       // The stage is drawn at the place's width in whole pixels.
-      return { width: Math.abs(drawn.width - holder.clientWidth) < 1, height: Math.abs(drawn.height - Math.round((holder.clientWidth * 540) / 960)) < 1 };
+      return {
+        width: Math.abs(drawn.width - holder.clientWidth) < 1,
+        height: Math.abs(drawn.height - Math.round((holder.clientWidth * 540) / 960)) < 1,
+      };
     });
     expect(placed).toEqual({ width: true, height: true });
     await expect(root.locator('svg.stage-sketch text')).toHaveText(['Box 1', 'IN 1']);
     release();
   });
 
-  for (const [where, density] of [['in a browser', 1], ['in a browser', 2], ['inside the Shell', 1]] as const) {
+  for (const [where, density] of [
+    ['in a browser', 1],
+    ['in a browser', 2],
+    ['inside the Shell', 1],
+  ] as const) {
     test(`is taken over by the live page, whose stage it drew alike (${where}, pixel density ${density})`, async ({ browser }) => {
       // The stage 1063 pixels across, the width the share allowed below was measured at: the two
       // drawings' text edges part by more at some other scales.

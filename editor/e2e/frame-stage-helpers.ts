@@ -47,7 +47,7 @@ export function servePageAndServiceForFile(): { readonly site: StaticSite } {
 
   return {
     get site(): StaticSite {
-      if (!site) throw new Error('the test site is served only while the file\'s tests run');
+      if (!site) throw new Error("the test site is served only while the file's tests run");
       return site;
     },
   };

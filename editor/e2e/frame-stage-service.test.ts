@@ -42,7 +42,9 @@ test('the source choices follow the switcher state the service reports', async (
     ...state.inputs
       .filter((input: { id: number; availability: string[] }) => input.id !== 0 && input.availability.includes('superSourceBox'))
       .sort((a: { id: number }, b: { id: number }) => a.id - b.id)
-      .map((input: { id: number; longName: string; shortName: string }) => `${input.id} · ${input.longName || input.shortName || `Input ${input.id}`}`),
+      .map(
+        (input: { id: number; longName: string; shortName: string }) => `${input.id} · ${input.longName || input.shortName || `Input ${input.id}`}`,
+      ),
   ];
   const source = page.getByRole('combobox', { name: 'Source' });
   await expect(source.locator('option')).toHaveText(expected);
@@ -134,7 +136,12 @@ async function withStandInShell(page: Page, failListen: boolean): Promise<void> 
       listen: (name: string, handler: (payload: unknown) => void) => {
         if (fail) return Promise.reject('the event channel is closed');
         handlers.set(name, [...(handlers.get(name) ?? []), handler]);
-        return Promise.resolve(() => handlers.set(name, (handlers.get(name) ?? []).filter((h) => h !== handler)));
+        return Promise.resolve(() =>
+          handlers.set(
+            name,
+            (handlers.get(name) ?? []).filter((h) => h !== handler),
+          ),
+        );
       },
     };
   }, failListen);

@@ -74,10 +74,20 @@ test.describe('drawing', () => {
     const outline = 'rgb(139, 94, 60)';
     // The drawing follows within a frame of the change.
     await expect
-      .poll(() => coloursAt(page, [287, 288, 289, 290, 669, 670, 671, 672].map((x) => [x, 250])))
+      .poll(() =>
+        coloursAt(
+          page,
+          [287, 288, 289, 290, 669, 670, 671, 672].map((x) => [x, 250]),
+        ),
+      )
       .toEqual([background, outline, outline, outline, outline, outline, outline, background]);
     await expect
-      .poll(() => coloursAt(page, [161, 162, 164, 375, 377, 378].map((y) => [400, y])))
+      .poll(() =>
+        coloursAt(
+          page,
+          [161, 162, 164, 375, 377, 378].map((y) => [400, y]),
+        ),
+      )
       .toEqual([background, outline, outline, outline, outline, background]);
   });
 });
@@ -201,7 +211,14 @@ test.describe('a disabled box', () => {
     await expect(page.getByRole('heading', { name: 'Scale & Crop' })).toHaveCount(0);
     // Box 1's outline would be at 288; with the box hidden the stage shows its background there.
     // The drawing follows within a frame of the change.
-    await expect.poll(() => coloursAt(page, [[288, 250], [470, 250]])).toEqual(['rgb(12, 21, 29)', 'rgb(12, 21, 29)']);
+    await expect
+      .poll(() =>
+        coloursAt(page, [
+          [288, 250],
+          [470, 250],
+        ]),
+      )
+      .toEqual(['rgb(12, 21, 29)', 'rgb(12, 21, 29)']);
     await blurControls(page);
     await page.keyboard.press('ArrowRight');
     await page.getByRole('checkbox', { name: 'Enabled' }).check();

@@ -52,7 +52,11 @@ test('every motion control of box 1 is there, and disabling the box keeps only t
   await expectWindow(page, '0.00', '1.00');
   await expect(page.getByRole('status', { name: 'Box transition duration percentage' })).toHaveText('100%');
   await expect(page.getByRole('combobox', { name: 'Box transition easing' }).locator('option')).toHaveText([
-    'Quadratic', 'Bicubic', 'Quartic', 'Quintic', 'Linear',
+    'Quadratic',
+    'Bicubic',
+    'Quartic',
+    'Quintic',
+    'Linear',
   ]);
   await expect(page.getByRole('combobox', { name: 'Box transition easing' })).toHaveValue('ease-in-out-cubic');
   await expect(timelineWindow(page)).toBeVisible();
@@ -69,8 +73,21 @@ test('every motion control of box 1 is there, and disabling the box keeps only t
   await expect(button(page, 'Scale down to zero')).toHaveText('Scale down');
   await expect(button(page, 'Scale down to zero')).toHaveAttribute('title', 'Scale down to zero');
   const behaviours = [
-    'Top left', 'Top centre', 'Top right', 'Bottom left', 'Bottom centre', 'Bottom right', 'Left centre', 'Right centre',
-    'Left', 'Right', 'Top', 'Bottom', 'Nearest edge', 'Nearest corner', 'Nearest centre',
+    'Top left',
+    'Top centre',
+    'Top right',
+    'Bottom left',
+    'Bottom centre',
+    'Bottom right',
+    'Left centre',
+    'Right centre',
+    'Left',
+    'Right',
+    'Top',
+    'Bottom',
+    'Nearest edge',
+    'Nearest corner',
+    'Nearest centre',
   ];
   for (const name of ['Entry', 'Exit']) {
     const list = page.getByRole('combobox', { name, exact: true });

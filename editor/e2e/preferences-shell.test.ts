@@ -48,7 +48,12 @@ async function standInShell(page: Page, script: ShellScript): Promise<void> {
       invoke: (command: string, args?: unknown) => answer(command, args),
       listen: (name: string, handler: (payload: unknown) => void) => {
         handlers.set(name, [...(handlers.get(name) ?? []), handler]);
-        return Promise.resolve(() => handlers.set(name, (handlers.get(name) ?? []).filter((h) => h !== handler)));
+        return Promise.resolve(() =>
+          handlers.set(
+            name,
+            (handlers.get(name) ?? []).filter((h) => h !== handler),
+          ),
+        );
       },
     };
   }, script);
@@ -57,8 +62,7 @@ async function standInShell(page: Page, script: ShellScript): Promise<void> {
 const dialog = (page: Page) => page.getByRole('dialog', { name: 'Preferences' });
 const fire = (page: Page, name: string) => page.evaluate((n) => (window as unknown as { __fire: (n: string) => void }).__fire(n), name);
 const hold = (page: Page, on: boolean) => page.evaluate((o) => (window as unknown as { __hold: (o: boolean) => void }).__hold(o), on);
-const commands = (page: Page) =>
-  page.evaluate(() => (window as unknown as { __calls: { command: string; args: unknown }[] }).__calls);
+const commands = (page: Page) => page.evaluate(() => (window as unknown as { __calls: { command: string; args: unknown }[] }).__calls);
 
 const stored = { menuBarIcon: true, launchAtLogin: false };
 
@@ -171,7 +175,15 @@ test.describe('a connection setting marks the show changed, so a close asks firs
         const rate = page.getByRole('spinbutton', { name: 'Animation frame rate' });
         await rate.fill('24');
         await rate.press('Enter');
-        await expect.poll(() => page.evaluate(() => fetch('http://127.0.0.1:8090/api/v1/settings').then((r) => r.json()).then((s) => s.frameRateHz))).toBe(24);
+        await expect
+          .poll(() =>
+            page.evaluate(() =>
+              fetch('http://127.0.0.1:8090/api/v1/settings')
+                .then((r) => r.json())
+                .then((s) => s.frameRateHz),
+            ),
+          )
+          .toBe(24);
       },
       true,
     ],

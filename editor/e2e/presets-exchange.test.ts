@@ -88,10 +88,7 @@ test('the motion of box 2 survives New, a reload and a load; a preset without mo
   const second = { entryBehavior: 'top-left', exitBehavior: 'bottom', easing: 'linear', delayMs: 200, durationMs: 500, sourceTransition: 'hide-cut' };
   const motion = motionRecord(layout.boxes);
   motion.boxes[1] = motionBox(layout.boxes[1]!, second);
-  await seedPresets(request, [
-    { ...presetRecord('moving', 'Moving', 0), superSource: layout, motion },
-    presetRecord('still', 'Still', 0),
-  ]);
+  await seedPresets(request, [{ ...presetRecord('moving', 'Moving', 0), superSource: layout, motion }, presetRecord('still', 'Still', 0)]);
   await page.reload();
   await loadByName(page, 'Moving');
   await page.getByRole('button', { name: 'New', exact: true }).click();

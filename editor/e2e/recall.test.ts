@@ -126,7 +126,15 @@ test.describe('Apply', () => {
   });
 
   test('a minute-long recall keeps its request open, Apply stays usable, and a second click takes over', async ({ page, request }) => {
-    await seedPresets(request, [presetWith('p-long', 'Long', ALPHA, 60_000), presetWith('p-short', 'Short', BRAVO.map((box) => ({ ...box, x: -box.x })), 200)]);
+    await seedPresets(request, [
+      presetWith('p-long', 'Long', ALPHA, 60_000),
+      presetWith(
+        'p-short',
+        'Short',
+        BRAVO.map((box) => ({ ...box, x: -box.x })),
+        200,
+      ),
+    ]);
     await page.reload();
     await loadByName(page, 'Long');
     await apply(page).click();
@@ -231,7 +239,10 @@ test.describe('Preview', () => {
   const B: [number, number] = [940, 280];
   const ARRIVE = [boxRecord(0, true, -1600, 300), boxRecord(1, true, 1000, 300), boxRecord(2, false), boxRecord(3, false)];
 
-  test('plays the move on the stage frame by frame, through a status poll and an edit, and gives the stage back with the edit', async ({ page, request }) => {
+  test('plays the move on the stage frame by frame, through a status poll and an edit, and gives the stage back with the edit', async ({
+    page,
+    request,
+  }) => {
     await seedPresets(request, [presetWith('p-in', 'Arrive', ARRIVE, 2000)]);
     await recallDirectly(request, [ARRIVE[0]!, { ...ARRIVE[1]!, enabled: false }, ARRIVE[2]!, ARRIVE[3]!]);
     await page.clock.install();
@@ -297,9 +308,7 @@ test.describe('Preview', () => {
 test.describe('the selection report', () => {
   test('follows the active preset, and a stopped service shows in the banner until it is back', async ({ page, request }) => {
     await loadByName(page, 'Alpha');
-    await expect
-      .poll(async () => (await (await request.get(`${SERVICE}/companion/selection`)).json()).presetId, { timeout: 10_000 })
-      .toBe('p-a');
+    await expect.poll(async () => (await (await request.get(`${SERVICE}/companion/selection`)).json()).presetId, { timeout: 10_000 }).toBe('p-a');
 
     await daemon!.stop();
     daemon = undefined;

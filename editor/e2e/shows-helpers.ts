@@ -90,7 +90,11 @@ export async function installStandInShell(page: Page, setup: ShellSetup = {}): P
       },
       listen: async (name: string, handler: (payload: unknown) => void) => {
         handlers.set(name, [...(handlers.get(name) ?? []), handler]);
-        return () => handlers.set(name, (handlers.get(name) ?? []).filter((h) => h !== handler));
+        return () =>
+          handlers.set(
+            name,
+            (handlers.get(name) ?? []).filter((h) => h !== handler),
+          );
       },
       dialog: {
         open: async (options: unknown) => {
@@ -117,7 +121,10 @@ export async function installStandInShell(page: Page, setup: ShellSetup = {}): P
 }
 
 export async function fire(page: Page, event: string, payload: unknown = null): Promise<void> {
-  await page.evaluate(([name, value]) => (window as unknown as { __fire: (n: string, p: unknown) => void }).__fire(name as string, value), [event, payload] as const);
+  await page.evaluate(([name, value]) => (window as unknown as { __fire: (n: string, p: unknown) => void }).__fire(name as string, value), [
+    event,
+    payload,
+  ] as const);
 }
 
 export function readShell(page: Page): Promise<StandInShell> {

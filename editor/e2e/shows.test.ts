@@ -58,7 +58,10 @@ async function approvals(page: Page): Promise<string[]> {
 }
 
 test.describe('saving', () => {
-  test('stage edits with no active preset become a preset, the file holds the service\u2019s records, and a second save is identical', async ({ page, request }) => {
+  test('stage edits with no active preset become a preset, the file holds the service\u2019s records, and a second save is identical', async ({
+    page,
+    request,
+  }) => {
     await openInShell(page);
     await field(page, 'X value').fill('1200');
     await blurControls(page);
@@ -155,13 +158,21 @@ test.describe('opening', () => {
   });
 
   const bad: [name: string, contents: string | { refusal: string }, message: RegExp][] = [
-    ['a file that is not a show', JSON.stringify({ schemaVersion: 2, settings: SETTINGS, presets: [] }), /^The selected file is not an Orvanta show$/],
+    [
+      'a file that is not a show',
+      JSON.stringify({ schemaVersion: 2, settings: SETTINGS, presets: [] }),
+      /^The selected file is not an Orvanta show$/,
+    ],
     ['a bad rate', showText({ frameRateHz: 61 }, []), /^The show contains an invalid animation rate$/],
     ['a bad address', showText({ frameRateHz: 30, atemHost: null }, []), /^The show contains an invalid ATEM IP address$/],
     ['a preset that is not an object', showText(SETTINGS, [7]), /^The show contains an invalid preset$/],
     ['a show nested 100000 levels deep inside a preset', deepShowText(100_000), /^The selected file nests deeper than 64 levels$/],
     ['a file that is not UTF-8', { refusal: `Could not read ${OTHER}: stream did not contain valid UTF-8` }, /stream did not contain valid UTF-8/],
-    ['an address the service refuses', showText({ frameRateHz: 50, atemHost: 'gala' }, otherPresets()), /^The ATEM address "gala" is not an IPv4 address such as 192\.168\.10\.240\.$/],
+    [
+      'an address the service refuses',
+      showText({ frameRateHz: 50, atemHost: 'gala' }, otherPresets()),
+      /^The ATEM address "gala" is not an IPv4 address such as 192\.168\.10\.240\.$/,
+    ],
     ['a preset outside the switcher units', showText(SETTINGS, [presetRecord('o-1', 'Too far', 9999)]), /4800/],
     ['two presets with one id', showText(SETTINGS, [presetRecord('o-1', 'One', 0), presetRecord('o-1', 'Two', 10)]), /id/i],
   ];

@@ -32,11 +32,7 @@ import { LiveView } from './presets/LiveView';
 import { installShowKeys, menuActionHandlers, type ShowActionDeps } from './presets/showActions';
 import type { StageController } from './layout/stage/controller';
 
-type VersionState =
-  | { kind: 'outside' }
-  | { kind: 'asking' }
-  | { kind: 'known'; version: string }
-  | { kind: 'failed'; message: string };
+type VersionState = { kind: 'outside' } | { kind: 'asking' } | { kind: 'known'; version: string } | { kind: 'failed'; message: string };
 
 function useAppVersion(): VersionState {
   const [version, setVersion] = useState<VersionState>(() => (shellBridge() ? { kind: 'asking' } : { kind: 'outside' }));
@@ -108,9 +104,7 @@ export function App() {
     stage: currentStage,
   }));
   const [boxMotion] = useState<BoxMotionControls>(() => ({
-    sourceToggle: (index) => (
-      <HideCutToggle store={store} sourceTransition={store.getState().motion.sourceTransitions[index]!} />
-    ),
+    sourceToggle: (index) => <HideCutToggle store={store} sourceTransition={store.getState().motion.sourceTransitions[index]!} />,
     transition: (index) => <TransitionSection store={store} index={index} />,
   }));
 

@@ -10,11 +10,7 @@ import { createUpdateChecker, type UpdateNoticeStore } from './frame/updateCheck
 import { afterFirstFrame } from './util/afterFirstFrame';
 import { followDualEngine } from './presets/engineChoice';
 import { createLiveWatch } from './presets/liveWatch';
-import {
-  createSelectionReporter,
-  startSelectionReports,
-  type SelectionReporter,
-} from './presets/selectionReport';
+import { createSelectionReporter, startSelectionReports, type SelectionReporter } from './presets/selectionReport';
 
 /** The frame's reads, the library read of the start-up and the selection report. */
 export type StartupClient = FrameClient & Pick<ServiceClient, 'listPresets' | 'reportEditorSelection'>;
@@ -78,9 +74,7 @@ export function startFrame(deps: FrameDeps): RunningFrame {
     'daemon-recovery-scheduled': (payload) => monitor.recoveryScheduled(payload),
     'daemon-restarted': (payload) => void monitor.daemonRestarted(payload),
   });
-  const subscriptions = bridge
-    ? subscribeShellEvents(bridge, handlers, (message) => setError(editor, 'connectionError', message))
-    : null;
+  const subscriptions = bridge ? subscribeShellEvents(bridge, handlers, (message) => setError(editor, 'connectionError', message)) : null;
 
   void frameShown.then(() => {
     if (present()) void updates?.check('automatic');
@@ -88,32 +82,38 @@ export function startFrame(deps: FrameDeps): RunningFrame {
 
   const status = frameShown.then(() => monitor.readInitialStatus());
 
-  const settings = frameShown.then(() => client.getServiceSettings()).then((answer) => {
-    if (!present()) return;
-    if (!answer.ok) {
-      setError(editor, 'serviceError', answer.error);
-      return;
-    }
-    frame.update((s) => {
-      s.frameRateHz = answer.value.frameRateHz;
-      s.atemHostField = answer.value.atemHost ?? '';
+  const settings = frameShown
+    .then(() => client.getServiceSettings())
+    .then((answer) => {
+      if (!present()) return;
+      if (!answer.ok) {
+        setError(editor, 'serviceError', answer.error);
+        return;
+      }
+      frame.update((s) => {
+        s.frameRateHz = answer.value.frameRateHz;
+        s.atemHostField = answer.value.atemHost ?? '';
+      });
     });
-  });
 
-  const lan = frameShown.then(() => client.getCompanionLan()).then((answer) => {
-    if (!present()) return;
-    const failure = takeCompanionLanAnswer(frame, answer);
-    if (failure) setError(editor, 'serviceError', failure);
-  });
+  const lan = frameShown
+    .then(() => client.getCompanionLan())
+    .then((answer) => {
+      if (!present()) return;
+      const failure = takeCompanionLanAnswer(frame, answer);
+      if (failure) setError(editor, 'serviceError', failure);
+    });
   monitor.startCompanionLanRefresh();
 
   // A switcher that cannot be read yet leaves the stand-in source choices in place.
   const switcher = frameShown.then(() => monitor.loadSwitcherState()).then(() => undefined);
 
   // The library as the service keeps it, in its order; a service that cannot be read leaves it empty.
-  const presets = frameShown.then(() => client.listPresets()).then((answer) => {
-    if (present() && answer.ok) setPresetLibrary(editor, answer.value);
-  });
+  const presets = frameShown
+    .then(() => client.listPresets())
+    .then((answer) => {
+      if (present() && answer.ok) setPresetLibrary(editor, answer.value);
+    });
 
   return {
     monitor,

@@ -112,7 +112,12 @@ describe('start-up and going away', () => {
     expect(partlyUnlistened).toHaveLength(SHELL_EVENTS.length - 1);
 
     const editor = createEditorStore();
-    const refused = startFrame({ client: scriptedClient().client, editor, frame: createFrameStore(), bridge: bridgeWith(() => Promise.reject('no channel')) });
+    const refused = startFrame({
+      client: scriptedClient().client,
+      editor,
+      frame: createFrameStore(),
+      bridge: bridgeWith(() => Promise.reject('no channel')),
+    });
     await refused.settled;
     await vi.advanceTimersByTimeAsync(0);
     expect(bannerError(editor.getState())).toEqual({ slot: 'connectionError', message: 'no channel' });

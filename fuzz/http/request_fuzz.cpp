@@ -39,8 +39,10 @@ struct FuzzService {
         mock(std::make_shared<MockSwitcher>(dir / "presets" / "mock-switcher.json", quiet, 1)),
         // No switcher is ever reached from here: every address fails to connect.
         targets(mock, [](const std::string&) { return std::unique_ptr<Switcher>(); }),
-        recalls(targets, [this] { return settings.get().frame_rate_hz; }, quiet),
-        lan(settings, [this](Router& router) { install_companion_routes(router, *ctx); }, quiet, 0, "127.0.0.1") {
+        recalls(
+            targets, [this] { return settings.get().frame_rate_hz; }, quiet),
+        lan(
+            settings, [this](Router& router) { install_companion_routes(router, *ctx); }, quiet, 0, "127.0.0.1") {
     ctx = std::make_unique<ApiContext>(ApiContext{settings, presets, targets, recalls, selection, lan, quiet,
                                                   [this](const std::string& host) -> Outcome<SwitcherStatus> {
                                                     if (auto s = targets.connect(host); !s)

@@ -103,40 +103,40 @@ std::optional<std::size_t> open_recent_position(const std::string& id) {
 Result<Menu> build_menu(const AppHandle&, const std::vector<std::string>& recent) {
   Menu menu;
   menu.items.push_back(submenu("Orvanta", {
-      standard(MenuRole::About, "About Orvanta"),
-      MenuItem::separator(),
-      item("app_preferences", "Preferences...", "CmdOrCtrl+,", MenuRole::Preferences),
-      MenuItem::separator(),
-      item("app_check_for_updates", "Check for updates"),
-      item("app_quit", "Quit Orvanta", "CmdOrCtrl+Q", MenuRole::Quit),
-  }));
+                                              standard(MenuRole::About, "About Orvanta"),
+                                              MenuItem::separator(),
+                                              item("app_preferences", "Preferences...", "CmdOrCtrl+,", MenuRole::Preferences),
+                                              MenuItem::separator(),
+                                              item("app_check_for_updates", "Check for updates"),
+                                              item("app_quit", "Quit Orvanta", "CmdOrCtrl+Q", MenuRole::Quit),
+                                          }));
   menu.items.push_back(submenu("File", {
-      item("file_open_show", "Open Show...", "CmdOrCtrl+O"),
-      submenu("Open Recent", open_recent_items(recent)),
-      item("file_save_show", "Save Show", "CmdOrCtrl+S"),
-      item("file_save_show_as", "Save Show As\u2026", "CmdOrCtrl+Shift+S"),
-  }));
+                                           item("file_open_show", "Open Show...", "CmdOrCtrl+O"),
+                                           submenu("Open Recent", open_recent_items(recent)),
+                                           item("file_save_show", "Save Show", "CmdOrCtrl+S"),
+                                           item("file_save_show_as", "Save Show As\u2026", "CmdOrCtrl+Shift+S"),
+                                       }));
   menu.items.push_back(submenu("Edit", {
-      standard(MenuRole::Undo, "Undo"),
-      standard(MenuRole::Redo, "Redo"),
-      MenuItem::separator(),
-      standard(MenuRole::Cut, "Cut"),
-      standard(MenuRole::Copy, "Copy"),
-      standard(MenuRole::Paste, "Paste"),
-      standard(MenuRole::SelectAll, "Select All"),
-  }));
+                                           standard(MenuRole::Undo, "Undo"),
+                                           standard(MenuRole::Redo, "Redo"),
+                                           MenuItem::separator(),
+                                           standard(MenuRole::Cut, "Cut"),
+                                           standard(MenuRole::Copy, "Copy"),
+                                           standard(MenuRole::Paste, "Paste"),
+                                           standard(MenuRole::SelectAll, "Select All"),
+                                       }));
   menu.items.push_back(submenu("Show", {
-      page_key_item("show_new_preset", "New", "CmdOrCtrl+N"),
-      page_key_item("show_preview", "Preview", "CmdOrCtrl+P"),
-      page_key_item("show_apply", "Apply", "CmdOrCtrl+Return"),
-      MenuItem::separator(),
-      page_key_item("show_next_preset", "Next Preset", "Alt+Down"),
-      page_key_item("show_previous_preset", "Previous Preset", "Alt+Up"),
-  }));
+                                           page_key_item("show_new_preset", "New", "CmdOrCtrl+N"),
+                                           page_key_item("show_preview", "Preview", "CmdOrCtrl+P"),
+                                           page_key_item("show_apply", "Apply", "CmdOrCtrl+Return"),
+                                           MenuItem::separator(),
+                                           page_key_item("show_next_preset", "Next Preset", "Alt+Down"),
+                                           page_key_item("show_previous_preset", "Previous Preset", "Alt+Up"),
+                                       }));
   menu.items.push_back(submenu("View", {
-      standard(MenuRole::FullScreen, "Full Screen"),
-      standard(MenuRole::Minimize, "Minimize"),
-  }));
+                                           standard(MenuRole::FullScreen, "Full Screen"),
+                                           standard(MenuRole::Minimize, "Minimize"),
+                                       }));
   return menu;
 }
 
@@ -149,9 +149,12 @@ Status install_app_menu(const AppHandle& app, const std::vector<std::string>& re
 void handle_menu_event(const AppHandle& app, const std::string& id) {
   // The show's actions are the page's; the menu only offers them with their keys.
   static const std::map<std::string, std::string> page_actions = {
-      {"file_save_show_as", "native-menu-save-show-as"},   {"show_new_preset", "native-menu-new-preset"},
-      {"show_preview", "native-menu-preview"},             {"show_apply", "native-menu-apply"},
-      {"show_next_preset", "native-menu-next-preset"},     {"show_previous_preset", "native-menu-previous-preset"},
+      {"file_save_show_as", "native-menu-save-show-as"},
+      {"show_new_preset", "native-menu-new-preset"},
+      {"show_preview", "native-menu-preview"},
+      {"show_apply", "native-menu-apply"},
+      {"show_next_preset", "native-menu-next-preset"},
+      {"show_previous_preset", "native-menu-previous-preset"},
   };
   if (const auto action = page_actions.find(id); action != page_actions.end()) {
     (void)app.emit(action->second);

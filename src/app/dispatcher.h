@@ -14,14 +14,16 @@ namespace orvanta::app {
 using host::AppHandle;
 using host::Json;
 
-enum class ArgType { Text, Boolean };
+enum class ArgType { Text,
+                     Boolean };
 
 struct ArgSpec {
   std::string name;
   ArgType type;
 };
 
-enum class Runs { Sync, Async };
+enum class Runs { Sync,
+                  Async };
 
 struct CommandSpec {
   std::string name;

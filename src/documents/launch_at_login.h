@@ -21,7 +21,8 @@ inline constexpr const char* kNotApplied = "The system did not apply the launch 
 // path itself first). Linux has no bundles: an ".app" ancestor still counts, and so does an
 // executable under /usr, /opt or ~/.local, where packages and user installs put programs; anything
 // else, a build tree above all, is a development run.
-enum class InstallRule { AppBundle, InstalledLocation };
+enum class InstallRule { AppBundle,
+                         InstalledLocation };
 
 #ifdef __APPLE__
 inline constexpr InstallRule kPlatformInstallRule = InstallRule::AppBundle;

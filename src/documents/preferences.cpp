@@ -159,8 +159,7 @@ fs::path preferences_temp_path(const fs::path& file, long pid) {
 }
 
 ReplaceOptions preferences_replace_options(const fs::path& temp) {
-  return {.temp = temp, .exclusive = false, .mode = 0666, .keep_permissions = false,
-          .cleanup_text = "Could not remove temporary preferences file", .cleanup_on_stderr = true};
+  return {.temp = temp, .exclusive = false, .mode = 0666, .keep_permissions = false, .cleanup_text = "Could not remove temporary preferences file", .cleanup_on_stderr = true};
 }
 
 Status save_preferences(const fs::path& file, bool menu_bar_icon, const ReplaceCalls& calls) {

@@ -53,8 +53,7 @@ fs::path show_temp_path(const fs::path& parent, const std::string& name, const s
 
 ReplaceOptions show_replace_options(const fs::path& temp) {
   // Exclusive creation: a leftover from a crashed process with the same id is never overwritten.
-  return {.temp = temp, .exclusive = true, .mode = 0666, .keep_permissions = true,
-          .cleanup_text = "could not remove temporary file", .cleanup_on_stderr = false};
+  return {.temp = temp, .exclusive = true, .mode = 0666, .keep_permissions = true, .cleanup_text = "could not remove temporary file", .cleanup_on_stderr = false};
 }
 
 Result<std::string> write_show_atomically(const std::string& path, std::string_view contents, const ReplaceCalls& calls) {

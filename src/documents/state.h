@@ -21,8 +21,8 @@ struct PreferencesState {
 struct RecentFilesState {
   RecentFilesState(std::filesystem::path file, std::vector<std::string> list)
       : path(std::move(file)), files(std::move(list)) {}
-  const std::filesystem::path path;        // <data dir>/recent-files.json
-  Mutex<std::vector<std::string>> files;   // most recent first, compared as exact text
+  const std::filesystem::path path;       // <data dir>/recent-files.json
+  Mutex<std::vector<std::string>> files;  // most recent first, compared as exact text
 };
 
 // Paths the user picked in the open or save dialog during this run. The page may save to and read

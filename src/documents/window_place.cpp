@@ -100,9 +100,7 @@ Result<std::optional<host::WindowPlace>> load_window_place(const fs::path& file)
 Status save_window_place(const fs::path& file, const host::WindowPlace& place) {
   fs::path temp = file;
   temp.replace_extension("json." + std::to_string(static_cast<long>(::getpid())) + ".tmp");
-  const ReplaceOptions options{.temp = temp, .exclusive = false, .mode = 0666, .keep_permissions = false,
-                               .cleanup_text = "Could not remove the window's temporary file",
-                               .cleanup_on_stderr = true};
+  const ReplaceOptions options{.temp = temp, .exclusive = false, .mode = 0666, .keep_permissions = false, .cleanup_text = "Could not remove the window's temporary file", .cleanup_on_stderr = true};
   if (auto saved = replace_file_atomically(file, window_place_text(place), options); !saved)
     return fail("Could not save the window's place: " + saved.error());
   return success();

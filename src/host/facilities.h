@@ -47,7 +47,9 @@ struct FileFilter {
   std::vector<std::string> extensions;
 };
 
-enum class MessageLevel { Info, Warning, Error };
+enum class MessageLevel { Info,
+                          Warning,
+                          Error };
 
 // A line for the Shell's log from host code. The logger sits above the host, so whoever builds the
 // host hands this in.

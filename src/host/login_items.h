@@ -14,9 +14,9 @@
 namespace orvanta::host {
 
 struct LoginItemConfig {
-  std::string app_name;            // names the entry's file and its label
-  std::filesystem::path program;   // what the system starts at login
-  std::vector<std::string> args;   // extra launch arguments
+  std::string app_name;                    // names the entry's file and its label
+  std::filesystem::path program;           // what the system starts at login
+  std::vector<std::string> args;           // extra launch arguments
   std::map<std::string, std::string> env;  // HOME, XDG_CONFIG_HOME
 };
 

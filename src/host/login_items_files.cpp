@@ -24,8 +24,7 @@ fs::path entry_temp_path(const fs::path& file, long pid) { return file.string() 
 ReplaceOptions entry_replace_options(const fs::path& temp) {
   // The failure names the write that failed; a temporary file left behind is harmless (the next write
   // of this process reuses it), so it is only told on standard error.
-  return {.temp = temp, .exclusive = false, .mode = 0644, .keep_permissions = false,
-          .cleanup_text = "Could not remove temporary login item file", .cleanup_on_stderr = true};
+  return {.temp = temp, .exclusive = false, .mode = 0644, .keep_permissions = false, .cleanup_text = "Could not remove temporary login item file", .cleanup_on_stderr = true};
 }
 
 Status write_entry(const fs::path& file, const std::string& text) {

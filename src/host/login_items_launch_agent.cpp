@@ -43,7 +43,9 @@ std::string launch_agent_plist(const std::string& label, const std::vector<std::
       "<plist version=\"1.0\">\n"
       "<dict>\n"
       "  <key>Label</key>\n"
-      "  <string>" + xml_escaped(label) + "</string>\n"
+      "  <string>" +
+      xml_escaped(label) +
+      "</string>\n"
       "  <key>ProgramArguments</key>\n"
       "  <array>\n";
   for (const auto& argument : program_arguments) text += "    <string>" + xml_escaped(argument) + "</string>\n";
@@ -58,7 +60,7 @@ std::string launch_agent_plist(const std::string& label, const std::vector<std::
 
 std::unique_ptr<LoginItems> make_launch_agent_login_items(LoginItemConfig config) {
   return login_files::make_entry_file_login_items(std::move(config),
-                                                 {launch_agent_file, launch_agent_plist, launch_agent_active});
+                                                  {launch_agent_file, launch_agent_plist, launch_agent_active});
 }
 
 }  // namespace orvanta::host

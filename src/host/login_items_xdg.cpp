@@ -98,15 +98,19 @@ std::string xdg_autostart_entry(const std::string& name, const std::vector<std::
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Version=1.0\n"
-         "Name=" + string_value_escaped(name) + "\n"
-         "Exec=" + exec + "\n"
+         "Name=" +
+         string_value_escaped(name) +
+         "\n"
+         "Exec=" +
+         exec +
+         "\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }
 
 std::unique_ptr<LoginItems> make_xdg_autostart_login_items(LoginItemConfig config) {
   return login_files::make_entry_file_login_items(std::move(config),
-                                                 {autostart_file, xdg_autostart_entry, autostart_entry_active});
+                                                  {autostart_file, xdg_autostart_entry, autostart_entry_active});
 }
 
 }  // namespace orvanta::host

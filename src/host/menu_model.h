@@ -8,10 +8,22 @@ namespace orvanta::host {
 // Platform items the framework provides itself (their behaviour is the system's, not ours).
 // About, Preferences and Quit are what the macOS application menu gathers; every other item keeps its
 // place, whatever its label says.
-enum class MenuRole { None, About, Preferences, Quit, Undo, Redo, Cut, Copy, Paste, SelectAll, FullScreen, Minimize, Separator };
+enum class MenuRole { None,
+                      About,
+                      Preferences,
+                      Quit,
+                      Undo,
+                      Redo,
+                      Cut,
+                      Copy,
+                      Paste,
+                      SelectAll,
+                      FullScreen,
+                      Minimize,
+                      Separator };
 
 struct MenuItem {
-  std::string id;           // e.g. "file_open_show"; events carry it
+  std::string id;  // e.g. "file_open_show"; events carry it
   std::string label;
   std::string accelerator;  // e.g. "CmdOrCtrl+O"; empty for none
   bool enabled = true;

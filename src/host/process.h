@@ -15,7 +15,10 @@
 namespace orvanta::host {
 
 struct ProcessEvent {
-  enum class Kind { Stdout, Stderr, Error, Terminated };
+  enum class Kind { Stdout,
+                    Stderr,
+                    Error,
+                    Terminated };
   Kind kind;
   // Stdout/Stderr: one line as raw bytes, without its line feed. Error: the facility's description.
   std::string text;

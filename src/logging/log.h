@@ -11,7 +11,11 @@
 namespace orvanta::logging {
 
 // The facade knows every level; only Error, Warn and Info pass its maximum level and reach the files.
-enum class Level { Error, Warn, Info, Debug, Trace };
+enum class Level { Error,
+                   Warn,
+                   Info,
+                   Debug,
+                   Trace };
 
 // `source` is one of "daemon", "host" or "atem"; records with any other source are dropped.
 void log(Level level, std::string_view source, std::string_view message);

@@ -5,7 +5,11 @@
 namespace orvanta::service {
 
 struct DaemonStatus {
-  enum class Kind { Starting, Running, Restarting, DevelopmentServer, Stopped };
+  enum class Kind { Starting,
+                    Running,
+                    Restarting,
+                    DevelopmentServer,
+                    Stopped };
 
   Kind kind = Kind::Starting;
   std::string message;  // why the service is unusable; only meaningful for Stopped

@@ -167,7 +167,8 @@ std::string http_reason_phrase(long status) {
 }
 
 std::string http_status_error(long status, const std::string& url) {
-  const char* kind = status >= 500 ? "server error" : status >= 400 ? "client error" : "unexpected status";
+  const char* kind = status >= 500 ? "server error" : status >= 400 ? "client error"
+                                                                    : "unexpected status";
   std::string code = std::to_string(status);
   if (auto phrase = http_reason_phrase(status); !phrase.empty()) code += " " + phrase;
   return std::string("HTTP status ") + kind + " (" + code + ") for url (" + url + ")";

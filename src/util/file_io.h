@@ -23,7 +23,9 @@ Result<std::string> read_whole_file(const std::filesystem::path& file, int* open
 Result<std::string> read_text_file(const std::filesystem::path& file, bool* missing = nullptr);
 
 // Why a file the user named was not read at all.
-enum class FileRefusal { None, NotRegular, TooLarge };
+enum class FileRefusal { None,
+                         NotRegular,
+                         TooLarge };
 
 // The whole of a file the user named, which must be UTF-8, read only when it is a regular file of at
 // most `max_bytes`: a FIFO, a device or a folder is refused without waiting on it (`refusal` says so,

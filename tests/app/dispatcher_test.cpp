@@ -98,21 +98,24 @@ TEST_F(DispatcherTest, RefusesBadCallsBeforeTheCommandRuns) {
 
 TEST_F(DispatcherTest, AddRefusesNamesOutsideTheTable) {
   EXPECT_FALSE(dispatcher.add("not_a_command", [](const AppHandle&, const Json&) -> CommandResult {
-    return Json(nullptr);
-  }).ok());
+                           return Json(nullptr);
+                         })
+                   .ok());
 }
 
 TEST_F(DispatcherTest, SyncCommandsRunOnTheCallerAndAsyncOnesOnThePool) {
   const auto caller = std::this_thread::get_id();
   std::thread::id sync_thread, async_thread;
   ASSERT_TRUE(dispatcher.add("get_most_recent_file", [&](const AppHandle&, const Json&) -> CommandResult {
-    sync_thread = std::this_thread::get_id();
-    return Json("x");
-  }).ok());
+                          sync_thread = std::this_thread::get_id();
+                          return Json("x");
+                        })
+                  .ok());
   ASSERT_TRUE(dispatcher.add("read_recent_show_file", [&](const AppHandle&, const Json& args) -> CommandResult {
-    async_thread = std::this_thread::get_id();
-    return Json(args.at("path").get<std::string>() + "!");
-  }).ok());
+                          async_thread = std::this_thread::get_id();
+                          return Json(args.at("path").get<std::string>() + "!");
+                        })
+                  .ok());
   EXPECT_EQ(call(dispatcher, app, "get_most_recent_file", nullptr).value, Json("x"));
   EXPECT_EQ(sync_thread, caller);
   EXPECT_EQ(call(dispatcher, app, "read_recent_show_file", Json{{"path", "a"}}).value, Json("a!"));
@@ -121,8 +124,9 @@ TEST_F(DispatcherTest, SyncCommandsRunOnTheCallerAndAsyncOnesOnThePool) {
 
 TEST_F(DispatcherTest, ACommandThatThrowsAnswersWithATextInsteadOfCrashing) {
   ASSERT_TRUE(dispatcher.add("check_daemon", [](const AppHandle&, const Json&) -> CommandResult {
-    throw std::runtime_error("boom");
-  }).ok());
+                          throw std::runtime_error("boom");
+                        })
+                  .ok());
   Answer a = call(dispatcher, app, "check_daemon", nullptr);
   EXPECT_FALSE(a.ok);
   EXPECT_NE(a.value.get<std::string>().find("boom"), std::string::npos);

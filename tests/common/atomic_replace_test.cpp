@@ -171,8 +171,7 @@ TEST(AtomicReplace, AFailedStepLeavesTheTargetAsItWasAndNoTemporaryFile) {
   const ReplaceCalls real = ReplaceCalls::system();
   const Case cases[] = {
       {"write", {failing_write, real.sync, real.rename, real.unlink}, ReplaceStep::Write, std::strerror(ENOSPC)},
-      {"write after a partial write", {half_then_failing_write, real.sync, real.rename, real.unlink}, ReplaceStep::Write,
-       std::strerror(ENOSPC)},
+      {"write after a partial write", {half_then_failing_write, real.sync, real.rename, real.unlink}, ReplaceStep::Write, std::strerror(ENOSPC)},
       {"sync", {real.write, failing_file_sync, real.rename, real.unlink}, ReplaceStep::Sync, std::strerror(EIO)},
       {"rename", {real.write, real.sync, failing_rename, real.unlink}, ReplaceStep::Rename, std::strerror(EXDEV)},
   };
@@ -243,9 +242,9 @@ TEST(AtomicReplace, PermissionsAreKeptOrTakenFromTheOptions) {
     mode_t expected;
   };
   const Case cases[] = {
-      {true, 0666, true, 0640},    // a replaced file keeps its bits
-      {true, 0600, false, 0600},   // a new file has the options' bits
-      {false, 0600, true, 0600},   // not kept: the options' bits win
+      {true, 0666, true, 0640},   // a replaced file keeps its bits
+      {true, 0600, false, 0600},  // a new file has the options' bits
+      {false, 0600, true, 0600},  // not kept: the options' bits win
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.keep) + " " + std::to_string(c.mode) + " " + std::to_string(c.target_exists));

@@ -63,7 +63,10 @@ std::vector<std::string> exec_arguments(const std::string& value) {
       continue;
     }
     const char next = value[++i];
-    unescaped += next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next == 's' ? ' ' : next;
+    unescaped += next == 'n' ? '\n' : next == 't' ? '\t'
+                                  : next == 'r'   ? '\r'
+                                  : next == 's'   ? ' '
+                                                  : next;
   }
   std::string expanded;
   for (std::size_t i = 0; i < unescaped.size(); ++i) {

@@ -29,7 +29,8 @@ class LoginItemsTest : public ::testing::Test {
     ::unsetenv("XDG_CONFIG_HOME");
   }
   void TearDown() override {
-    if (saved_home_) ::setenv("HOME", saved_home_->c_str(), 1); else ::unsetenv("HOME");
+    if (saved_home_) ::setenv("HOME", saved_home_->c_str(), 1);
+    else ::unsetenv("HOME");
     if (saved_xdg_) ::setenv("XDG_CONFIG_HOME", saved_xdg_->c_str(), 1);
   }
 
@@ -72,7 +73,8 @@ TEST_F(LoginItemsTest, XdgEntryHonoursConfigHomeAndDesktopsSwitchingItOff) {
 
   for (const char* off : {"Hidden=true", "X-GNOME-Autostart-enabled=false", "Hidden = true"}) {
     SCOPED_TRACE(off);
-    std::ofstream(entry, std::ios::trunc) << "[Desktop Entry]\nType=Application\nExec=orvanta\n" << off << "\n";
+    std::ofstream(entry, std::ios::trunc) << "[Desktop Entry]\nType=Application\nExec=orvanta\n"
+                                          << off << "\n";
     EXPECT_FALSE(*items->is_enabled());
   }
   std::ofstream(entry, std::ios::trunc) << "[Desktop Entry]\nExec=orvanta\n[Desktop Action x]\nHidden=true\n";
@@ -85,14 +87,14 @@ TEST_F(LoginItemsTest, XdgEntryHonoursConfigHomeAndDesktopsSwitchingItOff) {
 }
 
 TEST_F(LoginItemsTest, LaunchAgentPropertyList) {
-  auto items = make_launch_agent_login_items({"Orvanta", "/Applications/Orvanta.app/Contents/MacOS/orvanta", {},
-                                              current_environment()});
+  auto items = make_launch_agent_login_items({"Orvanta", "/Applications/Orvanta.app/Contents/MacOS/orvanta", {}, current_environment()});
   ASSERT_TRUE(items->enable());
   const fs::path entry = home_ / "Library/LaunchAgents/Orvanta.plist";
   const std::string text = slurp(entry);
   EXPECT_NE(text.find("<key>Label</key>\n  <string>Orvanta</string>"), std::string::npos) << text;
   EXPECT_NE(text.find("<array>\n    <string>/Applications/Orvanta.app/Contents/MacOS/orvanta</string>\n  </array>"),
-            std::string::npos) << text;
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("<key>RunAtLoad</key>\n  <true/>"), std::string::npos) << text;
   EXPECT_TRUE(*items->is_enabled());
   // The user removing the agent in the system settings shows up as off.
@@ -151,7 +153,8 @@ TEST(LoginItemTexts, PathsAreEscapedForEachFormat) {
 
   const std::string plist = launch_agent_plist("Orvanta", {"/Apps/R&D <new> \"x\" 'y'/orvanta"});
   EXPECT_NE(plist.find("<string>/Apps/R&amp;D &lt;new&gt; &quot;x&quot; &apos;y&apos;/orvanta</string>"),
-            std::string::npos) << plist;
+            std::string::npos)
+      << plist;
 }
 
 }  // namespace

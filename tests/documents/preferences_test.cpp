@@ -152,8 +152,9 @@ TEST(WriteShowAtomically, AFolderSyncFailingAfterTheRenameSavesWithAWarning) {
   const fs::path show = dir / "Gala.orvanta";
   auto saved = write_show_atomically(show.string(), "the show", failing_folder_sync());
   ASSERT_TRUE(saved) << saved.error();
-  EXPECT_EQ(*saved, "The show was saved, but its folder could not be synced to the disk (Input/output error), so "
-                    "the save may not survive a power cut");
+  EXPECT_EQ(*saved,
+            "The show was saved, but its folder could not be synced to the disk (Input/output error), so "
+            "the save may not survive a power cut");
   EXPECT_EQ(slurp(show), "the show");
   auto plain = write_show_atomically(show.string(), "again");
   ASSERT_TRUE(plain) << plain.error();

@@ -60,12 +60,12 @@ TEST(ShowTempWriter, ReadsThePidOfTheShowsOwnTemporaryNamesFromThisHostOnly) {
       {".Gala.orvanta.4242.0.tmp", "Gala.orvanta", std::nullopt},            // no host: not known to be ours
       {".Gala.orvanta.h.4242.0.tmp", "Gala", std::nullopt},                  // another show's
       {".Gala.h.4242.0.tmp", "Gala.orvanta", std::nullopt},
-      {".a.5.h.123.4.tmp", "a", std::nullopt},                                // show "a.5"'s, not "a"'s
+      {".a.5.h.123.4.tmp", "a", std::nullopt},  // show "a.5"'s, not "a"'s
       {".a.5.h.123.4.tmp", "a.5", 123},
-      {".Gala.orvanta.h.4242.tmp", "Gala.orvanta", std::nullopt},            // no sequence
+      {".Gala.orvanta.h.4242.tmp", "Gala.orvanta", std::nullopt},  // no sequence
       {".Gala.orvanta.h.x.0.tmp", "Gala.orvanta", std::nullopt},
       {".Gala.orvanta.h.4242.0.tmp~", "Gala.orvanta", std::nullopt},
-      {"Gala.orvanta.h.4242.0.tmp", "Gala.orvanta", std::nullopt},           // not hidden
+      {"Gala.orvanta.h.4242.0.tmp", "Gala.orvanta", std::nullopt},  // not hidden
       {"Gala.orvanta", "Gala.orvanta", std::nullopt},
       {".presets.json.tmp-4242-0", "presets.json", std::nullopt},
   };
@@ -88,9 +88,9 @@ TEST(ShowTempSweep, ASaveRemovesOnlyLeftoversOfDeadWritersOfThatShow) {
   const std::string here = "." + this_host_tag() + ".";
   const std::vector<std::string> leftovers{".Gala.orvanta" + here + dead + ".0.tmp", ".Gala.orvanta" + here + dead + ".7.tmp"};
   const std::vector<std::string> kept{
-      ".Gala.orvanta" + here + alive + ".0.tmp",    // its writer still runs
-      ".Other.orvanta" + here + dead + ".0.tmp",    // another show
-      ".Gala.orvanta" + here + dead + ".0.tmp.bak",  // not a temporary file name
+      ".Gala.orvanta" + here + alive + ".0.tmp",                             // its writer still runs
+      ".Other.orvanta" + here + dead + ".0.tmp",                             // another show
+      ".Gala.orvanta" + here + dead + ".0.tmp.bak",                          // not a temporary file name
       ".Gala.orvanta.elsewhere-" + this_host_tag() + "." + dead + ".0.tmp",  // another machine's save
       "Gala.orvanta.notes",
   };

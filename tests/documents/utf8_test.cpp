@@ -18,7 +18,10 @@ TEST(Utf8, ValidityAndReplacementFollowTheUnicodeRules) {
       {"ascii", "Gala.orvanta", true, "Gala.orvanta"},
       {"two-byte", "Caf\xC3\xA9", true, "Caf\xC3\xA9"},
       {"four-byte", "\xF0\x9F\x8E\xAC", true, "\xF0\x9F\x8E\xAC"},
-      {"lone continuation", "a\x80" "b", false, "a" + r + "b"},
+      {"lone continuation",
+       "a\x80"
+       "b",
+       false, "a" + r + "b"},
       {"overlong", "\xC0\xAF", false, r + r},
       {"surrogate", "\xED\xA0\x80", false, r + r + r},
       {"truncated at end", "ab\xE2\x82", false, "ab" + r},

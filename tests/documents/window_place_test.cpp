@@ -51,15 +51,12 @@ TEST(WindowPlaceOnScreens, KeepsAPlaceWhoseTitleBarCanBeGrabbedAndDropsOneNoScre
   };
   const Case cases[] = {
       {"on the laptop", {{100, 80, 1280, 800}, false}, both, WindowPlace{{100, 80, 1280, 800}, false}},
-      {"maximised on the monitor", {{1600, -100, 1800, 1000}, true}, both,
-       WindowPlace{{1600, -100, 1800, 1000}, true}},
+      {"maximised on the monitor", {{1600, -100, 1800, 1000}, true}, both, WindowPlace{{1600, -100, 1800, 1000}, true}},
       {"the monitor unplugged", {{1600, -100, 1800, 1000}, false}, {laptop}, std::nullopt},
-      {"partly off the left edge, title bar still in reach", {{-1150, 10, 1280, 800}, false}, both,
-       WindowPlace{{-1150, 10, 1280, 800}, false}},
+      {"partly off the left edge, title bar still in reach", {{-1150, 10, 1280, 800}, false}, both, WindowPlace{{-1150, 10, 1280, 800}, false}},
       {"only 60 px of the top edge on screen", {{-1220, 10, 1280, 800}, false}, both, std::nullopt},
       {"title bar above every screen", {{100, -400, 1280, 800}, false}, {laptop}, std::nullopt},
-      {"larger than the screen it is on: cut to it", {{0, 0, 3000, 2000}, false}, {laptop},
-       WindowPlace{{0, 0, 1440, 875}, false}},
+      {"larger than the screen it is on: cut to it", {{0, 0, 3000, 2000}, false}, {laptop}, WindowPlace{{0, 0, 1440, 875}, false}},
       {"no screen known", {{0, 0, 800, 600}, false}, {}, std::nullopt},
   };
   for (const auto& c : cases) {

@@ -36,8 +36,9 @@ class DownloadSaverTest : public ::testing::Test {
     // Off the record: nothing of the profile outlives the test.
     profile = std::make_unique<QWebEngineProfile>();
     profile->installUrlSchemeHandler(kScheme, new SchemeHandler(profile.get()));
-    new DownloadSaver(profile.get(), [this] { return folder; }, dialogs,
-                      [this](MessageLevel level, const std::string& message) { logged.push_back({level, message}); });
+    new DownloadSaver(
+        profile.get(), [this] { return folder; }, dialogs,
+        [this](MessageLevel level, const std::string& message) { logged.push_back({level, message}); });
     QObject::connect(profile.get(), &QWebEngineProfile::downloadRequested, [this](QWebEngineDownloadRequest* d) {
       requests.push_back(d);
     });
@@ -109,7 +110,8 @@ TEST_F(DownloadSaverTest, ADownloadFromAnotherPageIsRefused) {
       link.download = name;
       document.body.appendChild(link);
       link.click();
-    }</script>)", QUrl("http://127.0.0.1/"));
+    }</script>)",
+                QUrl("http://127.0.0.1/"));
   ASSERT_TRUE(orvanta::testing::run_event_loop_until([this] { return loaded != 0; }));
   ASSERT_NO_FATAL_FAILURE(offer("Other.json", "{}"));
   EXPECT_EQ(requests.back()->state(), QWebEngineDownloadRequest::DownloadCancelled);

@@ -5,8 +5,12 @@
 namespace orvanta::host {
 namespace {
 
-struct First { int value; };
-struct Second { std::string text; };
+struct First {
+  int value;
+};
+struct Second {
+  std::string text;
+};
 
 TEST(StateRegistry, KeepsOneObjectPerTypeAndIgnoresASecondRegistration) {
   StateRegistry registry;

@@ -195,7 +195,8 @@ TEST_F(InstalledPrefix, TheWindowsClassIsTheEntrysStartupWMClassAndTheWindowHasT
         return false;
       },
       15s))
-      << "no window of class " << wm_class << " in\n" << tree;
+      << "no window of class " << wm_class << " in\n"
+      << tree;
   const auto icon = run_command({"xprop", "-id", window, "-len", "8", "_NET_WM_ICON"}, {{"DISPLAY", display}});
   EXPECT_EQ(icon.code, 0) << icon.output;
   EXPECT_EQ(icon.output.rfind("_NET_WM_ICON(CARDINAL) = ", 0), 0u) << icon.output;

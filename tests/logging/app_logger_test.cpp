@@ -85,8 +85,7 @@ TEST_F(AppLoggerTest, DroppedLevelsAndSourcesLeaveNoTrace) {
     Level level;
     const char* source;
   };
-  const Case dropped[] = {{Level::Debug, "host"}, {Level::Trace, "daemon"}, {Level::Info, "app"},
-                          {Level::Error, ""},     {Level::Warn, "ATEM"},    {Level::Error, "cpp_httplib"}};
+  const Case dropped[] = {{Level::Debug, "host"}, {Level::Trace, "daemon"}, {Level::Info, "app"}, {Level::Error, ""}, {Level::Warn, "ATEM"}, {Level::Error, "cpp_httplib"}};
   for (const auto& c : dropped) logger_.write(c.level, c.source, "should not appear");
   EXPECT_FALSE(fs::exists(logs() / "orvanta.log"));
   EXPECT_FALSE(fs::exists(logs() / "orvanta.lock")) << "a dropped record does not even take the lock";

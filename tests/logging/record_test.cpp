@@ -151,10 +151,12 @@ TEST(AcceptedRecords, OnlyErrorWarnInfoFromTheShellsThreeSources) {
 
 TEST(WallClock, IsMillisecondsSinceTheEpoch) {
   const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch()).count();
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
   const std::int64_t now = wall_clock_ms();
   const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch()).count();
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
   EXPECT_GE(now, before);
   EXPECT_LE(now, after);
 }

@@ -139,10 +139,7 @@ int main(int, char** argv) {
   const int launch = count_lines(dir / "fake-daemon.launches") + 1;
   const Script script = read_script(dir / "fake-daemon.script", launch);
   append_line(dir / "fake-daemon.launches",
-              json{{"launch", launch}, {"pid", ::getpid()}, {"host", env_or_null("ORVANTA_HOST")},
-                   {"port", env_or_null("ORVANTA_PORT")}, {"dataDir", env_or_null("ORVANTA_DATA_DIR")},
-                   {"settingsPath", env_or_null("ORVANTA_SETTINGS_PATH")},
-                   {"exitOnStdinClose", env_or_null("ORVANTA_EXIT_ON_STDIN_CLOSE")}}
+              json{{"launch", launch}, {"pid", ::getpid()}, {"host", env_or_null("ORVANTA_HOST")}, {"port", env_or_null("ORVANTA_PORT")}, {"dataDir", env_or_null("ORVANTA_DATA_DIR")}, {"settingsPath", env_or_null("ORVANTA_SETTINGS_PATH")}, {"exitOnStdinClose", env_or_null("ORVANTA_EXIT_ON_STDIN_CLOSE")}}
                   .dump());
   ::flock(ledger, LOCK_UN);
   ::close(ledger);

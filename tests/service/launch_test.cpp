@@ -81,8 +81,9 @@ TEST(Launch, MarkerLinesAreTrimmedAtTheEndOnly) {
 
 TEST(Launch, OutputLinesBecomeLogRecords) {
   ServiceHarness h;
-  h.script("write=plain line\\n\\n  indented  \\r\\nbad \\xff\\xfe byte\\n\nerr=trouble\\r\\n\n"
-           "ready_after_ms=20\n");
+  h.script(
+      "write=plain line\\n\\n  indented  \\r\\nbad \\xff\\xfe byte\\n\nerr=trouble\\r\\n\n"
+      "ready_after_ms=20\n");
   ASSERT_TRUE(start_daemon(h.app, false));
   ASSERT_TRUE(wait_for_daemon(h.app));
   ASSERT_TRUE(ServiceHarness::eventually([&] { return h.has_log("ERROR", "trouble"); }));

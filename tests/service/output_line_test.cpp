@@ -18,7 +18,11 @@ TEST(DecodeOutputLine, ReplacesInvalidBytesAndTrimsOnlyTheEnd) {
       {"leading space stays", " ORVANTA_DAEMON_READY", " ORVANTA_DAEMON_READY"},
       {"empty", "", ""},
       {"only white space", " \r\n", ""},
-      {"lone invalid byte", "a\xff" "b", "a\xEF\xBF\xBD" "b"},
+      {"lone invalid byte",
+       "a\xff"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
       {"truncated sequence at end", "caf\xC3", "caf\xEF\xBF\xBD"},
       {"valid multi-byte kept", "caf\xC3\xA9 \xE2\x9C\x93", "caf\xC3\xA9 \xE2\x9C\x93"},
       {"surrogate encoding is invalid", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},

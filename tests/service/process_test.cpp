@@ -21,7 +21,8 @@ using Kind = ProcessEvent::Kind;
 // A shell script as the program, since spawn_process passes no arguments.
 std::filesystem::path script(const testing::TempDir& dir, const std::string& name, const std::string& body) {
   const auto path = dir / name;
-  std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+  std::ofstream(path) << "#!/bin/sh\n"
+                      << body << "\n";
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   return path;
 }
@@ -70,8 +71,9 @@ TEST(ChildProcess, PassesRawBytesAndTheAddedEnvironment) {
   testing::TempDir dir;
   ::setenv("ORVANTA_PROCESS_TEST_INHERITED", "kept", 1);
   ::setenv("ORVANTA_PROCESS_TEST_REPLACED", "old", 1);
-  auto p = start(script(dir, "env", "printf '\\377\\n'; echo \"$ORVANTA_PROCESS_TEST_INHERITED\"; "
-                                    "echo \"$ORVANTA_PROCESS_TEST_REPLACED\"; echo \"[${ORVANTA_EMPTY-unset}]\""),
+  auto p = start(script(dir, "env",
+                        "printf '\\377\\n'; echo \"$ORVANTA_PROCESS_TEST_INHERITED\"; "
+                        "echo \"$ORVANTA_PROCESS_TEST_REPLACED\"; echo \"[${ORVANTA_EMPTY-unset}]\""),
                  {{"ORVANTA_PROCESS_TEST_REPLACED", "new"}, {"ORVANTA_EMPTY", ""}});
   EXPECT_EQ(texts(drain(*p.events), Kind::Stdout), (std::vector<std::string>{"\xff", "kept", "new", "[]"}));
 }
@@ -163,7 +165,8 @@ TEST(ChildProcess, InheritsNoDescriptorOfTheShellBeyondItsThreeStreams) {
 TEST(ChildProcess, TheChildStartsWithDefaultSignalHandling) {
   testing::TempDir dir;
   // The Shell may ignore SIGPIPE or block signals on the spawning thread; its child must not inherit that.
-  struct sigaction ignore{}, previous{};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &previous);
   sigset_t block, old;

@@ -12,7 +12,9 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-enum class Event { Stopped, AttemptBegun, ManualRestart };
+enum class Event { Stopped,
+                   AttemptBegun,
+                   ManualRestart };
 
 struct Step {
   milliseconds at;  // since the scenario's start

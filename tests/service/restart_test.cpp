@@ -16,8 +16,9 @@ using Kind = DaemonStatus::Kind;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-const char* kConnectedSwitcher = "serve_http=1\nready_after_ms=0\nmode=connected\nconnection=connected\n"
-                                 "host=10.1.2.3\nproduct=ATEM Mini\n";
+const char* kConnectedSwitcher =
+    "serve_http=1\nready_after_ms=0\nmode=connected\nconnection=connected\n"
+    "host=10.1.2.3\nproduct=ATEM Mini\n";
 
 void start_running(ServiceHarness& h) {
   ASSERT_TRUE(start_daemon(h.app, false));
@@ -42,8 +43,9 @@ TEST(StopForRestart, AFailedStopRequestIsNamedInTheWarning) {
   start_running(h);
   ASSERT_TRUE(set_daemon_status(h.app, DaemonStatus::restarting()));
   ASSERT_TRUE(stop_daemon_for_restart(*h.state, h.app.timings()));
-  EXPECT_TRUE(h.has_log("WARN", "Graceful shutdown timed out (write error: Some(Broken pipe (os error 32))); "
-                                "terminating daemon."))
+  EXPECT_TRUE(h.has_log("WARN",
+                        "Graceful shutdown timed out (write error: Some(Broken pipe (os error 32))); "
+                        "terminating daemon."))
       << h.log_text();
   EXPECT_EQ(h.exited_generation(), 1u);
 }

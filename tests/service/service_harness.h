@@ -22,7 +22,8 @@ namespace orvanta::service::test {
 
 using nlohmann::json;
 
-enum class Stand { Fake, Real };
+enum class Stand { Fake,
+                   Real };
 
 // Times short enough for process tests, long enough for a real process to start on a slow machine.
 Timings quick_timings();

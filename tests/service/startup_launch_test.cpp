@@ -70,8 +70,9 @@ TEST(StartUpLaunch, ATakenPortOnlyMarksTheServiceStopped) {
   Status started = app::run_startup(app, env);
   ASSERT_TRUE(started) << started.error();
 
-  const std::string taken = "Orvanta cannot start its background service because port 8090 is already in use. Quit "
-                            "the other app or stop an old orvanta-daemon in Activity Monitor, then restart Orvanta.";
+  const std::string taken =
+      "Orvanta cannot start its background service because port 8090 is already in use. Quit "
+      "the other app or stop an old orvanta-daemon in Activity Monitor, then restart Orvanta.";
   auto state = app.state<DaemonState>();
   ASSERT_TRUE(state);
   {

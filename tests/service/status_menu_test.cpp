@@ -89,8 +89,7 @@ TEST(StatusMenu, TheSwitcherLineTakesTheFirstRuleThatApplies) {
       {"not reachable", false, DaemonStatus::running(), {connected, false}, "ATEM: Unavailable"},
       {"no last status", false, DaemonStatus::running(), {std::nullopt, true}, "ATEM: Unavailable"},
       {"connecting", false, DaemonStatus::running(), {connecting, true}, "ATEM: Connecting"},
-      {"connected with a product", false, DaemonStatus::development_server(), {connected, true},
-       "ATEM: Connected (ATEM Mini Extreme)"},
+      {"connected with a product", false, DaemonStatus::development_server(), {connected, true}, "ATEM: Connected (ATEM Mini Extreme)"},
       {"connected with an empty product", false, DaemonStatus::running(), {blank_product, true}, "ATEM: Connected"},
       {"connected with no product", false, DaemonStatus::running(), {no_product, true}, "ATEM: Connected"},
       {"the mock is no switcher", false, DaemonStatus::running(), {mock, true}, "ATEM: Disconnected"},
@@ -119,9 +118,12 @@ TEST(StatusMenu, RestartIsOfferedOnlyWhenRunningOrStoppedAndNoRestartIsUnderWay)
     bool enabled;
   };
   const Case cases[] = {
-      {DaemonStatus::running(), false, true},           {DaemonStatus::running(), true, false},
-      {DaemonStatus::stopped("x"), false, true},        {DaemonStatus::stopped("x"), true, false},
-      {DaemonStatus::starting(), false, false},         {DaemonStatus::restarting(), false, false},
+      {DaemonStatus::running(), false, true},
+      {DaemonStatus::running(), true, false},
+      {DaemonStatus::stopped("x"), false, true},
+      {DaemonStatus::stopped("x"), true, false},
+      {DaemonStatus::starting(), false, false},
+      {DaemonStatus::restarting(), false, false},
       {DaemonStatus::development_server(), false, false},
   };
   ServiceHarness h;

@@ -54,7 +54,8 @@ TEST(Supervision, ThreeQuickFailuresExhaustRecoveryAndAManualRestartStartsAfresh
   EXPECT_TRUE(h.has_log("ERROR", "Automatic recovery exhausted; restart the daemon manually."));
   for (const char* line : {"Automatic recovery attempt 1 in 0 seconds.", "Automatic recovery attempt 2 in 0 seconds.",
                            "Automatic recovery attempt 3 in 0 seconds."})
-    EXPECT_EQ(h.count_logs("WARN", line), 1) << line << "\n" << h.log_text();
+    EXPECT_EQ(h.count_logs("WARN", line), 1) << line << "\n"
+                                             << h.log_text();
   std::this_thread::sleep_for(milliseconds(1500));
   EXPECT_EQ(h.launches().size(), 4u) << "the first launch and three attempts, no fourth";
   EXPECT_EQ(h.count_logs("WARN", "Automatic recovery attempt 4 in 0 seconds."), 0);
@@ -147,7 +148,9 @@ TEST(Supervision, FailedAttemptsAreReportedEachAndThenExhaustRecovery) {
   ASSERT_TRUE(ServiceHarness::eventually([&] {
     auto errors = h.emitted("daemon-error");
     return !errors.empty() && errors.back() == exhausted;
-  }, seconds(20))) << h.log_text();
+  },
+                                         seconds(20)))
+      << h.log_text();
   const auto errors = h.emitted("daemon-error");
   ASSERT_EQ(errors.size(), 5u) << h.log_text();
   EXPECT_EQ(errors[0], "Orvanta's background service stopped (exit code 1).");

@@ -169,7 +169,7 @@ std::optional<std::string> DevToolsClient::read_message(std::chrono::steady_cloc
     const int opcode = b0 & 0x0f;
     std::string payload = buffer_.substr(header, len);
     buffer_.erase(0, header + len);
-    if (opcode == 0x8) return std::nullopt;  // closed
+    if (opcode == 0x8) return std::nullopt;        // closed
     if (opcode == 0x9 || opcode == 0xA) continue;  // ping/pong
     message += payload;
     if (b0 & 0x80) return message;

@@ -15,8 +15,8 @@ using nlohmann::json;
 std::optional<std::string> http_get(int port, const std::string& path);
 
 struct Evaluation {
-  bool ok;      // false: the expression threw or its promise rejected
-  json value;   // the result (by value), or the thrown value / rejection reason
+  bool ok;     // false: the expression threw or its promise rejected
+  json value;  // the result (by value), or the thrown value / rejection reason
 };
 
 class DevToolsClient {

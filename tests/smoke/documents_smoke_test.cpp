@@ -93,8 +93,7 @@ TEST(DocumentsSmoke, ADifferentRecentShowIsOfferedAtStartUpAndOpensOnDontSave) {
   ASSERT_FALSE(home.empty());
   const fs::path show = home / "Gala.orvanta";
   const fs::path gone = home / "Gone.orvanta";
-  const json box = {{"id", 0}, {"enabled", true}, {"source", 1}, {"x", 0}, {"y", 0}, {"size", 500},
-                    {"cropTop", 0}, {"cropRight", 0}, {"cropBottom", 0}, {"cropLeft", 0}};
+  const json box = {{"id", 0}, {"enabled", true}, {"source", 1}, {"x", 0}, {"y", 0}, {"size", 500}, {"cropTop", 0}, {"cropRight", 0}, {"cropBottom", 0}, {"cropLeft", 0}};
   json presets = json::array();
   for (const char* id : {"gala-1", "gala-2"}) {
     presets.push_back({{"schemaVersion", 1},
@@ -116,7 +115,8 @@ TEST(DocumentsSmoke, ADifferentRecentShowIsOfferedAtStartUpAndOpensOnDontSave) {
   const std::string prompt = "document.querySelector('dialog[aria-labelledby=\"close-prompt-title\"]')";
   ASSERT_TRUE(page.wait_for(prompt + "?.textContent.includes('Save changes to this show?') === true", 30s))
       << shell.stderr_text();
-  Evaluation clicked = page.evaluate("[..." + prompt + ".querySelectorAll('button')]"
+  Evaluation clicked = page.evaluate("[..." + prompt +
+                                     ".querySelectorAll('button')]"
                                      ".find((b) => b.textContent === \"Don't Save\").click() ?? true");
   ASSERT_TRUE(clicked.ok) << clicked.value;
 

@@ -21,8 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using orvanta::testing::slurp;
 using nlohmann::json;
+using orvanta::testing::slurp;
 
 const fs::path kShell = fs::path(ORVANTA_BIN_DIR) / "orvanta";
 
@@ -57,8 +57,12 @@ class PresetsSmoke : public SmokeHome {
 // The page's own download of a file, as the Editor offers one outside the Shell.
 std::string page_download(const std::string& file_name, const std::string& text) {
   return "(() => { const link = document.createElement('a');"
-         " link.href = URL.createObjectURL(new Blob([" + json(text).dump() + "], { type: 'application/json' }));"
-         " link.download = " + json(file_name).dump() + "; document.body.appendChild(link); link.click();"
+         " link.href = URL.createObjectURL(new Blob([" +
+         json(text).dump() +
+         "], { type: 'application/json' }));"
+         " link.download = " +
+         json(file_name).dump() +
+         "; document.body.appendChild(link); link.click();"
          " link.remove(); return true; })()";
 }
 
@@ -87,7 +91,9 @@ TEST_F(PresetsSmoke, APageDownloadIsSavedInTheDownloadFolderAndNeverOverwrites) 
     for (const auto& m : log_messages(shell))
       if (m == saved) return true;
     return false;
-  }, 5s)) << saved;
+  },
+                         5s))
+      << saved;
 }
 
 class ExportSmoke : public XDisplaySmoke {

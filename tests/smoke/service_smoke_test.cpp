@@ -78,7 +78,7 @@ TEST_F(ServiceSmoke, AKilledServiceIsRecoveredAndTheEditorIsTold) {
   const json events = page.evaluate("window.__serviceEvents").value;
   EXPECT_EQ(events[0], json::array({"daemon-error", "Orvanta's background service was stopped by signal 9."}));
   EXPECT_EQ(events[1], json::array({"daemon-restarted", nullptr}));
-  EXPECT_TRUE(process_gone(pids[0]) ) << "the killed service was reaped";
+  EXPECT_TRUE(process_gone(pids[0])) << "the killed service was reaped";
 
   shell.signal(SIGTERM);
   auto status = shell.wait(30s);

@@ -118,7 +118,8 @@ TEST_F(ShellSmoke, TheEditorShowsBoxOneAndReactsToTheShellsEvents) {
       const alert = document.querySelector('[role=alert]');
       if (alert) window.__banner.push(alert.textContent);
     }).observe(document.body, { subtree: true, childList: true, characterData: true });
-    true)JS").ok);
+    true)JS")
+                  .ok);
   ASSERT_TRUE(eventually([&] { return !service_pids(shell).empty(); }, 5s));
   const std::vector<int> services = service_pids(shell);
   ASSERT_EQ(services.size(), 1u);

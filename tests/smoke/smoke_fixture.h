@@ -60,7 +60,8 @@ inline void open_shell_page(ShellProcess& shell, DevToolsClient& page,
     const auto ended = shell.wait(std::chrono::milliseconds(0));
     FAIL() << "the Editor's page never came up; the Shell "
            << (ended ? (ended->exited ? "ended with status " : "was killed by signal ") + std::to_string(ended->code)
-                  : std::string("still runs")) << "\n"
+                     : std::string("still runs"))
+           << "\n"
            << shell.stderr_text();
   }
   ASSERT_TRUE(page.wait_for("location.protocol === 'orvanta:' && document.querySelector('#root:not([data-first-frame]) > .app') !== null && (" +

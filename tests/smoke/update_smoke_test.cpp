@@ -69,7 +69,6 @@ class UpdateSmoke : public SmokeHome {
     return text.str();
   }
 
-
   httplib::Server feed_;
   std::thread serving_;
   int port_ = 0;
@@ -132,7 +131,8 @@ TEST_F(UpdateSmoke, ThePageTellsOfANewerVersionOnceAndItsButtonOpensTheDownloadP
   EXPECT_EQ(last_path(), "/orvanta/latest.json");
 
   ASSERT_TRUE(page.evaluate(
-      "[...document.querySelectorAll('button')].find(b => b.textContent === 'Orvanta 9.0.0').click(), true").ok);
+                      "[...document.querySelectorAll('button')].find(b => b.textContent === 'Orvanta 9.0.0').click(), true")
+                  .ok);
   EXPECT_TRUE(eventually([&] { return !opened().empty(); }, 10s)) << shell.stderr_text();
   EXPECT_EQ(opened(), "http://" + feed_host() + "/orvanta\n");
   EXPECT_EQ(feed_requests, 1) << "the automatic check is the only one";

@@ -53,7 +53,6 @@ class WindowPlaceSmoke : public XDisplaySmoke {
     while (!named.output.empty() && named.output.back() == '\n') named.output.pop_back();
     return named.output;
   }
-
 };
 
 TEST_F(WindowPlaceSmoke, TheWindowComesBackWhereItWas) {
@@ -72,7 +71,8 @@ TEST_F(WindowPlaceSmoke, TheWindowComesBackWhereItWas) {
     ASSERT_TRUE(eventually([&] {
       const Geometry g = geometry(id);
       return g.x == 70 && g.y == 45 && g.width == 900 && g.height == 640;
-    }, 30s));
+    },
+                           30s));
     ASSERT_NO_FATAL_FAILURE(stop_shell(shell));
     std::ifstream stored(shell.data_dir() / "window.json");
     const auto place = nlohmann::json::parse(stored, nullptr, false);

@@ -17,12 +17,12 @@
 namespace orvanta::testing {
 
 struct DaemonOptions {
-  std::filesystem::path executable;  // default: <ORVANTA_BIN_DIR>/orvanta-daemon
-  std::filesystem::path data_dir;    // default: <temp>/presets
+  std::filesystem::path executable;     // default: <ORVANTA_BIN_DIR>/orvanta-daemon
+  std::filesystem::path data_dir;       // default: <temp>/presets
   std::filesystem::path settings_path;  // default: <temp>/settings.json
-  int port = 0;                      // 0: a free port
+  int port = 0;                         // 0: a free port
   bool exit_on_stdin_close = true;
-  std::optional<std::string> host;   // ORVANTA_HOST; none leaves it unset
+  std::optional<std::string> host;  // ORVANTA_HOST; none leaves it unset
   std::map<std::string, std::string> extra_env;
   std::chrono::milliseconds ready_timeout{10000};
 };

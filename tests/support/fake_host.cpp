@@ -199,7 +199,8 @@ std::vector<EmittedEvent> FakeHost::events() const {
 
 std::vector<EmittedEvent> FakeHost::events_named(const std::string& name) const {
   std::vector<EmittedEvent> out;
-  for (auto& e : events()) if (e.name == name) out.push_back(e);
+  for (auto& e : events())
+    if (e.name == name) out.push_back(e);
   return out;
 }
 

@@ -20,10 +20,24 @@ struct EmittedEvent {
 
 class FakeWindow : public host::Window {
  public:
-  Status show() override { record("show"); visible = true; return next(); }
-  Status unminimize() override { record("unminimize"); return next(); }
-  Status set_focus() override { record("set_focus"); return next(); }
-  Status hide() override { record("hide"); visible = false; return next(); }
+  Status show() override {
+    record("show");
+    visible = true;
+    return next();
+  }
+  Status unminimize() override {
+    record("unminimize");
+    return next();
+  }
+  Status set_focus() override {
+    record("set_focus");
+    return next();
+  }
+  Status hide() override {
+    record("hide");
+    visible = false;
+    return next();
+  }
   Status close() override;
   bool is_visible() const override { return visible; }
   void on_close_requested(std::function<bool()> handler) override { close_handler = std::move(handler); }
@@ -63,7 +77,10 @@ class FakeDialogs : public host::Dialogs {
   std::optional<std::string> pick_save(const std::string& default_path,
                                        const std::vector<host::FileFilter>& filters) override;
 
-  struct Message { std::string title, text; host::MessageLevel level; };
+  struct Message {
+    std::string title, text;
+    host::MessageLevel level;
+  };
   std::vector<Message> messages() const;
   std::optional<std::string> next_pick;  // what the next open/save dialog answers
 
@@ -86,8 +103,14 @@ class FakeOpener : public host::Opener {
 
 class FakeLoginItems : public host::LoginItems {
  public:
-  Status enable() override { enabled = true; return success(); }
-  Status disable() override { enabled = false; return success(); }
+  Status enable() override {
+    enabled = true;
+    return success();
+  }
+  Status disable() override {
+    enabled = false;
+    return success();
+  }
   Result<bool> is_enabled() override { return enabled.load(); }
   std::atomic<bool> enabled{false};
 };

@@ -63,7 +63,7 @@ class AtemSwitcher final : public Switcher {
   mutable std::mutex mutex_;  // guards client_ and socket_
   AtemClient client_;
   std::optional<UdpSocket> socket_;
-  bool socket_has_session_ = false;  // a session began on socket_: the next one takes a new socket
+  bool socket_has_session_ = false;         // a session began on socket_: the next one takes a new socket
   std::condition_variable client_changed_;  // after each turn of the switcher's thread
 
   std::mutex listener_mutex_;

@@ -82,11 +82,11 @@ class AtemClient {
   Session session_;
   SwitcherModel model_;
   bool connected_ = false;
-  std::map<BoxKey, WireBox> pending_;    // wanted boxes not yet sent
-  std::map<BoxKey, WireBox> last_sent_;  // what we last set, until the switcher's own report replaces it
+  std::map<BoxKey, WireBox> pending_;           // wanted boxes not yet sent
+  std::map<BoxKey, WireBox> last_sent_;         // what we last set, until the switcher's own report replaces it
   std::map<int, std::uint16_t> frame_packets_;  // engine -> the last packet that carried its boxes
   int holds_ = 0;
-  std::set<int> undelivered_engines_;           // their frames went down with the connection
+  std::set<int> undelivered_engines_;  // their frames went down with the connection
   std::vector<ClientNotice> notices_;
 };
 

@@ -16,16 +16,16 @@ inline constexpr std::uint8_t kAckReply = 0x10;
 }  // namespace flags
 
 inline constexpr std::size_t kHeaderSize = 12;
-inline constexpr std::size_t kMaxDatagram = 1420;   // largest the switcher sends
+inline constexpr std::size_t kMaxDatagram = 1420;      // largest the switcher sends
 inline constexpr std::size_t kMaxSendDatagram = 1416;  // largest we send, header included
 inline constexpr std::uint16_t kPacketIdModulo = 0x8000;
 
 struct PacketHeader {
   std::uint8_t flags = 0;
   std::uint16_t session_id = 0;
-  std::uint16_t ack_id = 0;            // valid with kAckReply
-  std::uint16_t retransmit_from = 0;   // valid with kRetransmitRequest
-  std::uint16_t packet_id = 0;         // valid with kReliable
+  std::uint16_t ack_id = 0;           // valid with kAckReply
+  std::uint16_t retransmit_from = 0;  // valid with kRetransmitRequest
+  std::uint16_t packet_id = 0;        // valid with kReliable
 
   bool has(std::uint8_t flag) const { return (flags & flag) != 0; }
   bool operator==(const PacketHeader&) const = default;

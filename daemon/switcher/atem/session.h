@@ -24,16 +24,16 @@ struct SessionTimings {
   // An accepted packet is acked at the latest this much later. The switcher wants its ack within
   // 5 ms; the rest is left for the thread to wake and the datagram to travel.
   milliseconds ack_delay{4};
-  int ack_every = 16;                 // ... or as soon as this many are waiting
-  milliseconds hello_retry{1000};     // hello again while the switcher does not answer
-  milliseconds refused_retry{5000};   // after "no free connection slot"
-  milliseconds resend_after{60};      // our unacked packet goes again after this, for as long as it takes
-  milliseconds keep_alive{500};       // our empty reliable packet when we sent nothing else
+  int ack_every = 16;                // ... or as soon as this many are waiting
+  milliseconds hello_retry{1000};    // hello again while the switcher does not answer
+  milliseconds refused_retry{5000};  // after "no free connection slot"
+  milliseconds resend_after{60};     // our unacked packet goes again after this, for as long as it takes
+  milliseconds keep_alive{500};      // our empty reliable packet when we sent nothing else
   // Nothing received, or none of our packets acked, for this long: the switcher is lost. Resends alone
   // never end a session sooner: a hiccup would open a new session and leave the old one holding one of
   // the switcher's few connection slots until it times out.
   milliseconds silence_limit{5000};
-  std::size_t max_in_flight = 32;     // reliable packets sent and not yet acked
+  std::size_t max_in_flight = 32;  // reliable packets sent and not yet acked
 };
 
 enum class SessionPhase {
@@ -59,8 +59,8 @@ struct SessionEvent {
     Lost,        // the connection ended (text says why); a fresh hello follows
   };
   Kind kind;
-  Bytes payload;     // Payload
-  std::string text;  // Lost
+  Bytes payload;                       // Payload
+  std::string text;                    // Lost
   std::vector<std::uint16_t> unacked;  // Lost: our packets the switcher never acknowledged
 };
 
@@ -118,8 +118,8 @@ class Session {
   SessionTimings t_;
   std::mt19937 rng_;
   SessionPhase phase_ = SessionPhase::Idle;
-  std::uint16_t hello_session_ = 0;     // temporary id of our hello
-  std::uint16_t session_id_ = 0;        // id in use: the temporary one until the switcher's arrives
+  std::uint16_t hello_session_ = 0;  // temporary id of our hello
+  std::uint16_t session_id_ = 0;     // id in use: the temporary one until the switcher's arrives
   bool session_adopted_ = false;
   std::optional<std::uint16_t> previous_session_;  // packets of an ended session are ignored
   TimePoint hello_due_{};

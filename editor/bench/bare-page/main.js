@@ -52,6 +52,4 @@ function Stage() {
   return h('div', { 'data-testid': 'stage', ref: holder, style: { width: SHOWN_WIDTH ? `${SHOWN_WIDTH}px` : 'min(100%, 1000px)' } });
 }
 
-createRoot(document.getElementById('root')).render(
-  h(StrictMode, null, h('main', null, h('h2', null, 'Box 1'), h(Stage))),
-);
+createRoot(document.getElementById('root')).render(h(StrictMode, null, h('main', null, h('h2', null, 'Box 1'), h(Stage))));

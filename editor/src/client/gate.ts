@@ -13,9 +13,7 @@ export interface GateSeams {
   bridge(): OrvantaBridge | undefined;
 }
 
-export type ServiceOutcome =
-  | { kind: 'answer'; response: Response }
-  | { kind: 'failed'; message: string; networkFailure: boolean };
+export type ServiceOutcome = { kind: 'answer'; response: Response } | { kind: 'failed'; message: string; networkFailure: boolean };
 
 /**
  * Unreachable only when the request facility itself could not send the request or receive any
@@ -26,8 +24,7 @@ export function isNetworkFailure(reason: unknown): boolean {
 }
 
 /** Said instead of the browser's own words ("Failed to fetch") when the service gave no answer at all. */
-export const SERVICE_NOT_ANSWERING =
-  'The background service did not answer. It may have stopped or still be starting; try again in a moment.';
+export const SERVICE_NOT_ANSWERING = 'The background service did not answer. It may have stopped or still be starting; try again in a moment.';
 
 export function timeoutMessage(limitMs: number): string {
   return `The background service did not answer within ${limitMs} ms`;
@@ -64,12 +61,7 @@ export interface Limit {
  * a refusal there is the Shell's message and never counts as unreachable. The gate is asked anew
  * for every request.
  */
-export async function serviceFetch(
-  seams: GateSeams,
-  path: string,
-  init: RequestInit,
-  limit?: Limit,
-): Promise<ServiceOutcome> {
+export async function serviceFetch(seams: GateSeams, path: string, init: RequestInit, limit?: Limit): Promise<ServiceOutcome> {
   const bridge = seams.bridge();
   if (bridge) {
     try {

@@ -29,10 +29,8 @@ import { summarizePreset } from './summaries';
 import { randomUuid } from './uuid';
 
 export const SELECTION_REPORT_LIMIT_MS = 5000;
-export const REPLACE_UNSUPPORTED =
-  'The daemon does not support safe show replacement. Restart Orvanta to update the daemon.';
-export const REPLACE_CONNECTION_LOST =
-  'Connection lost while replacing the show. Check the current library after reconnecting.';
+export const REPLACE_UNSUPPORTED = 'The daemon does not support safe show replacement. Restart Orvanta to update the daemon.';
+export const REPLACE_CONNECTION_LOST = 'Connection lost while replacing the show. Check the current library after reconnecting.';
 
 export interface ServiceClientSeams extends GateSeams {
   storage(): KeyValueStorage;
@@ -247,10 +245,7 @@ export function createServiceClient(overrides: Partial<ServiceClientSeams> = {})
     deletePreset: (id: string) =>
       call<void>('DELETE', presetPath(id), {
         readAnswer: false,
-        offline: () =>
-          changeOfflinePresets(storage(), (records) =>
-            ok({ records: records.filter((record) => record.id !== id), value: undefined }),
-          ),
+        offline: () => changeOfflinePresets(storage(), (records) => ok({ records: records.filter((record) => record.id !== id), value: undefined })),
       }),
 
     /** The library in a new order: `ids` names every preset once; answers the list in that order. */

@@ -29,7 +29,10 @@ interface WorkingCopy {
 async function rememberWorkingCopy(context: ShowContext): Promise<Result<WorkingCopy>> {
   const [listed, settings] = await Promise.all([context.client.listPresets(), context.client.getServiceSettings()]);
   if (!listed.ok) return listed;
-  const records = await gatherRecords(context.client, listed.value.map((summary) => summary.id));
+  const records = await gatherRecords(
+    context.client,
+    listed.value.map((summary) => summary.id),
+  );
   if (!records.ok) return records;
   if (!settings.ok) return settings;
   return ok({ records: records.value, settings: settings.value });
@@ -158,4 +161,3 @@ export async function openRecentShow(context: ShowContext, path: unknown): Promi
   }
   await openShowText(context, text, path);
 }
-

@@ -32,7 +32,10 @@ async function decide(context: ShowContext): Promise<Result<Decision>> {
   if (!show.ok) return show;
 
   const { editor, frame } = context;
-  const records = await gatherRecords(context.client, editor.getState().presetLibrary.map((summary) => summary.id));
+  const records = await gatherRecords(
+    context.client,
+    editor.getState().presetLibrary.map((summary) => summary.id),
+  );
   if (!records.ok) return records;
   const { frameRateHz, atemHostField } = frame.getState();
   const held: ShowDocument = {

@@ -6,10 +6,7 @@ import type { OfferDownload } from '../presets/pageDownload';
 import type { EditorState, EditorStore } from '../state';
 import type { ClosePromptStore } from './closePromptState';
 
-export type ShowClient = Pick<
-  ServiceClient,
-  'listPresets' | 'getPreset' | 'replaceAllPresets' | 'getServiceSettings' | 'putServiceSettings'
->;
+export type ShowClient = Pick<ServiceClient, 'listPresets' | 'getPreset' | 'replaceAllPresets' | 'getServiceSettings' | 'putServiceSettings'>;
 
 /** The preset library's own operations, which the page hands to the shows. */
 export interface ShowLibrary {

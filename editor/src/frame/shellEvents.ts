@@ -31,27 +31,21 @@ export interface Subscriptions {
  * Subscribes to every event at once. The handlers are looked up when an event arrives, so a
  * feature that registers its handler later still receives it.
  */
-export function subscribeShellEvents(
-  bridge: OrvantaBridge,
-  handlers: () => ShellEventHandlers,
-  onFailure: (message: string) => void,
-): Subscriptions {
+export function subscribeShellEvents(bridge: OrvantaBridge, handlers: () => ShellEventHandlers, onFailure: (message: string) => void): Subscriptions {
   let cancelled = false;
   let unlisteners: (() => void)[] | null = null;
   // Settled one by one, so that the subscriptions that were made are kept (and cancelled when the
   // view goes) even when another one failed.
-  void Promise.allSettled(SHELL_EVENTS.map((name) => bridge.listen(name, (payload) => handlers()[name]?.(payload)))).then(
-    (outcomes) => {
-      const made = outcomes.flatMap((outcome) => (outcome.status === 'fulfilled' ? [outcome.value] : []));
-      if (cancelled) {
-        made.forEach((unlisten) => unlisten());
-        return;
-      }
-      unlisteners = made;
-      const failed = outcomes.find((outcome): outcome is PromiseRejectedResult => outcome.status === 'rejected');
-      if (failed) onFailure(bridgeErrorText(failed.reason));
-    },
-  );
+  void Promise.allSettled(SHELL_EVENTS.map((name) => bridge.listen(name, (payload) => handlers()[name]?.(payload)))).then((outcomes) => {
+    const made = outcomes.flatMap((outcome) => (outcome.status === 'fulfilled' ? [outcome.value] : []));
+    if (cancelled) {
+      made.forEach((unlisten) => unlisten());
+      return;
+    }
+    unlisteners = made;
+    const failed = outcomes.find((outcome): outcome is PromiseRejectedResult => outcome.status === 'rejected');
+    if (failed) onFailure(bridgeErrorText(failed.reason));
+  });
   return {
     cancel() {
       cancelled = true;

@@ -285,4 +285,3 @@ export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
     stop,
   };
 }
-

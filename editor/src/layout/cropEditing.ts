@@ -89,16 +89,8 @@ export interface SegmentPress {
  * moved crops, so the visible part stays where it is on the output.
  */
 export function segmentDrag(press: SegmentPress, size: number, pointer: { x: number; y: number }, frame: FrameRect) {
-  const dx = clamp(
-    roundHalfUp(((pointer.x - press.pointer.x) / frame.width) * CROP_HORIZONTAL_FULL),
-    -press.crop.left,
-    press.crop.right,
-  );
-  const dy = clamp(
-    roundHalfUp(((pointer.y - press.pointer.y) / frame.height) * CROP_VERTICAL_FULL),
-    -press.crop.top,
-    press.crop.bottom,
-  );
+  const dx = clamp(roundHalfUp(((pointer.x - press.pointer.x) / frame.width) * CROP_HORIZONTAL_FULL), -press.crop.left, press.crop.right);
+  const dy = clamp(roundHalfUp(((pointer.y - press.pointer.y) / frame.height) * CROP_VERTICAL_FULL), -press.crop.top, press.crop.bottom);
   return {
     x: roundHalfUp(press.x - (size * dx) / 10000),
     y: roundHalfUp(press.y + (size * dy) / 10000),

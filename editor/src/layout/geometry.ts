@@ -1,14 +1,5 @@
 import type { BoxCrop, BoxGeometry, StageRect } from './types';
-import {
-  CROP_HORIZONTAL_FULL,
-  CROP_VERTICAL_FULL,
-  HALF_OUTPUT_HEIGHT,
-  HALF_OUTPUT_WIDTH,
-  roundHalfUp,
-  SIZE_RANGE,
-  X_RANGE,
-  Y_RANGE,
-} from './units';
+import { CROP_HORIZONTAL_FULL, CROP_VERTICAL_FULL, HALF_OUTPUT_HEIGHT, HALF_OUTPUT_WIDTH, roundHalfUp, SIZE_RANGE, X_RANGE, Y_RANGE } from './units';
 import { clamp } from '../util/clamp';
 
 type Placement = Pick<BoxGeometry, 'x' | 'y' | 'size'>;
@@ -34,16 +25,8 @@ export function boxToStageRect(pose: Placement, width: number, height: number): 
  */
 export function stageRectToBox(rect: StageRect, width: number, height: number, crop: BoxCrop): BoxGeometry {
   const size = clamp(roundHalfUp((rect.width / width) * 1000), SIZE_RANGE.min, SIZE_RANGE.max);
-  const x = clamp(
-    roundHalfUp(((rect.left + rect.width / 2 - width / 2) / (width / 2)) * HALF_OUTPUT_WIDTH),
-    X_RANGE.min,
-    X_RANGE.max,
-  );
-  const y = clamp(
-    roundHalfUp((-(rect.top + rect.height / 2 - height / 2) / (height / 2)) * HALF_OUTPUT_HEIGHT),
-    Y_RANGE.min,
-    Y_RANGE.max,
-  );
+  const x = clamp(roundHalfUp(((rect.left + rect.width / 2 - width / 2) / (width / 2)) * HALF_OUTPUT_WIDTH), X_RANGE.min, X_RANGE.max);
+  const y = clamp(roundHalfUp((-(rect.top + rect.height / 2 - height / 2) / (height / 2)) * HALF_OUTPUT_HEIGHT), Y_RANGE.min, Y_RANGE.max);
   return { x, y, size, crop };
 }
 

@@ -43,10 +43,7 @@ function smallerCorrection(first: number, second: number): number {
 export function snapMove(rect: StageRect, width: number, height: number, columns: number, rows: number): StageRect {
   const right = rect.left + rect.width;
   const bottom = rect.top + rect.height;
-  const across = smallerCorrection(
-    snapToGrid(rect.left, width, columns) - rect.left,
-    snapToGrid(right, width, columns) - right,
-  );
+  const across = smallerCorrection(snapToGrid(rect.left, width, columns) - rect.left, snapToGrid(right, width, columns) - right);
   const down = smallerCorrection(snapToGrid(rect.top, height, rows) - rect.top, snapToGrid(bottom, height, rows) - bottom);
   return { left: rect.left + across, top: rect.top + down, width: rect.width, height: rect.height };
 }
@@ -85,14 +82,7 @@ export function nearestSnapEdge(
 }
 
 /** A corner keeps the rectangle's shape and its opposite corner; one of its edges lands on the grid. */
-export function snapResize(
-  rect: StageRect,
-  width: number,
-  height: number,
-  columns: number,
-  movingEdges: ReadonlySet<Edge>,
-  rows: number,
-): StageRect {
+export function snapResize(rect: StageRect, width: number, height: number, columns: number, movingEdges: ReadonlySet<Edge>, rows: number): StageRect {
   const edge = nearestSnapEdge(rect, width, height, columns, movingEdges, rows);
   let L = rect.left;
   let T = rect.top;

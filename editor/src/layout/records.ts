@@ -54,9 +54,7 @@ export function buildSuperSourceRecord(poses: readonly BoxPose[]): SuperSourceRe
 export const NO_SUPERSOURCE_BOX = 'Preset does not contain a SuperSource box';
 
 /** Boxes in id order (a missing id counts as 0; the sort is stable, so equal ids keep their order). */
-export function posesFromSuperSourceRecord(
-  record: { id?: number; boxes?: readonly IncomingBoxRecord[] } | null | undefined,
-): Result<BoxPose[]> {
+export function posesFromSuperSourceRecord(record: { id?: number; boxes?: readonly IncomingBoxRecord[] } | null | undefined): Result<BoxPose[]> {
   const boxes: readonly IncomingBoxRecord[] = Array.isArray(record?.boxes) ? record.boxes : [];
   if (boxes.length === 0) return fail(NO_SUPERSOURCE_BOX);
   const ordered = [...boxes].sort((a, b) => (a.id ?? 0) - (b.id ?? 0));

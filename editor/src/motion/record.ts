@@ -85,10 +85,7 @@ function knownName(value: string | null | undefined, names: readonly string[], f
 }
 
 /** The motion state, crop aspects included, for a layout being loaded; none gives the defaults. */
-export function motionStateFromRecord(
-  motion: IncomingMotionRecord | null | undefined,
-  poses: readonly BoxPose[],
-): Result<MotionState> {
+export function motionStateFromRecord(motion: IncomingMotionRecord | null | undefined, poses: readonly BoxPose[]): Result<MotionState> {
   let entries: (IncomingMotionBox | undefined)[];
   if (motion === null || motion === undefined) {
     entries = poses.map(() => undefined);

@@ -37,8 +37,7 @@ export function windowTimesMs(start: number, end: number, durationMs: number): {
 }
 
 const FLAT_FILL = 'rgba(247, 200, 92, .3)';
-const EASED_FILL =
-  'linear-gradient(90deg, rgba(247, 200, 92, .08), rgba(247, 200, 92, .55), rgba(247, 200, 92, .08))';
+const EASED_FILL = 'linear-gradient(90deg, rgba(247, 200, 92, .08), rgba(247, 200, 92, .55), rgba(247, 200, 92, .08))';
 
 /** The timeline window pictures a slow start and end for every curve but the linear one. */
 export function timelineWindowFill(easing: string): string {
@@ -61,11 +60,7 @@ function withinBar(fraction: number): number {
  * values brought within the bar: a hand-edited window reaching past it would otherwise come out
  * wider than the bar with a negative start, which the service refuses.
  */
-export function dragTransitionWindow(
-  drag: WindowDragStart,
-  pointerAcross: number,
-  barWidth: number,
-): { start: number; end: number } {
+export function dragTransitionWindow(drag: WindowDragStart, pointerAcross: number, barWidth: number): { start: number; end: number } {
   const from = withinBar(drag.start);
   const to = withinBar(drag.end);
   const delta = (pointerAcross - drag.pressedAcross) / barWidth;

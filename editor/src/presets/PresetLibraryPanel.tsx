@@ -113,10 +113,7 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine }: Pre
     [context, library],
   );
 
-  const shown = useMemo(
-    () => view.library.filter((summary) => matchesFilter(summary.name, filter)),
-    [view.library, filter],
-  );
+  const shown = useMemo(() => view.library.filter((summary) => matchesFilter(summary.name, filter)), [view.library, filter]);
   useLayoutEffect(() => {
     shownIds.current = shown.map((summary) => summary.id);
   }, [shown]);

@@ -9,7 +9,10 @@ export const NOT_A_PRESET = 'The selected file is not an Orvanta preset';
 
 /** Every run of characters other than ASCII letters and digits becomes one "-". */
 export function presetFileName(presetName: string): string {
-  const stem = presetName.replace(/[^A-Za-z0-9]+/g, '-').replace(/^-/, '').replace(/-$/, '');
+  const stem = presetName
+    .replace(/[^A-Za-z0-9]+/g, '-')
+    .replace(/^-/, '')
+    .replace(/-$/, '');
   return `${stem || 'preset'}.json`;
 }
 

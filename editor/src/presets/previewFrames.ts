@@ -52,12 +52,7 @@ export function superSourceBoxUnavailable(engine: number, box: number): string {
  * is a failure while both engines can be addressed (the engine is then surely meant), and otherwise
  * starts where the stage has it.
  */
-export function startPoses(
-  state: SwitcherState,
-  engine: number,
-  stagePoses: readonly BoxPose[],
-  dualEngineHeld: boolean,
-): Result<BoxPose[]> {
+export function startPoses(state: SwitcherState, engine: number, stagePoses: readonly BoxPose[], dualEngineHeld: boolean): Result<BoxPose[]> {
   const superSource = (Array.isArray(state.superSources) ? state.superSources : []).find((entry) => entry.id === engine);
   if (!superSource) return fail(superSourceUnavailable(engine));
   const boxes = Array.isArray(superSource.boxes) ? superSource.boxes : [];

@@ -120,12 +120,7 @@ export function isConnected(status: AtemStatus | null): boolean {
 
 /** Both engines can be addressed only while a real or mock switcher with two of them is connected. */
 export function dualEngine(state: FrameState): boolean {
-  return (
-    !state.connectUnderWay &&
-    isConnected(state.currentStatus) &&
-    state.superSourceIds.includes(0) &&
-    state.superSourceIds.includes(1)
-  );
+  return !state.connectUnderWay && isConnected(state.currentStatus) && state.superSourceIds.includes(0) && state.superSourceIds.includes(1);
 }
 
 type SwitcherInput = SwitcherState['inputs'][number];

@@ -1,14 +1,7 @@
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
-import {
-  createServiceClient,
-  isNetworkFailure,
-  OFFLINE_PRESETS_KEY,
-  readServiceError,
-  timeoutMessage,
-  type ServiceClient,
-} from '../../src/client';
+import { createServiceClient, isNetworkFailure, OFFLINE_PRESETS_KEY, readServiceError, timeoutMessage, type ServiceClient } from '../../src/client';
 import { buildSuperSourceRecord, defaultPoses } from '../../src/layout';
 import { closedPort, fetchToPort, MemoryStorage, recordingFetch, standInBridge } from '../support/seams';
 

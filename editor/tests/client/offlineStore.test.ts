@@ -92,8 +92,16 @@ describe('offline changes', () => {
     const [first, second] = stored();
     expect(second!.name).toBe('Older');
     expect(Object.keys(first!)).toEqual([
-      'schemaVersion', 'id', 'name', 'createdAt', 'updatedAt', 'source', 'widescreenGridSubdivisions', 'squareGrid',
-      'superSource', 'motion',
+      'schemaVersion',
+      'id',
+      'name',
+      'createdAt',
+      'updatedAt',
+      'source',
+      'widescreenGridSubdivisions',
+      'squareGrid',
+      'superSource',
+      'motion',
     ]);
     expect(first).toMatchObject({ schemaVersion: 1, createdAt: now.toISOString(), updatedAt: now.toISOString(), motion });
     expect(Object.keys(second!)).not.toContain('motion');
@@ -194,7 +202,11 @@ describe('offline changes', () => {
 
   it('loses none of several changes started at once', async () => {
     await Promise.all(['1', '2', '3', '4', '5'].map((name) => client.createPreset({ name, superSource })));
-    expect(stored().map((r) => r.name).sort()).toEqual(['1', '2', '3', '4', '5']);
+    expect(
+      stored()
+        .map((r) => r.name)
+        .sort(),
+    ).toEqual(['1', '2', '3', '4', '5']);
   });
 });
 

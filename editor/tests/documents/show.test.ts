@@ -46,7 +46,9 @@ describe('serializeShow', () => {
 
   it('writes the members in order, indented by two spaces, without a final line break', () => {
     const text = serializeShow(settings, presets);
-    expect(text.startsWith('{\n  "schemaVersion": 1,\n  "settings": {\n    "frameRateHz": 30,\n    "atemHost": "10.0.0.5"\n  },\n  "presets": [')).toBe(true);
+    expect(
+      text.startsWith('{\n  "schemaVersion": 1,\n  "settings": {\n    "frameRateHz": 30,\n    "atemHost": "10.0.0.5"\n  },\n  "presets": ['),
+    ).toBe(true);
     expect(text.endsWith('}')).toBe(true);
     expect(JSON.parse(text).presets.map((p: PresetRecord) => p.id)).toEqual(['b', 'a']);
   });
@@ -129,8 +131,7 @@ describe('showsEqual', () => {
     settings: { frameRateHz: 30, atemHost: '10.0.0.5' },
     presets: [preset('a', 'One'), preset('b', 'Two')],
   });
-  const reorderedMembers = (record: PresetRecord): PresetRecord =>
-    Object.fromEntries(Object.entries(record).reverse()) as PresetRecord;
+  const reorderedMembers = (record: PresetRecord): PresetRecord => Object.fromEntries(Object.entries(record).reverse()) as PresetRecord;
 
   it.each<[string, (show: ShowDocument) => void]>([
     ['members in another order', (s) => (s.presets = s.presets.map(reorderedMembers))],

@@ -193,7 +193,8 @@ describe('opening a show', () => {
     expect(await replaceShow(context(), show, null)).toBe(false);
     expect(state().errors.actionError).toMatch(new RegExp(message));
     if (!failingRollbacks.includes('PUT /presets')) expect(serviceIds()).toEqual(['w-1', 'w-2']);
-    if (!failingRollbacks.includes('PUT /settings')) expect(service.settings).toEqual({ frameRateHz: 25, atemHost: '127.0.0.1', mockSuperSourceCount: 2 });
+    if (!failingRollbacks.includes('PUT /settings'))
+      expect(service.settings).toEqual({ frameRateHz: 25, atemHost: '127.0.0.1', mockSuperSourceCount: 2 });
     expect(state().presetLibrary.map((entry) => entry.id)).toEqual(['w-1', 'w-2']);
   });
 
@@ -265,9 +266,27 @@ describe('saving a show', () => {
   it('keeps the flags and reports a failure of each step after the stage is stored', async () => {
     const steps: [name: string, breakIt: () => void, message: string][] = [
       ['a record', () => service.refuse.set('GET /presets/a', 500), 'Daemon returned 500'],
-      ['the write', () => (shell.answers.save_show_file = () => { throw 'Could not save show: Permission denied'; }), 'Could not save show: Permission denied'],
-      ['the recent list', () => (shell.answers.record_recent_file = () => { throw 'Read-only file system'; }), 'Read-only file system'],
-      ['an unknown rate', () => frame.update((s) => void (s.frameRateHz = null)), 'The show cannot be saved: the animation rate has not been read from the service'],
+      [
+        'the write',
+        () =>
+          (shell.answers.save_show_file = () => {
+            throw 'Could not save show: Permission denied';
+          }),
+        'Could not save show: Permission denied',
+      ],
+      [
+        'the recent list',
+        () =>
+          (shell.answers.record_recent_file = () => {
+            throw 'Read-only file system';
+          }),
+        'Read-only file system',
+      ],
+      [
+        'an unknown rate',
+        () => frame.update((s) => void (s.frameRateHz = null)),
+        'The show cannot be saved: the animation rate has not been read from the service',
+      ],
     ];
     for (const [name, breakIt, message] of steps) {
       setUp();
@@ -308,16 +327,19 @@ describe('the show\u2019s own file', () => {
   it('Save writes straight back to the file the show came from; Save As asks, starting from it', async () => {
     const sources: [how: string, open: () => Promise<void>][] = [
       ['opened', () => openShowText(context(), otherShow(), PATH)],
-      ['restored as it is', async () => {
-        holding(storedRecord('s-1', 'Show one', 400), storedRecord('s-2', 'Show two'));
-        frame.update((s) => {
-          s.frameRateHz = 50;
-          s.atemHostField = '127.0.0.1';
-        });
-        shell.answers.get_most_recent_file = () => PATH;
-        shell.answers.read_recent_show_file = () => serializeShow({ frameRateHz: 50, atemHost: '127.0.0.1' }, service.records);
-        await restoreMostRecentShow(context());
-      }],
+      [
+        'restored as it is',
+        async () => {
+          holding(storedRecord('s-1', 'Show one', 400), storedRecord('s-2', 'Show two'));
+          frame.update((s) => {
+            s.frameRateHz = 50;
+            s.atemHostField = '127.0.0.1';
+          });
+          shell.answers.get_most_recent_file = () => PATH;
+          shell.answers.read_recent_show_file = () => serializeShow({ frameRateHz: 50, atemHost: '127.0.0.1' }, service.records);
+          await restoreMostRecentShow(context());
+        },
+      ],
     ];
     for (const [how, open] of sources) {
       setUp();
@@ -356,7 +378,8 @@ describe('the show\u2019s own file', () => {
   it('a save the Shell did with a warning counts as saved and shows the warning', async () => {
     holding(storedRecord('a', 'Alpha'));
     setFlag(editor, 'libraryChanged', true);
-    const warning = 'The show was saved, but its folder could not be synced to the disk (Input/output error), so the save may not survive a power cut';
+    const warning =
+      'The show was saved, but its folder could not be synced to the disk (Input/output error), so the save may not survive a power cut';
     shell.answers.save_show_file = () => ({ warning });
     expect(await saveShow(context())).toBe('saved');
     expect(state().flags.libraryChanged).toBe(false);
@@ -414,7 +437,15 @@ describe('the show restored at start-up', () => {
   // The same presets in another running order are another show.
   const reorderedShow = () => serializeShow({ frameRateHz: 30, atemHost: '' }, [...working()].reverse());
 
-  const cases: [name: string, library: boolean, recent: 'none' | 'same' | 'reordered' | 'different', unsaved: boolean, prompted: boolean, libraryChanged: boolean, loaded: boolean][] = [
+  const cases: [
+    name: string,
+    library: boolean,
+    recent: 'none' | 'same' | 'reordered' | 'different',
+    unsaved: boolean,
+    prompted: boolean,
+    libraryChanged: boolean,
+    loaded: boolean,
+  ][] = [
     ['no recent show, an empty library', false, 'none', false, false, false, false],
     ['no recent show, a library', true, 'none', false, false, true, false],
     ['the same show', true, 'same', false, false, false, true],

@@ -8,13 +8,15 @@ const PAGE =
 const FRAME = { shell: '<h2>Box 1</h2><p>Version …</p>', page: '<h2>Box 1</h2><p>Outside</p>' };
 
 describe('putting the first frame into the built page', () => {
-  it('puts the Shell\'s frame in the root, marked and out of reach, and the browser\'s beside it for the script', () => {
+  it("puts the Shell's frame in the root, marked and out of reach, and the browser's beside it for the script", () => {
     const page = withFirstFrame(PAGE, FRAME);
     const body = page.slice(page.indexOf('<body>'));
-    expect(body.startsWith(
-      '<body><div id="root" data-first-frame inert aria-hidden="true"><h2>Box 1</h2><p>Version …</p></div>' +
-        '<template id="first-frame-page"><h2>Box 1</h2><p>Outside</p></template><script>',
-    )).toBe(true);
+    expect(
+      body.startsWith(
+        '<body><div id="root" data-first-frame inert aria-hidden="true"><h2>Box 1</h2><p>Version …</p></div>' +
+          '<template id="first-frame-page"><h2>Box 1</h2><p>Outside</p></template><script>',
+      ),
+    ).toBe(true);
     expect(body.endsWith('</script><script>warm()</script></body></html>')).toBe(true);
   });
 
@@ -25,15 +27,27 @@ describe('putting the first frame into the built page', () => {
   });
 
   it.each([
-    ['a page without an empty root', () => withFirstFrame('<body><div id="root">old</div></body>', FRAME), 'The page has no <div id="root"></div> to put its first frame in'],
-    ['a page without the style sheet', () => withStylesInline(PAGE, './assets/other.css', ''), 'The page does not load its style sheet ./assets/other.css'],
-    ['a style sheet that would end the style element', () => withStylesInline(PAGE, './assets/index.css', 'a{}</style><script>'), 'The style sheet cannot be written into the page'],
+    [
+      'a page without an empty root',
+      () => withFirstFrame('<body><div id="root">old</div></body>', FRAME),
+      'The page has no <div id="root"></div> to put its first frame in',
+    ],
+    [
+      'a page without the style sheet',
+      () => withStylesInline(PAGE, './assets/other.css', ''),
+      'The page does not load its style sheet ./assets/other.css',
+    ],
+    [
+      'a style sheet that would end the style element',
+      () => withStylesInline(PAGE, './assets/index.css', 'a{}</style><script>'),
+      'The style sheet cannot be written into the page',
+    ],
   ])('refuses %s', (_case, make, message) => {
     expect(make).toThrow(message);
   });
 });
 
-describe('writing the stage fonts\' warm-up into the page', () => {
+describe("writing the stage fonts' warm-up into the page", () => {
   const page = `<body><div id="root"></div>${FONT_WARM_UP_MARK}<script src="main.js"></script></body>`;
 
   /** Runs the written script against a canvas that records what it was asked. */

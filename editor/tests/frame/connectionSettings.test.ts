@@ -8,7 +8,12 @@ import { deferred, settingsSetup } from './settingsFixture';
 describe('the connection indicator', () => {
   it.each([
     ['a connected mock', { mode: 'mock', connection: 'connected' }, false, 'Connected: Mock ATEM'],
-    ['a connected ATEM with its name', { mode: 'connected', connection: 'connected', productIdentifier: 'ATEM Mini Extreme' }, false, 'Connected: ATEM Mini Extreme'],
+    [
+      'a connected ATEM with its name',
+      { mode: 'connected', connection: 'connected', productIdentifier: 'ATEM Mini Extreme' },
+      false,
+      'Connected: ATEM Mini Extreme',
+    ],
     ['a connected ATEM without a name', { mode: 'connected', connection: 'connected' }, false, 'Connected: Unknown ATEM'],
     ['a connected ATEM with an empty name', { mode: 'connected', connection: 'connected', productIdentifier: '' }, false, 'Connected: Unknown ATEM'],
     ['a switcher being reached', { mode: 'connected', connection: 'connecting' }, false, 'Connecting'],

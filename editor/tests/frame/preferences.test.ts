@@ -254,7 +254,11 @@ describe('the Shell preferences', () => {
     const shell = scriptedBridge({ get_preferences: () => Promise.reject('poisoned lock: another task failed inside') });
     const t = settingsSetup({ bridge: shell.bridge });
     await openPreferences(t.ctx);
-    expect(t.prefs.getState()).toMatchObject({ preferences: null, preferencesBusy: false, preferencesError: 'poisoned lock: another task failed inside' });
+    expect(t.prefs.getState()).toMatchObject({
+      preferences: null,
+      preferencesBusy: false,
+      preferencesError: 'poisoned lock: another task failed inside',
+    });
   });
 
   it.each([

@@ -28,9 +28,19 @@ describe('snapshots', () => {
     const state = start();
     const snapshot = takeSnapshot(state);
     expect(Object.keys(snapshot)).toEqual([
-      'poses', 'entryBehaviors', 'exitBehaviors', 'entryScaleFromZero', 'exitScaleToZero', 'sourceTransitions',
-      'cropAspectWidths', 'cropAspectHeights', 'cropAspectLinked', 'transitionDurationMs', 'transitionStarts',
-      'transitionEnds', 'transitionEasings',
+      'poses',
+      'entryBehaviors',
+      'exitBehaviors',
+      'entryScaleFromZero',
+      'exitScaleToZero',
+      'sourceTransitions',
+      'cropAspectWidths',
+      'cropAspectHeights',
+      'cropAspectLinked',
+      'transitionDurationMs',
+      'transitionStarts',
+      'transitionEnds',
+      'transitionEasings',
     ]);
     state.poses[0]!.x = 500;
     state.motion.entryBehaviors[0] = 'left';

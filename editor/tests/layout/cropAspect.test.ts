@@ -1,13 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import {
-  applyCropAspectLock,
-  defaultCropAspect,
-  lockedRatio,
-  naturalCropAspect,
-  type BoxCrop,
-  type BoxGeometry,
-  type Edge,
-} from '../../src/layout';
+import { applyCropAspectLock, defaultCropAspect, lockedRatio, naturalCropAspect, type BoxCrop, type BoxGeometry, type Edge } from '../../src/layout';
 
 function box(crop: Partial<BoxCrop> = {}, size = 400): BoxGeometry {
   return { x: 0, y: 0, size, crop: { top: 0, right: 0, bottom: 0, left: 0, ...crop } };
@@ -47,9 +39,27 @@ describe('applyCropAspectLock', () => {
     ['16:9 after the left edge moved crops top and bottom evenly', { left: 8000 }, 16 / 9, 'left', { top: 2250, right: 0, bottom: 2250, left: 8000 }],
     ['1:1 after the top edge moved crops left and right evenly', { top: 9000 }, 1, 'top', { top: 9000, right: 11500, bottom: 0, left: 11500 }],
     ['a tall ratio after the left edge moved takes the width from the other side', {}, 0.25, 'left', { top: 0, right: 27500, bottom: 0, left: 0 }],
-    ['the dragged right edge keeps its value as far as the total allows', { right: 2000 }, 0.25, 'right', { top: 0, right: 2000, bottom: 0, left: 25500 }],
-    ['a narrow visible width after the right edge moved crops the height evenly', { right: 30000 }, 0.25, 'right', { top: 5000, right: 30000, bottom: 5000, left: 0 }],
-    ['a wide ratio after the bottom edge moved drops the side crops and keeps the bottom crop', { bottom: 9000, left: 500 }, 4, 'bottom', { top: 1000, right: 0, bottom: 9000, left: 0 }],
+    [
+      'the dragged right edge keeps its value as far as the total allows',
+      { right: 2000 },
+      0.25,
+      'right',
+      { top: 0, right: 2000, bottom: 0, left: 25500 },
+    ],
+    [
+      'a narrow visible width after the right edge moved crops the height evenly',
+      { right: 30000 },
+      0.25,
+      'right',
+      { top: 5000, right: 30000, bottom: 5000, left: 0 },
+    ],
+    [
+      'a wide ratio after the bottom edge moved drops the side crops and keeps the bottom crop',
+      { bottom: 9000, left: 500 },
+      4,
+      'bottom',
+      { top: 1000, right: 0, bottom: 9000, left: 0 },
+    ],
     ['a very wide ratio from no edge crops the height', {}, 32 / 9, null, { top: 4500, right: 0, bottom: 4500, left: 0 }],
   ])('%s', (_name, crop, ratio, edge, expected) => {
     const pose = box(crop);

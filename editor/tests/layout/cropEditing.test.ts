@@ -1,12 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import {
-  aspectButtonActive,
-  cropFrameLayout,
-  handleDragValue,
-  keepVisibleFrame,
-  segmentDrag,
-  visibleResolution,
-} from '../../src/layout/cropEditing';
+import { aspectButtonActive, cropFrameLayout, handleDragValue, keepVisibleFrame, segmentDrag, visibleResolution } from '../../src/layout/cropEditing';
 import { visibleStageRect } from '../../src/layout/geometry';
 
 const frame = { left: 100, top: 50, width: 320, height: 180 };

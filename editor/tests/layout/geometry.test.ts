@@ -48,9 +48,7 @@ describe('boxToStageRect', () => {
   });
 
   it('ignores the crop', () => {
-    expect(boxToStageRect(geometry(10, 20, 300, { left: 9000, top: 500 }), 960, 540)).toEqual(
-      boxToStageRect(geometry(10, 20, 300), 960, 540),
-    );
+    expect(boxToStageRect(geometry(10, 20, 300, { left: 9000, top: 500 }), 960, 540)).toEqual(boxToStageRect(geometry(10, 20, 300), 960, 540));
   });
 
   it('draws the start layout box 1 at the default rectangle', () => {

@@ -61,7 +61,11 @@ describe('snapToGrid', () => {
 
 describe('snapMove', () => {
   it.each([
-    ['left edge 10 right of a line, right edge 10 left of one: the left edge wins', { left: 70, top: 60, width: 100, height: 50 }, { left: 60, top: 67.5, width: 100, height: 50 }],
+    [
+      'left edge 10 right of a line, right edge 10 left of one: the left edge wins',
+      { left: 70, top: 60, width: 100, height: 50 },
+      { left: 60, top: 67.5, width: 100, height: 50 },
+    ],
     ['the nearer right edge wins', { left: 75, top: 67.5, width: 100, height: 67.5 }, { left: 80, top: 67.5, width: 100, height: 67.5 }],
     ['the nearer bottom edge wins', { left: 0, top: 10, width: 60, height: 55 }, { left: 0, top: 12.5, width: 60, height: 55 }],
   ])('%s', (_name, rect, expected) => {
@@ -90,18 +94,32 @@ describe('nearestSnapEdge', () => {
 describe('snapResize', () => {
   const aspect = 16 / 9;
   it.each([
-    ['bottom-right corner snapping its bottom edge', { left: 70, top: 40, width: 160, height: 90 }, edges('right', 'bottom'),
-      { left: 70, top: 40, width: 95 * aspect, height: 95 }],
-    ['top-left corner snapping its top edge keeps the bottom right corner', { left: 70, top: 40, width: 160, height: 90 }, edges('left', 'top'),
-      { left: 230 - 96.25 * aspect, top: 33.75, width: 96.25 * aspect, height: 96.25 }],
-    ['top-left corner snapping its left edge keeps the bottom right corner', { left: 62, top: 40, width: 160, height: 90 }, edges('left', 'top'),
-      { left: 60, top: 130 - 162 / aspect, width: 162, height: 162 / aspect }],
-    ['a single edge only moves that edge', { left: 70, top: 40, width: 160, height: 90 }, edges('right'),
-      { left: 70, top: 40, width: 170, height: 90 }],
-    ['no moving edge leaves the rectangle', { left: 70, top: 40, width: 160, height: 90 }, edges(),
-      { left: 70, top: 40, width: 160, height: 90 }],
-    ['a collapsed edge keeps one pixel', { left: 59.8, top: 40, width: 0.1, height: 90 }, edges('left'),
-      { left: 60, top: 40, width: 1, height: 90 }],
+    [
+      'bottom-right corner snapping its bottom edge',
+      { left: 70, top: 40, width: 160, height: 90 },
+      edges('right', 'bottom'),
+      { left: 70, top: 40, width: 95 * aspect, height: 95 },
+    ],
+    [
+      'top-left corner snapping its top edge keeps the bottom right corner',
+      { left: 70, top: 40, width: 160, height: 90 },
+      edges('left', 'top'),
+      { left: 230 - 96.25 * aspect, top: 33.75, width: 96.25 * aspect, height: 96.25 },
+    ],
+    [
+      'top-left corner snapping its left edge keeps the bottom right corner',
+      { left: 62, top: 40, width: 160, height: 90 },
+      edges('left', 'top'),
+      { left: 60, top: 130 - 162 / aspect, width: 162, height: 162 / aspect },
+    ],
+    [
+      'a single edge only moves that edge',
+      { left: 70, top: 40, width: 160, height: 90 },
+      edges('right'),
+      { left: 70, top: 40, width: 170, height: 90 },
+    ],
+    ['no moving edge leaves the rectangle', { left: 70, top: 40, width: 160, height: 90 }, edges(), { left: 70, top: 40, width: 160, height: 90 }],
+    ['a collapsed edge keeps one pixel', { left: 59.8, top: 40, width: 0.1, height: 90 }, edges('left'), { left: 60, top: 40, width: 1, height: 90 }],
   ])('%s', (_name, rect, moving, expected) => {
     expectRect(snapResize(rect, 960, 540, 16, moving, 16), expected);
   });
@@ -130,10 +148,26 @@ describe('adoptGridSettings', () => {
     ['a preset without grid members keeps everything', {}, current],
     ['only squareGrid true changes nothing', { squareGrid: true }, current],
     ['null members count as absent', { gridSubdivisions: null, widescreenGridSubdivisions: null, squareGrid: false }, current],
-    ['the older gridSubdivisions 4 gives at least 6', { gridSubdivisions: 4 }, { widescreenGridSubdivisions: 6, squareGridSubdivisions: 32, squareGrid: false }],
-    ['the older form with squareGrid feeds the square grid', { gridSubdivisions: 48, squareGrid: true }, { widescreenGridSubdivisions: 20, squareGridSubdivisions: 48, squareGrid: true }],
-    ['explicit members are taken as they come', { widescreenGridSubdivisions: 3, squareGridSubdivisions: 100 }, { widescreenGridSubdivisions: 3, squareGridSubdivisions: 100, squareGrid: false }],
-    ['only the square member keeps the 16:9 value from the older rule', { squareGridSubdivisions: 64 }, { widescreenGridSubdivisions: 20, squareGridSubdivisions: 64, squareGrid: false }],
+    [
+      'the older gridSubdivisions 4 gives at least 6',
+      { gridSubdivisions: 4 },
+      { widescreenGridSubdivisions: 6, squareGridSubdivisions: 32, squareGrid: false },
+    ],
+    [
+      'the older form with squareGrid feeds the square grid',
+      { gridSubdivisions: 48, squareGrid: true },
+      { widescreenGridSubdivisions: 20, squareGridSubdivisions: 48, squareGrid: true },
+    ],
+    [
+      'explicit members are taken as they come',
+      { widescreenGridSubdivisions: 3, squareGridSubdivisions: 100 },
+      { widescreenGridSubdivisions: 3, squareGridSubdivisions: 100, squareGrid: false },
+    ],
+    [
+      'only the square member keeps the 16:9 value from the older rule',
+      { squareGridSubdivisions: 64 },
+      { widescreenGridSubdivisions: 20, squareGridSubdivisions: 64, squareGrid: false },
+    ],
   ])('%s', (_name, preset, expected) => {
     expect(adoptGridSettings(current, preset)).toEqual(expected);
   });

@@ -45,12 +45,18 @@ describe('the default layout', () => {
 describe('box record forms', () => {
   it('writes a box record with the members in their order', () => {
     const written = boxRecordFromPose(pose, 2);
-    expect(Object.keys(written)).toEqual([
-      'id', 'enabled', 'source', 'x', 'y', 'size', 'cropTop', 'cropRight', 'cropBottom', 'cropLeft',
-    ]);
+    expect(Object.keys(written)).toEqual(['id', 'enabled', 'source', 'x', 'y', 'size', 'cropTop', 'cropRight', 'cropBottom', 'cropLeft']);
     expect(written).toEqual({
-      id: 2, enabled: true, source: 3, x: -120, y: 45, size: 512,
-      cropTop: 100, cropRight: 200, cropBottom: 300, cropLeft: 400,
+      id: 2,
+      enabled: true,
+      source: 3,
+      x: -120,
+      y: 45,
+      size: 512,
+      cropTop: 100,
+      cropRight: 200,
+      cropBottom: 300,
+      cropLeft: 400,
     });
   });
 
@@ -73,7 +79,12 @@ describe('SuperSource records', () => {
   it('builds id 0 with the boxes in index order', () => {
     const built = buildSuperSourceRecord(defaultPoses());
     expect(built.id).toBe(0);
-    expect(built.boxes.map((b) => [b.id, b.source])).toEqual([[0, 1], [1, 2], [2, 3], [3, 4]]);
+    expect(built.boxes.map((b) => [b.id, b.source])).toEqual([
+      [0, 1],
+      [1, 2],
+      [2, 3],
+      [3, 4],
+    ]);
   });
 
   it('round-trips poses', () => {

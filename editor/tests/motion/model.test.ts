@@ -27,9 +27,21 @@ describe('the choice tables', () => {
 
   it('offers the fifteen behaviours in order', () => {
     expect(BEHAVIORS.map((b) => b.name)).toEqual([
-      'top-left', 'top-centre', 'top-right', 'bottom-left', 'bottom-centre', 'bottom-right',
-      'left-centre', 'right-centre', 'left', 'right', 'top', 'bottom',
-      'nearest-edge', 'nearest-corner', 'nearest-centre',
+      'top-left',
+      'top-centre',
+      'top-right',
+      'bottom-left',
+      'bottom-centre',
+      'bottom-right',
+      'left-centre',
+      'right-centre',
+      'left',
+      'right',
+      'top',
+      'bottom',
+      'nearest-edge',
+      'nearest-corner',
+      'nearest-centre',
     ]);
     expect(BEHAVIORS.find((b) => b.name === 'nearest-centre')?.label).toBe('Nearest centre');
   });
@@ -43,8 +55,19 @@ describe('buildMotionRecord', () => {
     expect(record.boxes).toHaveLength(4);
     record.boxes.forEach((box, i) => {
       expect(Object.keys(box)).toEqual([
-        'entry', 'live', 'exit', 'delayMs', 'durationMs', 'easing', 'sourceTransition', 'cutPoint',
-        'entryBehavior', 'exitBehavior', 'entryScaleFromZero', 'exitScaleToZero', 'cropAspect',
+        'entry',
+        'live',
+        'exit',
+        'delayMs',
+        'durationMs',
+        'easing',
+        'sourceTransition',
+        'cutPoint',
+        'entryBehavior',
+        'exitBehavior',
+        'entryScaleFromZero',
+        'exitScaleToZero',
+        'cropAspect',
       ]);
       expect(box.live.id).toBe(i);
       expect(box).toEqual(motionBox(box.live));

@@ -73,19 +73,35 @@ describe('display order', () => {
     const shownIds = () => state().presetLibrary.map((entry) => entry.id);
     const steps: [string, () => Promise<unknown>, string[]][] = [
       ['new', () => createPresetFromStage(context), ['Layout 14:03:27']],
-      ['import', () => importPresetFile(context, file(JSON.stringify({ name: 'Imported', superSource: buildSuperSourceRecord(defaultPoses()) }))), ['Imported', 'Layout 14:03:27']],
-      ['second new', async () => {
-        clock = new Date(2026, 4, 6, 9, 5, 1);
-        await createPresetFromStage(context);
-      }, ['Layout 09:05:01', 'Imported', 'Layout 14:03:27']],
+      [
+        'import',
+        () => importPresetFile(context, file(JSON.stringify({ name: 'Imported', superSource: buildSuperSourceRecord(defaultPoses()) }))),
+        ['Imported', 'Layout 14:03:27'],
+      ],
+      [
+        'second new',
+        async () => {
+          clock = new Date(2026, 4, 6, 9, 5, 1);
+          await createPresetFromStage(context);
+        },
+        ['Layout 09:05:01', 'Imported', 'Layout 14:03:27'],
+      ],
       ['rename the bottom one', () => renamePreset(context, state().presetLibrary[2]!.id, '  Renamed  '), ['Layout 09:05:01', 'Imported', 'Renamed']],
-      ['load the middle one and update it', async () => {
-        await loadPreset(context, state().presetLibrary[1]!.id);
-        moveBox1(300);
-        await updateActivePreset(context);
-      }, ['Layout 09:05:01', 'Imported', 'Renamed']],
+      [
+        'load the middle one and update it',
+        async () => {
+          await loadPreset(context, state().presetLibrary[1]!.id);
+          moveBox1(300);
+          await updateActivePreset(context);
+        },
+        ['Layout 09:05:01', 'Imported', 'Renamed'],
+      ],
       ['move the bottom one up', () => ordering.step(state().presetLibrary[2]!.id, shownIds(), -1), ['Layout 09:05:01', 'Renamed', 'Imported']],
-      ['drag the top one to the bottom', () => ordering.moveTo(state().presetLibrary[0]!.id, shownIds(), 2), ['Renamed', 'Imported', 'Layout 09:05:01']],
+      [
+        'drag the top one to the bottom',
+        () => ordering.moveTo(state().presetLibrary[0]!.id, shownIds(), 2),
+        ['Renamed', 'Imported', 'Layout 09:05:01'],
+      ],
       ['a new one still goes on top', () => createPresetFromStage(context), ['Layout 09:05:01', 'Renamed', 'Imported', 'Layout 09:05:01']],
       ['delete the top one', () => removePreset(context, state().presetLibrary[0]!.id), ['Renamed', 'Imported', 'Layout 09:05:01']],
     ];
@@ -103,7 +119,11 @@ describe('display order', () => {
 
 describe('moving presets', () => {
   async function threePresets(): Promise<string[]> {
-    for (const [hour, minute] of [[9, 0], [10, 0], [11, 0]] as const) {
+    for (const [hour, minute] of [
+      [9, 0],
+      [10, 0],
+      [11, 0],
+    ] as const) {
       clock = new Date(2026, 4, 6, hour, minute, 0);
       await createPresetFromStage(context);
     }
@@ -173,7 +193,11 @@ describe('loading', () => {
 
   it.each([
     ['a layout without boxes', { superSource: { id: 0, boxes: [] } }, NO_SUPERSOURCE_BOX],
-    ['motion that cannot be read', { superSource: buildSuperSourceRecord(defaultPoses()), motion: { boxes: 'none' } }, 'The preset\u2019s motion settings have no boxes'],
+    [
+      'motion that cannot be read',
+      { superSource: buildSuperSourceRecord(defaultPoses()), motion: { boxes: 'none' } },
+      'The preset\u2019s motion settings have no boxes',
+    ],
     ['a preset that is not stored', null, 'Preset not found'],
   ])('a failed load of %s changes neither the stage nor the active preset', async (_, record, message) => {
     storeRecords([

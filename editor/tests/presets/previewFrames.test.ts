@@ -1,12 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { BoxPose } from '../../src/layout/types';
 import { defaultMotionState, type MotionState } from '../../src/motion/state';
-import {
-  PREVIEW_HOLD_MS,
-  previewFrame,
-  previewTracks,
-  startPoses,
-} from '../../src/presets/previewFrames';
+import { PREVIEW_HOLD_MS, previewFrame, previewTracks, startPoses } from '../../src/presets/previewFrames';
 import type { PreviewBox } from '../../src/layout/stage/previewSurface';
 
 const NO_CROP = { top: 0, right: 0, bottom: 0, left: 0 };
@@ -43,7 +38,13 @@ describe('a preview frame', () => {
     ['coming in: hidden while the switcher holds', comingIn, motionFor(), 0, { shown: false }],
     ['coming in: still hidden at the end of the hold', comingIn, motionFor(), PREVIEW_HOLD_MS - 1, { shown: false }],
     ['on both ends: held at the switcher pose during the hold', recut, motionFor(), 100, { shown: true, x: 0, source: 1, progress: 0 }],
-    ['leaving: drawn until it is out, then still off the picture', { switcher: pose({ x: -800 }), stage: pose({ enabled: false, x: -800 }) }, motionFor(), at(1000), { shown: true, x: offLeft }],
+    [
+      'leaving: drawn until it is out, then still off the picture',
+      { switcher: pose({ x: -800 }), stage: pose({ enabled: false, x: -800 }) },
+      motionFor(),
+      at(1000),
+      { shown: true, x: offLeft },
+    ],
   ] as const)('%s', (_name, ends, motion, t, expected) => {
     const box = drawn(ends.switcher, ends.stage, motion, t);
     const { shown, progress, ...geometry } = expected as Record<string, unknown>;
@@ -67,7 +68,18 @@ describe('a preview frame', () => {
 
 describe('the start poses', () => {
   const stage = [pose({ x: 1 }), pose({ x: 2 }), pose({ x: 3 }), pose({ x: 4 })];
-  const record = (id: number, x: number) => ({ id, enabled: true, source: 5, x, y: 0, size: 300, cropTop: 0, cropRight: 0, cropBottom: 0, cropLeft: 0 });
+  const record = (id: number, x: number) => ({
+    id,
+    enabled: true,
+    source: 5,
+    x,
+    y: 0,
+    size: 300,
+    cropTop: 0,
+    cropRight: 0,
+    cropBottom: 0,
+    cropLeft: 0,
+  });
   const state = {
     inputs: [],
     superSources: [

@@ -63,8 +63,24 @@ const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe('Preview', () => {
   it.each([
-    ['the chosen engine missing', (boxes: SwitcherState['superSources'][0]['boxes']) => ({ inputs: [], superSources: [{ id: 0, boxes }] }), [0, 1], 'SuperSource 2 state is unavailable'],
-    ['box 3 missing while both engines', (boxes: SwitcherState['superSources'][0]['boxes']) => ({ inputs: [], superSources: [{ id: 0, boxes }, { id: 1, boxes: boxes.filter((b) => b.id !== 2) }] }), [0, 1], 'SuperSource 2 box 3 state is unavailable'],
+    [
+      'the chosen engine missing',
+      (boxes: SwitcherState['superSources'][0]['boxes']) => ({ inputs: [], superSources: [{ id: 0, boxes }] }),
+      [0, 1],
+      'SuperSource 2 state is unavailable',
+    ],
+    [
+      'box 3 missing while both engines',
+      (boxes: SwitcherState['superSources'][0]['boxes']) => ({
+        inputs: [],
+        superSources: [
+          { id: 0, boxes },
+          { id: 1, boxes: boxes.filter((b) => b.id !== 2) },
+        ],
+      }),
+      [0, 1],
+      'SuperSource 2 box 3 state is unavailable',
+    ],
   ] as const)('fails with %s and draws nothing', async (_name, state, ids, message) => {
     const t: ReturnType<typeof setup> = setup(() => ok(state(t.boxes) as SwitcherState), [...ids]);
     await previewLayout(t.deps);
@@ -102,7 +118,9 @@ describe('Preview', () => {
     expect(t.stage.ended()).toBe(1);
     expect(t.stage.drawn.at(-1)![0]!.pose).toMatchObject({ x: 0, y: 0, size: 400 });
     expect(t.clock.pending()).toBe(0);
-    expect(JSON.stringify({ poses: t.editor.getState().poses, motion: t.editor.getState().motion, history: t.editor.getState().history })).toBe(before);
+    expect(JSON.stringify({ poses: t.editor.getState().poses, motion: t.editor.getState().motion, history: t.editor.getState().history })).toBe(
+      before,
+    );
   });
 
   it.each([

@@ -2,7 +2,16 @@ import { describe, expect, it, vi } from 'vitest';
 import type { RecallRequest } from '../../src/client/service';
 import type { RecallResult } from '../../src/client/records';
 import { createFrameStore, type FrameStore } from '../../src/state/frameState';
-import { applyAgain, applyToSwitcher, captureOffer, applyTooltip, canApply, canApplyAgain, CUT_SHORT_TEXT, recallRunning } from '../../src/presets/recall';
+import {
+  applyAgain,
+  applyToSwitcher,
+  captureOffer,
+  applyTooltip,
+  canApply,
+  canApplyAgain,
+  CUT_SHORT_TEXT,
+  recallRunning,
+} from '../../src/presets/recall';
 import { SERVICE_NOT_ANSWERING } from '../../src/client/gate';
 import { recallSummaryText } from '../../src/presets/recallOutcome';
 import { createEditorStore, type EditorStore } from '../../src/state';
@@ -16,11 +25,41 @@ describe('the recall summary', () => {
   it.each([
     ['superseded', { result: 'superseded', plan: plan('move') }, true, null, 'Recall superseded by a newer recall'],
     ['another result value', { result: 'connection-changed', plan: plan('move') }, true, 1, 'Recall cancelled because the ATEM connection changed'],
-    ['completed, nothing changed', { result: 'completed', plan: plan('unchanged', 'unchanged', 'unchanged', 'unchanged') }, true, null, 'Live recall completed: 0 boxes changed'],
-    ['completed, one box, mock', { result: 'completed', plan: plan('unchanged', 'enter', 'unchanged', 'unchanged') }, false, null, 'Mock recall completed: 1 box changed'],
-    ['completed, four boxes, live', { result: 'completed', plan: plan('move', 'exit', 'cut', 'hide-cut') }, true, null, 'Live recall completed: 4 boxes changed'],
-    ['completed on engine 2 while both engines', { result: 'completed', plan: plan('move', 'move', 'update', 'unchanged') }, true, 1, 'Live recall to SuperSource 2 completed: 3 boxes changed'],
-    ['completed on engine 1 while both engines, mock', { result: 'completed', plan: plan('enter') }, false, 0, 'Mock recall to SuperSource 1 completed: 1 box changed'],
+    [
+      'completed, nothing changed',
+      { result: 'completed', plan: plan('unchanged', 'unchanged', 'unchanged', 'unchanged') },
+      true,
+      null,
+      'Live recall completed: 0 boxes changed',
+    ],
+    [
+      'completed, one box, mock',
+      { result: 'completed', plan: plan('unchanged', 'enter', 'unchanged', 'unchanged') },
+      false,
+      null,
+      'Mock recall completed: 1 box changed',
+    ],
+    [
+      'completed, four boxes, live',
+      { result: 'completed', plan: plan('move', 'exit', 'cut', 'hide-cut') },
+      true,
+      null,
+      'Live recall completed: 4 boxes changed',
+    ],
+    [
+      'completed on engine 2 while both engines',
+      { result: 'completed', plan: plan('move', 'move', 'update', 'unchanged') },
+      true,
+      1,
+      'Live recall to SuperSource 2 completed: 3 boxes changed',
+    ],
+    [
+      'completed on engine 1 while both engines, mock',
+      { result: 'completed', plan: plan('enter') },
+      false,
+      0,
+      'Mock recall to SuperSource 1 completed: 1 box changed',
+    ],
   ] as const)('%s', (_name, result, live, engine, text) => {
     expect(recallSummaryText(result as RecallResult, live, engine)).toBe(text);
   });
@@ -55,7 +94,10 @@ const completed = (n: number): Result<RecallResult> =>
 
 describe('Apply', () => {
   it('does nothing without a status or an active preset', async () => {
-    for (const [status, active] of [[null, 'p-1'], [{ mode: 'mock', connection: 'connected' }, null]] as const) {
+    for (const [status, active] of [
+      [null, 'p-1'],
+      [{ mode: 'mock', connection: 'connected' }, null],
+    ] as const) {
       const { editor, frame } = setup(status);
       editor.update((s) => void (s.activePresetId = active));
       const held = heldClient();
@@ -144,7 +186,14 @@ describe('Capture', () => {
     ['a status, no connect, service running', status, false, false, false, undefined],
     ['no status', null, false, false, true, undefined],
     ['a connect under way', status, true, false, true, undefined],
-    ['the service down', status, false, true, true, 'The background service is not running; Capture is available again once Orvanta has restarted it'],
+    [
+      'the service down',
+      status,
+      false,
+      true,
+      true,
+      'The background service is not running; Capture is available again once Orvanta has restarted it',
+    ],
   ] as const)('with %s', (_name, currentStatus, connectUnderWay, serviceDown, disabled, title) => {
     expect(captureOffer({ currentStatus, connectUnderWay, serviceDown })).toEqual({ disabled, title });
   });

@@ -11,7 +11,11 @@ describe('thumbnail rectangles', () => {
     ['a full-size box fills the drawing', box(0), { left: 0, top: 0, width: 160, height: 90 }],
     ['a half-size box in the top right quarter', box(1, { size: 500, x: 800, y: 450 }), { left: 80, top: 0, width: 80, height: 45 }],
     ['a box cropped by half on the left shows its right half', box(2, { cropLeft: 16000 }), { left: 80, top: 0, width: 80, height: 90 }],
-    ['a box cropped at the top and bottom', box(3, { size: 500, cropTop: 4500, cropBottom: 4500 }), { left: 40, top: 33.75, width: 80, height: 22.5 }],
+    [
+      'a box cropped at the top and bottom',
+      box(3, { size: 500, cropTop: 4500, cropBottom: 4500 }),
+      { left: 40, top: 33.75, width: 80, height: 22.5 },
+    ],
   ])('%s', (_, given, rect) => {
     const [drawn] = thumbnailRects([given]);
     expect(drawn).toMatchObject(rect);

@@ -157,9 +157,7 @@ describe('editing through the store', () => {
     replaceEditedState(store, poses, motion);
     const state = store.getState();
     expect(state.poses).toHaveLength(4);
-    expect(state.poses.map((p) => [p.enabled, p.source])).toEqual(
-      [0, 1, 2, 3].map((i) => (i < count ? [true, 10 + i] : [false, i + 1])),
-    );
+    expect(state.poses.map((p) => [p.enabled, p.source])).toEqual([0, 1, 2, 3].map((i) => (i < count ? [true, 10 + i] : [false, i + 1])));
     expect(state.motion.transitionEasings).toEqual([0, 1, 2, 3].map((i) => (i < count ? 'linear' : 'ease-in-out-cubic')));
     for (const perBox of Object.values(state.motion)) if (Array.isArray(perBox)) expect(perBox).toHaveLength(4);
   });

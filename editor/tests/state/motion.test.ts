@@ -32,13 +32,34 @@ describe("a box's window set by its start and end", () => {
   it.each([
     [
       'a window of a quarter to three quarters of 2000 ms',
-      [['start', 0.25], ['end', 0.75]],
+      [
+        ['start', 0.25],
+        ['end', 0.75],
+      ],
       [0.25, 0.75],
       '50%',
       'Start: 500 ms \u00b7 End: 1500 ms',
     ],
-    ['a start typed above the end stops at the end', [['end', 0.5], ['start', 0.9]], [0.5, 0.5], '0%', 'Start: 1000 ms \u00b7 End: 1000 ms'],
-    ['an end typed below the start stops at the start', [['start', 0.4], ['end', 0.1]], [0.4, 0.4], '0%', 'Start: 800 ms \u00b7 End: 800 ms'],
+    [
+      'a start typed above the end stops at the end',
+      [
+        ['end', 0.5],
+        ['start', 0.9],
+      ],
+      [0.5, 0.5],
+      '0%',
+      'Start: 1000 ms \u00b7 End: 1000 ms',
+    ],
+    [
+      'an end typed below the start stops at the start',
+      [
+        ['start', 0.4],
+        ['end', 0.1],
+      ],
+      [0.4, 0.4],
+      '0%',
+      'Start: 800 ms \u00b7 End: 800 ms',
+    ],
     ['the whole move', [], [0, 1], '100%', 'Start: 0 ms \u00b7 End: 2000 ms'],
   ] as const)('%s', (_name, typed, [start, end], percent, window) => {
     const store = createEditorStore();
@@ -67,7 +88,11 @@ describe('motion edits and the edit history', () => {
     ['scale up', (s: EditorStore) => toggleEntryScaleFromZero(s, 0), (s: EditorStore) => s.getState().motion.entryScaleFromZero[0]],
     ['scale down', (s: EditorStore) => toggleExitScaleToZero(s, 0), (s: EditorStore) => s.getState().motion.exitScaleToZero[0]],
     ['hide cut', (s: EditorStore) => toggleHideCut(s), (s: EditorStore) => s.getState().motion.sourceTransitions[0]],
-    ['the window', (s: EditorStore) => placeTransitionWindow(s, 0, { start: 0.2, end: 0.5 }), (s: EditorStore) => s.getState().motion.transitionStarts[0]],
+    [
+      'the window',
+      (s: EditorStore) => placeTransitionWindow(s, 0, { start: 0.2, end: 0.5 }),
+      (s: EditorStore) => s.getState().motion.transitionStarts[0],
+    ],
   ] as const)('changing %s is one step that marks the stage edited', (_name, change, read) => {
     const store = createEditorStore();
     const before = read(store);

@@ -54,7 +54,7 @@ export class MemoryService {
     const key = `${method} ${path}`;
     this.requests.push(key);
     const planned = this.refuse.get(key);
-    const refusal = Array.isArray(planned) ? planned.shift() ?? undefined : planned;
+    const refusal = Array.isArray(planned) ? (planned.shift() ?? undefined) : planned;
     if (refusal === 'network') throw new TypeError('Failed to fetch');
     if (refusal !== undefined && refusal !== null) return answer(refusal, { error: `refused ${key}` });
     const body = init?.body ? JSON.parse(init.body as string) : undefined;

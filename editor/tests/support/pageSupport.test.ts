@@ -28,10 +28,31 @@ function folder(dir: string, files: Record<string, 'executable' | 'plain'>): str
 
 describe('the browser on PATH', () => {
   it.each([
-    ['a later folder when the first has none', [['empty', {}], ['has', { chromium: 'executable' }]], 'has/chromium'],
+    [
+      'a later folder when the first has none',
+      [
+        ['empty', {}],
+        ['has', { chromium: 'executable' }],
+      ],
+      'has/chromium',
+    ],
     ['the first name in a folder holding two', [['both', { 'google-chrome': 'executable', chromium: 'executable' }]], 'both/chromium'],
-    ['folder order before name order', [['chrome', { 'google-chrome-stable': 'executable' }], ['later', { chromium: 'executable' }]], 'chrome/google-chrome-stable'],
-    ['past a file that cannot be run', [['plain', { chromium: 'plain' }], ['runs', { 'chromium-browser': 'executable' }]], 'runs/chromium-browser'],
+    [
+      'folder order before name order',
+      [
+        ['chrome', { 'google-chrome-stable': 'executable' }],
+        ['later', { chromium: 'executable' }],
+      ],
+      'chrome/google-chrome-stable',
+    ],
+    [
+      'past a file that cannot be run',
+      [
+        ['plain', { chromium: 'plain' }],
+        ['runs', { 'chromium-browser': 'executable' }],
+      ],
+      'runs/chromium-browser',
+    ],
   ] as const)('is found in %s', (_case, folders, expected) => {
     const base = mkdtempSync(join(scratch, 'path-'));
     const dirs = folders.map(([name, files]) => folder(join(base, name), files));

@@ -4,7 +4,10 @@ import { ok, type Result } from '../../src/util/result';
 export const connected = { mode: 'mock', connection: 'connected' };
 export const disconnected = { mode: 'mock', connection: 'disconnected' };
 export const switcher = {
-  superSources: [{ id: 0, boxes: [] }, { id: 1, boxes: [] }],
+  superSources: [
+    { id: 0, boxes: [] },
+    { id: 1, boxes: [] },
+  ],
   inputs: [
     { id: 2, shortName: 'CAM2', longName: '' },
     { id: 0, shortName: 'BLK', longName: 'Black' },

@@ -44,8 +44,7 @@ export async function serveFolder(root, { isolated = false } = {}) {
       return;
     }
     readFile(file).then(
-      (body) =>
-        response.writeHead(200, { 'content-type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream', ...extra }).end(body),
+      (body) => response.writeHead(200, { 'content-type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream', ...extra }).end(body),
       () => response.writeHead(404).end(),
     );
   });

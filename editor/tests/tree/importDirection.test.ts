@@ -115,18 +115,62 @@ describe('import direction', () => {
   it.each([
     ['a box rule reading the store', { 'layout/a.ts': ['../state'], 'state/index.ts': [] }, 'layout/a.ts: a pure rule that is an operation'],
     ['a motion rule using React', { 'motion/a.ts': ['react'] }, 'motion/a.ts: a pure rule that is a panel'],
-    ['a motion rule reaching its controls', { 'motion/a.ts': ['./controls/C'], 'motion/controls/C.tsx': [] }, 'motion/a.ts -> ./controls/C: a pure rule imports a panel'],
-    ['a pure rule reaching an operation', { 'layout/stage/a.ts': ['./b'], 'layout/stage/b.ts': ['../../state'], 'state/index.ts': [] }, 'layout/stage/a.ts -> ./b: a pure rule imports an operation'],
-    ['an operation reaching a panel', { 'presets/ops.ts': ['../state', './Panel'], 'presets/Panel.tsx': [], 'state/index.ts': [] }, 'presets/ops.ts -> ./Panel: an operation imports a panel'],
-    ['the store reaching the frame', { 'state/a.ts': ['../frame/f'], 'frame/f.ts': [] }, 'state/a.ts -> ../frame/f: state/ imports nothing from frame/'],
-    ['the store reaching a feature operation', { 'state/a.ts': ['../presets/ops'], 'presets/ops.ts': ['../state/a'] }, "state/a.ts -> ../presets/ops: state/ lies below every feature's operations"],
+    [
+      'a motion rule reaching its controls',
+      { 'motion/a.ts': ['./controls/C'], 'motion/controls/C.tsx': [] },
+      'motion/a.ts -> ./controls/C: a pure rule imports a panel',
+    ],
+    [
+      'a pure rule reaching an operation',
+      { 'layout/stage/a.ts': ['./b'], 'layout/stage/b.ts': ['../../state'], 'state/index.ts': [] },
+      'layout/stage/a.ts -> ./b: a pure rule imports an operation',
+    ],
+    [
+      'an operation reaching a panel',
+      { 'presets/ops.ts': ['../state', './Panel'], 'presets/Panel.tsx': [], 'state/index.ts': [] },
+      'presets/ops.ts -> ./Panel: an operation imports a panel',
+    ],
+    [
+      'the store reaching the frame',
+      { 'state/a.ts': ['../frame/f'], 'frame/f.ts': [] },
+      'state/a.ts -> ../frame/f: state/ imports nothing from frame/',
+    ],
+    [
+      'the store reaching a feature operation',
+      { 'state/a.ts': ['../presets/ops'], 'presets/ops.ts': ['../state/a'] },
+      "state/a.ts -> ../presets/ops: state/ lies below every feature's operations",
+    ],
     ['the store using React outside its hook', { 'state/a.ts': ['react'] }, 'state/a.ts -> react: state/ imports no panel'],
-    ['a feature placing another feature\'s panel', { 'layout/stage/Panel.tsx': ['../../presets/Buttons'], 'presets/Buttons.tsx': [] }, 'layout/stage/Panel.tsx -> ../../presets/Buttons: layout/ imports a panel of presets/'],
-    ['a motion control taking a box editor field', { 'motion/controls/C.tsx': ['../../layout/box-editor/Field'], 'layout/box-editor/Field.tsx': [] }, 'motion/controls/C.tsx -> ../../layout/box-editor/Field: motion/ imports a panel of layout/'],
-    ['a feature calling another feature\'s operation', { 'documents/open.ts': ['../presets/load'], 'presets/load.ts': ['../state'], 'state/index.ts': [] }, 'documents/open.ts -> ../presets/load: documents/ imports an operation of presets/'],
-    ['the frame calling a feature\'s operation', { 'frame/start.ts': ['../state', '../presets/read'], 'presets/read.ts': ['../state'], 'state/index.ts': [] }, 'frame/start.ts -> ../presets/read: frame/ imports an operation of presets/'],
-    ['a widget reading the store', { 'widgets/Field.tsx': ['react', '../state'], 'state/index.ts': [] }, 'widgets/Field.tsx -> ../state: widgets/ import only widgets/ and util/'],
-    ['a widget taking a feature\'s rule', { 'widgets/drag.ts': ['../layout/units'], 'layout/units.ts': [] }, 'widgets/drag.ts -> ../layout/units: widgets/ import only widgets/ and util/'],
+    [
+      "a feature placing another feature's panel",
+      { 'layout/stage/Panel.tsx': ['../../presets/Buttons'], 'presets/Buttons.tsx': [] },
+      'layout/stage/Panel.tsx -> ../../presets/Buttons: layout/ imports a panel of presets/',
+    ],
+    [
+      'a motion control taking a box editor field',
+      { 'motion/controls/C.tsx': ['../../layout/box-editor/Field'], 'layout/box-editor/Field.tsx': [] },
+      'motion/controls/C.tsx -> ../../layout/box-editor/Field: motion/ imports a panel of layout/',
+    ],
+    [
+      "a feature calling another feature's operation",
+      { 'documents/open.ts': ['../presets/load'], 'presets/load.ts': ['../state'], 'state/index.ts': [] },
+      'documents/open.ts -> ../presets/load: documents/ imports an operation of presets/',
+    ],
+    [
+      "the frame calling a feature's operation",
+      { 'frame/start.ts': ['../state', '../presets/read'], 'presets/read.ts': ['../state'], 'state/index.ts': [] },
+      'frame/start.ts -> ../presets/read: frame/ imports an operation of presets/',
+    ],
+    [
+      'a widget reading the store',
+      { 'widgets/Field.tsx': ['react', '../state'], 'state/index.ts': [] },
+      'widgets/Field.tsx -> ../state: widgets/ import only widgets/ and util/',
+    ],
+    [
+      "a widget taking a feature's rule",
+      { 'widgets/drag.ts': ['../layout/units'], 'layout/units.ts': [] },
+      'widgets/drag.ts -> ../layout/units: widgets/ import only widgets/ and util/',
+    ],
   ] as const)('finds %s', (_name, tree, problem) => {
     expect(wrongWayImports(tree as unknown as Tree)).toContain(problem);
   });

@@ -4,8 +4,6 @@
 #include <QMetaObject>
 #include <filesystem>
 
-
-
 namespace orvanta::host::qt {
 
 using json = nlohmann::ordered_json;
@@ -26,9 +24,11 @@ bool BridgeOutbox::settle(int id, const Result<json>& result) {
   // Posted to the bridge under the lock: its destructor takes the lock too, and a deleted object's
   // posted events are discarded, so the lambda only ever runs on a live bridge.
   Bridge* bridge = bridge_;
-  QMetaObject::invokeMethod(bridge, [bridge, id, ok, text = std::move(text)] {
-    Q_EMIT bridge->settled(id, ok, text);
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      bridge, [bridge, id, ok, text = std::move(text)] {
+        Q_EMIT bridge->settled(id, ok, text);
+      },
+      Qt::QueuedConnection);
   return true;
 }
 
@@ -38,9 +38,11 @@ bool BridgeOutbox::broadcast(const std::string& event, const json& payload) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!bridge_) return false;
   Bridge* bridge = bridge_;
-  QMetaObject::invokeMethod(bridge, [bridge, name = std::move(name), body = std::move(body)] {
-    Q_EMIT bridge->eventEmitted(name, body);
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      bridge, [bridge, name = std::move(name), body = std::move(body)] {
+        Q_EMIT bridge->eventEmitted(name, body);
+      },
+      Qt::QueuedConnection);
   return true;
 }
 
@@ -214,7 +216,8 @@ QString Bridge::bootstrap_script(const std::string& update_host) {
   };
   Object.defineProperty(window, '__ORVANTA__', { value: Object.freeze(bridge), writable: false, configurable: false });
 })();
-)JS").replace(QStringLiteral("__UPDATE_HOST__"), QString::fromStdString(page_text(json(update_host))));
+)JS")
+                .replace(QStringLiteral("__UPDATE_HOST__"), QString::fromStdString(page_text(json(update_host))));
   return script;
 }
 

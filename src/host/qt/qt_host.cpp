@@ -139,7 +139,8 @@ Status QtTray::create(const std::string& id, const IconImage& image, bool templa
       image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
     return fail("the image has no pixels");
   const QImage picture = QImage(image.rgba.data(), image.width, image.height, image.width * 4,
-                                QImage::Format_RGBA8888).copy();
+                                QImage::Format_RGBA8888)
+                             .copy();
   QIcon icon(QPixmap::fromImage(picture));
   icon.setIsMask(template_image);
   auto* tray = new QSystemTrayIcon(icon, qApp);
@@ -308,12 +309,14 @@ void QtHost::run_on_main_thread_and_wait(std::function<void()> job) {
 
 void QtHost::request_exit(int code) {
   // Always through the event loop, so an exit asked for inside a command answers the command first.
-  QMetaObject::invokeMethod(this, [this, code] {
-    if (exiting_) return;
-    if (handlers_.exit_requested && !handlers_.exit_requested(code)) return;
-    exiting_ = true;
-    QCoreApplication::exit(code);
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, code] {
+        if (exiting_) return;
+        if (handlers_.exit_requested && !handlers_.exit_requested(code)) return;
+        exiting_ = true;
+        QCoreApplication::exit(code);
+      },
+      Qt::QueuedConnection);
 }
 
 Status QtHost::set_app_menu(const Menu& menu) {

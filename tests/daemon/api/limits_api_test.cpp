@@ -285,8 +285,7 @@ TEST_F(LimitsApi, UnknownMotionNamesAreRefusedWhereAPresetIsMadeOrPlayedButAShow
     SCOPED_TRACE(std::string(n.member) + " " + n.name);
     const OJson motion = motion_naming(n.member, n.name);
     const OJson preset_body{{"name", "Bad"}, {"superSource", full_screen_layout(2)}, {"motion", motion}};
-    const OJson recall_body{{"presetId", id}, {"live", false}, {"superSource", full_screen_layout(2)},
-                            {"motion", motion}, {"superSourceId", 0}};
+    const OJson recall_body{{"presetId", id}, {"live", false}, {"superSource", full_screen_layout(2)}, {"motion", motion}, {"superSourceId", 0}};
     const auto library_before = api().get("/api/v1/presets").body;
     const auto state_before = api().get("/api/v1/state").body;
     struct Route {
@@ -324,8 +323,7 @@ TEST_F(LimitsApi, UnknownMotionNamesAreRefusedWhereAPresetIsMadeOrPlayedButAShow
     // A motion of its own, naming the same, is still refused there.
     OJson changed = motion;
     changed["masterDurationMs"] = 200;
-    const auto refused = api().put("/api/v1/presets/opened", OJson{{"name", "x"}, {"superSource", opened["superSource"]},
-                                                                   {"motion", changed}});
+    const auto refused = api().put("/api/v1/presets/opened", OJson{{"name", "x"}, {"superSource", opened["superSource"]}, {"motion", changed}});
     EXPECT_EQ(refused.status, 400) << refused.body;
     EXPECT_EQ(refused.error(), n.sentence);
   }

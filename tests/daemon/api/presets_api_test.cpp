@@ -19,8 +19,7 @@ std::vector<std::string> listed_ids(HttpClient& api) {
 }
 
 TEST_F(PresetsApi, CreateReadUpdateDelete) {
-  OJson body{{"name", "Wide"}, {"superSource", full_screen_layout(2)}, {"motion", uniform_motion(800)},
-             {"widescreenGridSubdivisions", 24}, {"squareGrid", true}, {"editorNote", {{"keep", "me"}}}};
+  OJson body{{"name", "Wide"}, {"superSource", full_screen_layout(2)}, {"motion", uniform_motion(800)}, {"widescreenGridSubdivisions", 24}, {"squareGrid", true}, {"editorNote", {{"keep", "me"}}}};
   const auto created = api().post("/api/v1/presets", body);
   ASSERT_EQ(created.status, 201) << created.body;
   const OJson record = created.json();
@@ -105,8 +104,7 @@ TEST_F(PresetsApi, BadInputChangesNothing) {
       {"motion boxes not a list", "POST", "/api/v1/presets",
        OJson{{"name", "x"}, {"superSource", full_screen_layout(1)}, {"motion", {{"boxes", 4}}}}.dump()},
       {"update to a negative delay", "PUT", "/api/v1/presets/" + kept,
-       OJson{{"name", "x"}, {"superSource", full_screen_layout(1)},
-             {"motion", {{"boxes", OJson::array({OJson{{"delayMs", -100}}})}}}}.dump()},
+       OJson{{"name", "x"}, {"superSource", full_screen_layout(1)}, {"motion", {{"boxes", OJson::array({OJson{{"delayMs", -100}}})}}}}.dump()},
       {"capture without name", "POST", "/api/v1/presets/capture", OJson::object().dump()},
       {"capture on missing engine", "POST", "/api/v1/presets/capture", OJson{{"name", "x"}, {"superSourceId", 1}}.dump()},
   };

@@ -12,8 +12,7 @@ using namespace std::chrono_literals;
 using RecallsApi = DaemonTest;
 
 OJson recall_body(int source, int duration_ms, int engine = 0) {
-  return OJson{{"presetId", "p1"}, {"live", false}, {"superSource", full_screen_layout(source)},
-               {"motion", uniform_motion(duration_ms)}, {"superSourceId", engine}};
+  return OJson{{"presetId", "p1"}, {"live", false}, {"superSource", full_screen_layout(source)}, {"motion", uniform_motion(duration_ms)}, {"superSourceId", engine}};
 }
 
 std::future<HttpAnswer> recall_async(int port, OJson body) {

@@ -56,8 +56,8 @@ TEST_F(SettingsApi, MockStateAndEngines) {
   ASSERT_EQ(state["superSources"][0]["boxes"].size(), 4u);
   const OJson inputs = state["inputs"];
   ASSERT_GT(inputs.size(), 4u);
-  const OJson every_use = {"auxiliary",  "multiviewer", "superSourceArt", "superSourceBox",
-                           "keySource",  "auxiliary1",  "auxiliary2",     "webcamOut"};
+  const OJson every_use = {"auxiliary", "multiviewer", "superSourceArt", "superSourceBox",
+                           "keySource", "auxiliary1", "auxiliary2", "webcamOut"};
   EXPECT_EQ(inputs[0], (OJson{{"id", 0}, {"shortName", "BLK"}, {"longName", "Black"}, {"availability", every_use}}));
   for (const auto& in : inputs) {
     EXPECT_FALSE(in["shortName"].get<std::string>().empty());

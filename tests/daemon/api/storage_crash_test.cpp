@@ -105,7 +105,7 @@ TEST(StorageCrash, AcknowledgedWritesSurviveKillsAndNoTempFileOutlivesTheNextSta
   std::mt19937 random(std::random_device{}());
   std::mutex mutex;
   std::set<std::string> acknowledged_ids;
-  int acknowledged_rate = 30;  // the default before any write
+  int acknowledged_rate = 30;      // the default before any write
   std::set<int> rates_sent_since;  // sent after the last acknowledged one: each may have been stored
   // A temporary file of a write killed in an earlier run, before this test's first start.
   std::filesystem::create_directories(daemon.data_dir());

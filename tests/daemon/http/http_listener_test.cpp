@@ -127,7 +127,8 @@ TEST(HttpRequestReading, PipelinedRequestsAnswerInOrder) {
 
 TEST(HttpRouter, TellsQuickRoutesAndMatchesLiteralPathsExactly) {
   Router router;
-  router.get("/quick", [](const Request&, Answer& a) { a.set_content("q", "text/plain"); }, Pace::Quick);
+  router.get(
+      "/quick", [](const Request&, Answer& a) { a.set_content("q", "text/plain"); }, Pace::Quick);
   router.get("/blocking", [](const Request&, Answer& a) { a.set_content("b", "text/plain"); });
   router.get(R"(/items/([^/]+))", [](const Request& r, Answer& a) { a.set_content(r.matches[1], "text/plain"); },
              Pace::Quick);
@@ -137,8 +138,12 @@ TEST(HttpRouter, TellsQuickRoutesAndMatchesLiteralPathsExactly) {
     bool quick;
   };
   const Case cases[] = {
-      {"GET", "/quick", true},     {"HEAD", "/quick", true}, {"GET", "/blocking", false},
-      {"GET", "/items/7", true},   {"GET", "/nowhere", true}, {"POST", "/blocking", true},  // unknown: a 404
+      {"GET", "/quick", true},
+      {"HEAD", "/quick", true},
+      {"GET", "/blocking", false},
+      {"GET", "/items/7", true},
+      {"GET", "/nowhere", true},
+      {"POST", "/blocking", true},  // unknown: a 404
       {"GET", "/quick/", true},
   };
   for (const auto& c : cases) {
@@ -210,11 +215,13 @@ TEST_F(Listening, LongRequestsHoldNoWorkerAndAreBoundedInNumber) {
   std::promise<void> release;
   const std::shared_future<void> released = release.get_future().share();
   std::atomic<int> waiting{0};
-  router_.get("/move", [released, &waiting](const Request&, Answer& a) {
-    ++waiting;
-    released.wait();
-    a.set_content("moved", "text/plain");
-  }, Pace::Long);
+  router_.get(
+      "/move", [released, &waiting](const Request&, Answer& a) {
+        ++waiting;
+        released.wait();
+        a.set_content("moved", "text/plain");
+      },
+      Pace::Long);
   ListenerLimits limits;
   limits.workers = 1;
   limits.max_long_requests = 3;
@@ -248,7 +255,8 @@ TEST_F(Listening, QuickAnswersComeWhileEveryWorkerIsBusy) {
     std::this_thread::sleep_for(2s);
     a.set_content("done", "text/plain");
   });
-  router_.get("/now", [](const Request&, Answer& a) { a.set_content("now", "text/plain"); }, Pace::Quick);
+  router_.get(
+      "/now", [](const Request&, Answer& a) { a.set_content("now", "text/plain"); }, Pace::Quick);
   ListenerLimits limits;
   limits.workers = 1;
   listen(limits);

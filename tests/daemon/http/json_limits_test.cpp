@@ -17,10 +17,10 @@ TEST(JsonLimits, NestingDepthOfTexts) {
       {"42", 0},
       {"{}", 1},
       {R"({"a":[1,{"b":[]}]})", 4},
-      {R"({"name":"[[[[[[[["})", 1},          // brackets in a string do not count
-      {R"({"name":"a\"[[[[","x":[]})", 2},    // nor after an escaped quote
-      {R"(["\\",[]])", 2},                    // an escaped backslash ends the escape
-      {"]]]][", 1},                           // stray closers do not go below zero
+      {R"({"name":"[[[[[[[["})", 1},        // brackets in a string do not count
+      {R"({"name":"a\"[[[[","x":[]})", 2},  // nor after an escaped quote
+      {R"(["\\",[]])", 2},                  // an escaped backslash ends the escape
+      {"]]]][", 1},                         // stray closers do not go below zero
       {nested_arrays(64), 64},
   };
   for (const auto& c : cases) EXPECT_EQ(json_nesting_depth(c.text), c.depth) << c.text;

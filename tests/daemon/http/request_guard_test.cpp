@@ -11,10 +11,21 @@ TEST(RequestGuard, LoopbackHostNames) {
     bool loopback;
   };
   const Case cases[] = {
-      {"127.0.0.1:8090", true}, {"127.0.0.1", true},        {"localhost:8090", true}, {"LOCALHOST", true},
-      {"127.1.2.3:80", true},   {"[::1]:8090", true},       {"[::1]", true},          {"", false},
-      {"evil.example:8090", false}, {"localhost.evil.example", false}, {"192.168.1.5:8090", false},
-      {"127.0.0.1:abc", false}, {"[::2]:8090", false},      {"[::1]x", false},        {"0.0.0.0:8090", false},
+      {"127.0.0.1:8090", true},
+      {"127.0.0.1", true},
+      {"localhost:8090", true},
+      {"LOCALHOST", true},
+      {"127.1.2.3:80", true},
+      {"[::1]:8090", true},
+      {"[::1]", true},
+      {"", false},
+      {"evil.example:8090", false},
+      {"localhost.evil.example", false},
+      {"192.168.1.5:8090", false},
+      {"127.0.0.1:abc", false},
+      {"[::2]:8090", false},
+      {"[::1]x", false},
+      {"0.0.0.0:8090", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_loopback_host(c.host), c.loopback) << c.host;
 }
@@ -74,8 +85,13 @@ TEST(RequestGuard, BodyIsKnownFromTheHeaders) {
     bool body;
   };
   const Case cases[] = {
-      {"", false, false}, {"0", false, false}, {" 00 ", false, false}, {"2", false, true},
-      {"120", false, true}, {"", true, true},  {"0", true, true},
+      {"", false, false},
+      {"0", false, false},
+      {" 00 ", false, false},
+      {"2", false, true},
+      {"120", false, true},
+      {"", true, true},
+      {"0", true, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(announces_body(c.content_length, c.transfer_encoding), c.body)

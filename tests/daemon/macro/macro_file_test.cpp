@@ -84,18 +84,33 @@ TEST(MacroFile, WritesNumbersInTheFilesScale) {
     std::string text;
   };
   const Case cases[] = {
-      {OpKind::BoxX, -533, "-5.33"},   {OpKind::BoxX, 800, "8"},       {OpKind::BoxY, -2700, "-27"},
-      {OpKind::BoxSize, 686, "0.686005"}, {OpKind::BoxSize, 500, "0.5"}, {OpKind::BoxSize, 1000, "1"},
-      {OpKind::BoxMaskTop, 18000, "18"}, {OpKind::BoxMaskLeft, 0, "0"},  {OpKind::BoxMaskRight, 32000, "32"},
+      {OpKind::BoxX, -533, "-5.33"},
+      {OpKind::BoxX, 800, "8"},
+      {OpKind::BoxY, -2700, "-27"},
+      {OpKind::BoxSize, 686, "0.686005"},
+      {OpKind::BoxSize, 500, "0.5"},
+      {OpKind::BoxSize, 1000, "1"},
+      {OpKind::BoxMaskTop, 18000, "18"},
+      {OpKind::BoxMaskLeft, 0, "0"},
+      {OpKind::BoxMaskRight, 32000, "32"},
   };
   for (const Case& c : cases) EXPECT_EQ(file_number(c.kind, c.units), c.text) << c.units;
 }
 
 TEST(MacroInputs, AreTheFilesNamesAndNothingElse) {
   const std::pair<int, const char*> named[] = {
-      {0, "Black"},           {1, "Camera1"},         {20, "Camera20"},       {1000, "ColorBars"},
-      {2001, "Color1"},       {2002, "Color2"},       {3010, "MediaPlayer1"}, {3011, "MediaPlayer1Key"},
-      {3041, "MediaPlayer4Key"}, {6000, "SuperSource"}, {10010, "ME1Program"}, {10011, "ME1Preview"},
+      {0, "Black"},
+      {1, "Camera1"},
+      {20, "Camera20"},
+      {1000, "ColorBars"},
+      {2001, "Color1"},
+      {2002, "Color2"},
+      {3010, "MediaPlayer1"},
+      {3011, "MediaPlayer1Key"},
+      {3041, "MediaPlayer4Key"},
+      {6000, "SuperSource"},
+      {10010, "ME1Program"},
+      {10011, "ME1Preview"},
       {10040, "ME4Program"},
   };
   for (const auto& [id, name] : named) EXPECT_EQ(macro_input_name(id), std::optional<std::string>(name)) << id;
@@ -111,8 +126,7 @@ Json preset_with(const std::string& name, Json boxes, Json motion = Json()) {
 }
 
 Json box_json(int id, bool enabled, int source, int x, int y, int size, int crop_left = 0) {
-  return Json{{"id", id},     {"enabled", enabled}, {"source", source}, {"x", x},          {"y", y},
-              {"size", size}, {"cropTop", 0},       {"cropRight", 0},   {"cropBottom", 0}, {"cropLeft", crop_left}};
+  return Json{{"id", id}, {"enabled", enabled}, {"source", source}, {"x", x}, {"y", y}, {"size", size}, {"cropTop", 0}, {"cropRight", 0}, {"cropBottom", 0}, {"cropLeft", crop_left}};
 }
 
 SuperSourceBoxes start_layout() {
@@ -156,9 +170,12 @@ TEST(MacroFile, HasTheShapeOfTheSwitchersFilesWithNamesEscapedAndNumbersInRange)
     double high;
   };
   const std::map<std::string, Range> ranges{
-      {"SuperSourceV2BoxXPosition", {"xPosition", -48, 48}}, {"SuperSourceV2BoxYPosition", {"yPosition", -27, 27}},
-      {"SuperSourceV2BoxSize", {"size", 0.07, 1}},           {"SuperSourceV2BoxMaskTop", {"top", 0, 18}},
-      {"SuperSourceV2BoxMaskBottom", {"bottom", 0, 18}},     {"SuperSourceV2BoxMaskLeft", {"left", 0, 32}},
+      {"SuperSourceV2BoxXPosition", {"xPosition", -48, 48}},
+      {"SuperSourceV2BoxYPosition", {"yPosition", -27, 27}},
+      {"SuperSourceV2BoxSize", {"size", 0.07, 1}},
+      {"SuperSourceV2BoxMaskTop", {"top", 0, 18}},
+      {"SuperSourceV2BoxMaskBottom", {"bottom", 0, 18}},
+      {"SuperSourceV2BoxMaskLeft", {"left", 0, 32}},
       {"SuperSourceV2BoxMaskRight", {"right", 0, 32}},
   };
   std::size_t ops = 0;

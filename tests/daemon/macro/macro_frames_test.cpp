@@ -17,10 +17,10 @@ namespace {
 
 using namespace motion;
 using recall::RecallPlan;
-using testing::replay;
-using testing::set_field;
 using recall::fixtures::all_off;
 using recall::fixtures::box;
+using testing::replay;
+using testing::set_field;
 
 // Time passes only as fast as playback asks, so every frame is on time and none is skipped.
 class InstantGate final : public recall::FrameGate {
@@ -230,8 +230,16 @@ TEST(MacroTiming, UsesTheShowsRateOrTheNearestLowerOneTheSwitchersDivides) {
     MacroTiming expected;
   };
   const Case cases[] = {
-      {30, 30, {30, 1}}, {30, 60, {30, 2}}, {30, 50, {25, 2}}, {25, 50, {25, 2}}, {60, 50, {50, 1}},
-      {30, 24, {24, 1}}, {30, 1, {1, 1}},   {7, 30, {6, 5}},   {60, 120, {60, 2}}, {50, 59, {1, 59}},
+      {30, 30, {30, 1}},
+      {30, 60, {30, 2}},
+      {30, 50, {25, 2}},
+      {25, 50, {25, 2}},
+      {60, 50, {50, 1}},
+      {30, 24, {24, 1}},
+      {30, 1, {1, 1}},
+      {7, 30, {6, 5}},
+      {60, 120, {60, 2}},
+      {50, 59, {1, 59}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(macro_timing(c.show, c.switcher), c.expected) << c.show << " on " << c.switcher;

@@ -38,13 +38,20 @@ TEST(MacroRequest, RefusesEachBadChoiceWithASentenceNamingIt) {
     std::string names;
   };
   const Case cases[] = {
-      {{{"superSourceId", "2"}}, "superSourceId"}, {{{"superSourceId", "-1"}}, "superSourceId"},
-      {{{"superSourceId", "x"}}, "superSourceId"}, {{{"superSourceId", "0.5"}}, "superSourceId"},
-      {{{"index", "100"}}, "index"},               {{{"index", "-1"}}, "index"},
-      {{{"index", ""}}, "index"},                  {{{"index", "4 "}}, "index"},
-      {{{"from", ""}}, "from"},                    {{{"name", ""}}, "name"},
-      {{{"name", std::string(64, 'n')}}, "name"},  {{{"switcherFrameRate", "0"}}, "switcherFrameRate"},
-      {{{"switcherFrameRate", "241"}}, "switcherFrameRate"}, {{{"switcherFrameRate", "59.94"}}, "switcherFrameRate"},
+      {{{"superSourceId", "2"}}, "superSourceId"},
+      {{{"superSourceId", "-1"}}, "superSourceId"},
+      {{{"superSourceId", "x"}}, "superSourceId"},
+      {{{"superSourceId", "0.5"}}, "superSourceId"},
+      {{{"index", "100"}}, "index"},
+      {{{"index", "-1"}}, "index"},
+      {{{"index", ""}}, "index"},
+      {{{"index", "4 "}}, "index"},
+      {{{"from", ""}}, "from"},
+      {{{"name", ""}}, "name"},
+      {{{"name", std::string(64, 'n')}}, "name"},
+      {{{"switcherFrameRate", "0"}}, "switcherFrameRate"},
+      {{{"switcherFrameRate", "241"}}, "switcherFrameRate"},
+      {{{"switcherFrameRate", "59.94"}}, "switcherFrameRate"},
   };
   for (const Case& c : cases) {
     const auto request = parse_macro_request(c.parameters);

@@ -6,8 +6,7 @@ namespace orvanta::daemon {
 namespace {
 
 Json good_box(int id = 0) {
-  return Json{{"id", id},   {"enabled", true}, {"source", 3},   {"x", -4800},    {"y", 2700},
-              {"size", 70}, {"cropTop", 18000}, {"cropRight", 32000}, {"cropBottom", 0}, {"cropLeft", 1}};
+  return Json{{"id", id}, {"enabled", true}, {"source", 3}, {"x", -4800}, {"y", 2700}, {"size", 70}, {"cropTop", 18000}, {"cropRight", 32000}, {"cropBottom", 0}, {"cropLeft", 1}};
 }
 
 TEST(BoxJson, ReadsBothCropFormsAlike) {

@@ -38,8 +38,12 @@ TEST(EasingNames, RoundTripAndUnknownIsNone) {
 // A stored name the curves do not know follows exponent 3, as the preview draws it.
 TEST(EaseProgress, ByNameFollowsTheExponentsAndThreeForAnyOtherName) {
   const std::pair<const char*, double> cases[] = {
-      {"ease-in-out-quadratic", 0.125}, {"ease-in-out-cubic", 0.0625}, {"ease-in-out-quartic", 0.03125},
-      {"ease-in-out-quintic", 0.015625}, {"linear", 0.25},             {"ease-out-bounce", 0.0625},
+      {"ease-in-out-quadratic", 0.125},
+      {"ease-in-out-cubic", 0.0625},
+      {"ease-in-out-quartic", 0.03125},
+      {"ease-in-out-quintic", 0.015625},
+      {"linear", 0.25},
+      {"ease-out-bounce", 0.0625},
       {"", 0.0625},
   };
   for (const auto& [name, at_quarter] : cases) {

@@ -10,8 +10,7 @@ namespace orvanta::daemon::motion {
 namespace {
 
 Json box_record(int id) {
-  return Json{{"id", id},      {"enabled", id == 0}, {"source", id + 1}, {"x", 0},         {"y", 0},
-              {"size", 400},   {"cropTop", 0},       {"cropRight", 0},   {"cropBottom", 0}, {"cropLeft", 0}};
+  return Json{{"id", id}, {"enabled", id == 0}, {"source", id + 1}, {"x", 0}, {"y", 0}, {"size", 400}, {"cropTop", 0}, {"cropRight", 0}, {"cropBottom", 0}, {"cropLeft", 0}};
 }
 
 // The record the Editor builds from its default motion state.

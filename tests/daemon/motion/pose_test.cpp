@@ -32,9 +32,9 @@ TEST(VisibleCentre, FollowsUnequalCrops) {
 }
 
 TEST(BehaviorNames, TheFifteenNamesRoundTripAndOthersAreRefused) {
-  const char* names[] = {"top-left",    "top-centre",   "top-right",    "bottom-left",  "bottom-centre",
-                         "bottom-right", "left-centre", "right-centre", "left",         "right",
-                         "top",          "bottom",      "nearest-edge", "nearest-corner", "nearest-centre"};
+  const char* names[] = {"top-left", "top-centre", "top-right", "bottom-left", "bottom-centre",
+                         "bottom-right", "left-centre", "right-centre", "left", "right",
+                         "top", "bottom", "nearest-edge", "nearest-corner", "nearest-centre"};
   for (const char* name : names) {
     const auto behavior = behavior_from_name(name);
     ASSERT_TRUE(behavior.has_value()) << name;

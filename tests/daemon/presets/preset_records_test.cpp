@@ -9,14 +9,11 @@ namespace {
 
 Json layout() {
   return Json{{"id", 0},
-              {"boxes", Json::array({Json{{"id", 0}, {"enabled", true}, {"source", 1}, {"x", 0}, {"y", 0}, {"size", 400},
-                                          {"cropTop", 0}, {"cropRight", 0}, {"cropBottom", 0}, {"cropLeft", 0}}})}};
+              {"boxes", Json::array({Json{{"id", 0}, {"enabled", true}, {"source", 1}, {"x", 0}, {"y", 0}, {"size", 400}, {"cropTop", 0}, {"cropRight", 0}, {"cropBottom", 0}, {"cropLeft", 0}}})}};
 }
 
 Json body() {
-  return Json{{"name", "Two shot"}, {"superSource", layout()}, {"motion", Json{{"masterDurationMs", 500}}},
-              {"widescreenGridSubdivisions", 16}, {"squareGridSubdivisions", 32}, {"squareGrid", false},
-              {"colourTag", "red"}};
+  return Json{{"name", "Two shot"}, {"superSource", layout()}, {"motion", Json{{"masterDurationMs", 500}}}, {"widescreenGridSubdivisions", 16}, {"squareGridSubdivisions", 32}, {"squareGrid", false}, {"colourTag", "red"}};
 }
 
 TEST(PresetRecords, NewRecordHasServiceMembers) {

@@ -66,8 +66,16 @@ struct ScheduleCase {
 
 TEST(FrameSchedule, PlacesFramesOnTheRateGridUpToTheEnd) {
   const ScheduleCase cases[] = {
-      {1000, 30, 30, 30}, {1000, 60, 60, 60}, {100, 60, 60, 6},  {0, 30, 30, 0},   {10, 1, 1, 1},
-      {16.7, 60, 60, 2},  {1000, 0, 1, 1},    {1000, 500, 60, 60}, {1001, 30, 30, 31}, {-5, 30, 30, 0},
+      {1000, 30, 30, 30},
+      {1000, 60, 60, 60},
+      {100, 60, 60, 6},
+      {0, 30, 30, 0},
+      {10, 1, 1, 1},
+      {16.7, 60, 60, 2},
+      {1000, 0, 1, 1},
+      {1000, 500, 60, 60},
+      {1001, 30, 30, 31},
+      {-5, 30, 30, 0},
   };
   for (const auto& c : cases) {
     const FrameSchedule s = make_schedule(c.total_ms, c.hz);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "temp_folder.h"
 
 namespace orvanta::daemon {

@@ -12,10 +12,7 @@ using OJson = nlohmann::ordered_json;
 
 inline OJson box_record(int id, bool enabled, int source, int x, int y, int size, int crop_top = 0, int crop_right = 0,
                         int crop_bottom = 0, int crop_left = 0) {
-  return OJson{{"id", id},           {"enabled", enabled},     {"source", source},
-               {"x", x},             {"y", y},                 {"size", size},
-               {"cropTop", crop_top}, {"cropRight", crop_right}, {"cropBottom", crop_bottom},
-               {"cropLeft", crop_left}};
+  return OJson{{"id", id}, {"enabled", enabled}, {"source", source}, {"x", x}, {"y", y}, {"size", size}, {"cropTop", crop_top}, {"cropRight", crop_right}, {"cropBottom", crop_bottom}, {"cropLeft", crop_left}};
 }
 
 // BoxRecords as GET state shows them on the mock: with the switcher's own crop beside each box's,

@@ -40,8 +40,7 @@ TEST(MockSwitcher, EnginesBoxesAndPersistence) {
 
 TEST(RecallRequest, MembersAndDefaults) {
   const Json layout{{"id", 0},
-                    {"boxes", Json::array({Json{{"id", 1}, {"enabled", true}, {"source", 2}, {"x", 0}, {"y", 0}, {"size", 500},
-                                                {"cropTop", 0}, {"cropRight", 0}, {"cropBottom", 0}, {"cropLeft", 0}}})}};
+                    {"boxes", Json::array({Json{{"id", 1}, {"enabled", true}, {"source", 2}, {"x", 0}, {"y", 0}, {"size", 500}, {"cropTop", 0}, {"cropRight", 0}, {"cropBottom", 0}, {"cropLeft", 0}}})}};
   auto minimal = parse_recall_request(Json{{"superSource", layout}}, motion::UnknownNames::Refuse);
   ASSERT_TRUE(minimal) << minimal.error();
   EXPECT_FALSE(minimal->live);

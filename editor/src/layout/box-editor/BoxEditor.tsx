@@ -55,7 +55,16 @@ const ASPECT_ACCEPTED = { min: 0.01, max: Number.POSITIVE_INFINITY };
  */
 function drawnFrom(s: EditorState): string {
   const { cropAspectWidths, cropAspectHeights, cropAspectLinked, sourceTransitions } = s.motion;
-  return JSON.stringify([s.poses, s.selectedBox, s.highlightedTab, s.workingPose, cropAspectWidths, cropAspectHeights, cropAspectLinked, sourceTransitions]);
+  return JSON.stringify([
+    s.poses,
+    s.selectedBox,
+    s.highlightedTab,
+    s.workingPose,
+    cropAspectWidths,
+    cropAspectHeights,
+    cropAspectLinked,
+    sourceTransitions,
+  ]);
 }
 
 export function BoxEditor({ store, frame, onTabChosen, motion }: BoxEditorProps) {
@@ -106,11 +115,7 @@ function SelectedBox({ store, frame, index, motion }: SelectedBoxProps) {
   return (
     <div className="box-fields">
       <label className="check">
-        <input
-          type="checkbox"
-          checked={pose.enabled}
-          onChange={(e) => setBoxEnabled(store, index, e.target.checked)}
-        />
+        <input type="checkbox" checked={pose.enabled} onChange={(e) => setBoxEnabled(store, index, e.target.checked)} />
         Enabled
       </label>
       {pose.enabled && (
@@ -119,11 +124,7 @@ function SelectedBox({ store, frame, index, motion }: SelectedBoxProps) {
             <span id="source-heading">Source</span>
             {motion.sourceToggle(index)}
           </div>
-          <select
-            aria-labelledby="source-heading"
-            value={pose.source}
-            onChange={(e) => setBoxSource(store, index, Number(e.target.value))}
-          >
+          <select aria-labelledby="source-heading" value={pose.source} onChange={(e) => setBoxSource(store, index, Number(e.target.value))}>
             {sourceOptionsFor(sourceChoices, pose.source, inputNames).map((option) => (
               <option key={option.id} value={option.id} className={option.available ? undefined : 'unavailable'}>
                 {option.label}
@@ -188,7 +189,13 @@ function ScaleAndCrop({ store, index }: { store: EditorStore; index: number }) {
           })}
         </div>
         <div className="aspect-fields">
-          <NumberField label="Crop aspect width" value={aspect.width} min={0.01} accept={ASPECT_ACCEPTED} onValue={(v) => lockAspect(store, { width: v })} />
+          <NumberField
+            label="Crop aspect width"
+            value={aspect.width}
+            min={0.01}
+            accept={ASPECT_ACCEPTED}
+            onValue={(v) => lockAspect(store, { width: v })}
+          />
           <button
             type="button"
             className={aspect.linked ? 'link active' : 'link'}
@@ -200,7 +207,13 @@ function ScaleAndCrop({ store, index }: { store: EditorStore; index: number }) {
           >
             <LinkIcon linked={aspect.linked} />
           </button>
-          <NumberField label="Crop aspect height" value={aspect.height} min={0.01} accept={ASPECT_ACCEPTED} onValue={(v) => lockAspect(store, { height: v })} />
+          <NumberField
+            label="Crop aspect height"
+            value={aspect.height}
+            min={0.01}
+            accept={ASPECT_ACCEPTED}
+            onValue={(v) => lockAspect(store, { height: v })}
+          />
         </div>
       </div>
       {/* A fresh frame for each box, so no drag in progress carries over to another box. */}

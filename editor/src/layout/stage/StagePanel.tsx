@@ -61,10 +61,11 @@ export function StagePanel({ store, frame, onStage, children, beside }: StagePan
     // changes the layout the observer has just measured, which the browser reports as a loop.
     let fitRequest = 0;
     const fitSoon = () => {
-      if (fitRequest === 0) fitRequest = requestAnimationFrame(() => {
-        fitRequest = 0;
-        fit();
-      });
+      if (fitRequest === 0)
+        fitRequest = requestAnimationFrame(() => {
+          fitRequest = 0;
+          fit();
+        });
     };
     const observer = new ResizeObserver(fitSoon);
     observer.observe(host);

@@ -22,18 +22,43 @@ export function StageSketch({ scene }: { scene: Scene }) {
         ))}
       </g>
       {shown.map((box) => (
-        <rect key={`box${box.index}`} x={box.rect.left} y={box.rect.top} width={box.rect.width} height={box.rect.height} fill={box.fill} stroke={box.outline} strokeWidth={box.outlineWidth} />
+        <rect
+          key={`box${box.index}`}
+          x={box.rect.left}
+          y={box.rect.top}
+          width={box.rect.width}
+          height={box.rect.height}
+          fill={box.fill}
+          stroke={box.outline}
+          strokeWidth={box.outlineWidth}
+        />
       ))}
       {shown.map((box) =>
         box.labels.map((label, which) => (
-          <text key={`label${box.index}-${which}`} x={label.x} y={label.baseline} textAnchor="middle" fill={label.colour} style={{ font: label.font }}>
+          <text
+            key={`label${box.index}-${which}`}
+            x={label.x}
+            y={label.baseline}
+            textAnchor="middle"
+            fill={label.colour}
+            style={{ font: label.font }}
+          >
             {label.text}
           </text>
         )),
       )}
       {selection ? (
         <g strokeWidth={1}>
-          <rect x={selection.border.left} y={selection.border.top} width={selection.border.width} height={selection.border.height} fill="none" stroke={selection.colour} vectorEffect="non-scaling-stroke" shapeRendering="crispEdges" />
+          <rect
+            x={selection.border.left}
+            y={selection.border.top}
+            width={selection.border.width}
+            height={selection.border.height}
+            fill="none"
+            stroke={selection.colour}
+            vectorEffect="non-scaling-stroke"
+            shapeRendering="crispEdges"
+          />
           {selection.handles.map((handle) => (
             <rect
               key={handle.name}

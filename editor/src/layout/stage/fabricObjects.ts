@@ -254,7 +254,10 @@ export function gridDrawing({ xs, ys }: GuidePositions, scale: number): (ctx: Ca
   const places = [...xs.map((x) => verticalPlace(x, scale)), ...ys.map((y) => horizontalPlace(y, scale))];
   return (ctx) => {
     gridLine ??= line([0, 0, 0, 0], 1, GRID_LINE_COLOUR, false);
-    for (const { points: [x1, y1, x2, y2], width } of places) {
+    for (const {
+      points: [x1, y1, x2, y2],
+      width,
+    } of places) {
       // The width first: a line's points place it by its outline, as when it is made.
       gridLine.set({ strokeWidth: width, x1, y1, x2, y2 });
       gridLine.render(ctx);

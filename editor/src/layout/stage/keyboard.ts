@@ -45,13 +45,7 @@ export function decideKey(press: KeyPress, context: { stageExists: boolean; boxS
  * With snapping, a key press moves one grid cell and also puts the other axis's edge on the grid;
  * without, one stage pixel.
  */
-export function nudgedRect(
-  rect: StageRect,
-  dx: number,
-  dy: number,
-  snapEnabled: boolean,
-  grid: GridSettings,
-): StageRect {
+export function nudgedRect(rect: StageRect, dx: number, dy: number, snapEnabled: boolean, grid: GridSettings): StageRect {
   if (!snapEnabled) return { ...rect, left: rect.left + dx, top: rect.top + dy };
   const subdivisions = gridSubdivisionsInUse(grid);
   const columns = gridColumns(grid, subdivisions);

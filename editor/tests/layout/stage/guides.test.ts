@@ -38,7 +38,10 @@ describe('grid and guides', () => {
   });
 
   it('labels sources by short name, else by id', () => {
-    const names = new Map([[1, 'CAM1'], [2, '']]);
+    const names = new Map([
+      [1, 'CAM1'],
+      [2, ''],
+    ]);
     expect([0, 1, 2, 7].map((id) => sourceLabel(id, names))).toEqual(['BLACK', 'CAM1', 'IN 2', 'IN 7']);
   });
 });

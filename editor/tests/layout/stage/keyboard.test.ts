@@ -4,8 +4,15 @@ import { defaultGridSettings } from '../../../src/layout/grid';
 
 describe('keyboard decisions', () => {
   const press = (over: Partial<KeyPress>): KeyPress => ({
-    key: 'ArrowRight', metaKey: false, ctrlKey: false, shiftKey: false, altKey: false, targetTag: 'BODY', targetEditable: false,
-    targetRole: null, ...over,
+    key: 'ArrowRight',
+    metaKey: false,
+    ctrlKey: false,
+    shiftKey: false,
+    altKey: false,
+    targetTag: 'BODY',
+    targetEditable: false,
+    targetRole: null,
+    ...over,
   });
   const ready = { stageExists: true, boxSelected: true };
 

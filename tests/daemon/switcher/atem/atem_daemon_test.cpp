@@ -46,8 +46,7 @@ class AtemThroughTheDaemon : public ::testing::Test {
   OJson status() { return api_->get("/api/v1/status").json(); }
 
   OJson recall_body(int engine, int source, int duration_ms) {
-    return OJson{{"presetId", "p1"}, {"live", true}, {"superSource", orvanta::testing::full_screen_layout(source)},
-                 {"motion", orvanta::testing::uniform_motion(duration_ms)}, {"superSourceId", engine}};
+    return OJson{{"presetId", "p1"}, {"live", true}, {"superSource", orvanta::testing::full_screen_layout(source)}, {"motion", orvanta::testing::uniform_motion(duration_ms)}, {"superSourceId", engine}};
   }
 
   std::unique_ptr<FakeSwitcher> fake_;
@@ -93,7 +92,11 @@ TEST_F(AtemThroughTheDaemon, ConnectsAndServesTheConstellationState) {
 TEST_F(AtemThroughTheDaemon, StateShowsTheSwitchersOwnCropBesideTheServices) {
   start("constellation-v8.2.3.data");
   connect_and_wait();
-  struct Case { int box; bool cropped; OJson service_crop; } cases[] = {
+  struct Case {
+    int box;
+    bool cropped;
+    OJson service_crop;
+  } cases[] = {
       // Crop values held while cropping is off: the service's crop reads 0, the switcher's keeps them.
       {1, false, {{"cropTop", 0}, {"cropRight", 0}, {"cropBottom", 0}, {"cropLeft", 0}}},
       {2, true, {{"cropTop", 1000}, {"cropRight", 4000}, {"cropBottom", 2000}, {"cropLeft", 3000}}},
@@ -121,7 +124,10 @@ TEST_F(AtemThroughTheDaemon, StateShowsTheSwitchersOwnCropBesideTheServices) {
 TEST_F(AtemThroughTheDaemon, LeavingTheSwitcherSaysGoodbyeEveryWay) {
   start("mini-extreme-v8.6.data");
   const auto closes = [&] { return fake_->with_core([](auto& c) { return c.closes_received; }); };
-  struct Case { const char* what; std::function<void()> leave; } cases[] = {
+  struct Case {
+    const char* what;
+    std::function<void()> leave;
+  } cases[] = {
       {"back to the mock", [&] { ASSERT_EQ(api_->post("/api/v1/connection", OJson{{"host", ""}}).status, 200); }},
       {"another address",
        [&] { ASSERT_EQ(api_->post("/api/v1/connection", OJson{{"host", "127.0.0.2"}}).status, 200); }},
@@ -152,7 +158,7 @@ TEST_F(AtemThroughTheDaemon, StateListsWhatEachInputMayBeUsedFor) {
   };
   const Case cases[] = {
       {"constellation-v8.2.3.data", 110, 50, 4010, {"auxiliary", "multiviewer"}},  // ME 1 Key 1 Mask
-      {"mini-extreme-v8.6.data", 28, 11, 8001, {"multiviewer"}},                    // Output 1
+      {"mini-extreme-v8.6.data", 28, 11, 8001, {"multiviewer"}},                   // Output 1
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dump);
@@ -426,7 +432,12 @@ TEST_F(AtemThroughTheDaemon, CompanionVerificationReadsTheSwitchersBoxes) {
 
 // The address stored in the settings is connected at start, unless ORVANTA_HOST says otherwise.
 TEST(AtemDaemonStart, ConnectsToTheStoredAddressUnlessTheHostVariableIsEmpty) {
-  struct Case { const char* what; bool store_host; std::optional<std::string> host_variable; bool connects; } cases[] = {
+  struct Case {
+    const char* what;
+    bool store_host;
+    std::optional<std::string> host_variable;
+    bool connects;
+  } cases[] = {
       {"stored address, variable unset", true, std::nullopt, true},
       {"stored address, variable empty", true, "", false},
       {"nothing stored, variable names the switcher", false, "127.0.0.1", true},

@@ -14,8 +14,8 @@ namespace orvanta::daemon::atem {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeSwitcher;
 using testing::eventually;
+using testing::FakeSwitcher;
 
 // Records every status the connection listener reports.
 struct ListenerLog {
@@ -366,8 +366,16 @@ TEST(AtemSwitcherUdp, FactoryTakesThePortFromTheEnvironment) {
   auto atem = make_atem_switcher("127.0.0.1", reports.sink());
   ASSERT_TRUE(eventually([&] { return connected(*atem); }));
   EXPECT_EQ(atem->super_source_count(), 1);
-  struct Case { const char* value; std::uint16_t port; } cases[] = {
-      {"", 9910}, {"abc", 9910}, {"0", 9910}, {"65536", 9910}, {"12x", 9910}, {"9911", 9911},
+  struct Case {
+    const char* value;
+    std::uint16_t port;
+  } cases[] = {
+      {"", 9910},
+      {"abc", 9910},
+      {"0", 9910},
+      {"65536", 9910},
+      {"12x", 9910},
+      {"9911", 9911},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);

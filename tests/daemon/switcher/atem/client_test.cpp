@@ -234,7 +234,12 @@ TEST(AtemClientFrames, FramesWaitingForAnAckMergeAndTheLatestWins) {
 }
 
 TEST(AtemClientFrames, RefusedWhereTheSwitcherCannotTakeThem) {
-  struct Case { const char* dump; int engine; int box; const char* message; } cases[] = {
+  struct Case {
+    const char* dump;
+    int engine;
+    int box;
+    const char* message;
+  } cases[] = {
       {"mini-v8.1.data", 0, 0, "ATEM Mini has no SuperSource."},
       {"4me4k-v7.5.2.data", 1, 0, "The switcher has no SuperSource 2."},
       {"constellation-v8.2.3.data", 2, 0, "The switcher has no SuperSource 3."},
@@ -279,7 +284,10 @@ TEST(AtemClientLoss, LostFramePacketIsResentAndArrivesOnce) {
 }
 
 TEST(AtemClientLoss, DroppedAndReorderedDumpPacketsAreResent) {
-  struct Case { const char* what; bool drop; } cases[] = {{"dropped", true}, {"reordered", false}};
+  struct Case {
+    const char* what;
+    bool drop;
+  } cases[] = {{"dropped", true}, {"reordered", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     LinkHarness h("constellation-v8.2.3.data");

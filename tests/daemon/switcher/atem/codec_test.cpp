@@ -11,8 +11,8 @@
 namespace orvanta::daemon::atem {
 namespace {
 
-using testing::from_hex;
 using testing::fraction_units;
+using testing::from_hex;
 using testing::position_units;
 
 TEST(AtemPacket, HeaderRoundTripsEveryField) {
@@ -52,7 +52,10 @@ TEST(AtemPacket, HeaderMatchesCapturedBytes) {
 
 TEST(AtemPacket, DatagramsWhoseLengthDisagreesAreDropped) {
   Bytes good = build_packet({flags::kReliable, 0x8001, 0, 0, 1}, Bytes(20, 0));
-  struct Case { const char* what; Bytes datagram; } cases[] = {
+  struct Case {
+    const char* what;
+    Bytes datagram;
+  } cases[] = {
       {"empty", {}},
       {"shorter than a header", Bytes(good.begin(), good.begin() + 11)},
       {"truncated payload", Bytes(good.begin(), good.end() - 1)},
@@ -67,9 +70,19 @@ TEST(AtemPacket, DatagramsWhoseLengthDisagreesAreDropped) {
 }
 
 TEST(AtemPacket, PacketIdsCompareAcrossTheWrap) {
-  struct Case { std::uint16_t a, b; bool before; } cases[] = {
-      {1, 2, true}, {2, 1, false}, {5, 5, false}, {32767, 0, true}, {0, 32767, false},
-      {32760, 3, true}, {3, 32760, false}, {0, 16383, true}, {0, 16384, false},
+  struct Case {
+    std::uint16_t a, b;
+    bool before;
+  } cases[] = {
+      {1, 2, true},
+      {2, 1, false},
+      {5, 5, false},
+      {32767, 0, true},
+      {0, 32767, false},
+      {32760, 3, true},
+      {3, 32760, false},
+      {0, 16383, true},
+      {0, 16384, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.a) + " vs " + std::to_string(c.b));
@@ -91,7 +104,11 @@ TEST(AtemCommandFrame, SplitsConcatenatedCommandsAndIgnoresPadding) {
 
 TEST(AtemCommandFrame, HostileFramingKeepsOnlyWholeCommandsBeforeTheFault) {
   const std::string ver = "000c00005f7665720002001d";
-  struct Case { const char* what; std::string hex; std::size_t kept; } cases[] = {
+  struct Case {
+    const char* what;
+    std::string hex;
+    std::size_t kept;
+  } cases[] = {
       {"length below the header", ver + "000400005f746f70", 1},
       {"zero length", ver + "000000005f746f70", 1},
       {"huge length", ver + "ffff00005f746f70aabbccdd", 1},
@@ -281,7 +298,9 @@ TEST(AtemCommands, ShortBodiesAreRefused) {
 
 TEST(AtemCommands, BoxLayoutFollowsTheProtocolVersion) {
   // The same box from a 2.27 switcher (no SuperSource byte) and a 2.30 one, as in the captures.
-  const auto old_layout = decode_box_state(from_hex("03010000032" "0fe3e01f400000000000000000000"), protocol::k2_27);
+  const auto old_layout = decode_box_state(from_hex("03010000032"
+                                                    "0fe3e01f400000000000000000000"),
+                                           protocol::k2_27);
   const auto new_layout = decode_box_state(from_hex("0103010000000320fe3e01f4000000000000000000000000"), protocol::k2_30);
   ASSERT_TRUE(old_layout && new_layout);
   EXPECT_EQ(old_layout->super_source, 0);
@@ -296,7 +315,10 @@ TEST(AtemCommands, BoxLayoutFollowsTheProtocolVersion) {
 }
 
 TEST(AtemCommands, FlagBytesAreOnOnlyAtOne) {
-  struct Case { std::uint8_t byte; bool on; } cases[] = {{0, false}, {1, true}, {2, false}, {0x80, false}, {0xFF, false}};
+  struct Case {
+    std::uint8_t byte;
+    bool on;
+  } cases[] = {{0, false}, {1, true}, {2, false}, {0x80, false}, {0xFF, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.byte));
     for (const ProtocolVersion v : {protocol::k2_27, protocol::k2_30}) {
@@ -322,7 +344,11 @@ TEST(AtemCommands, ProtocolVersionReadsAsMajorDotMinor) {
 }
 
 TEST(AtemCommands, NameFieldsStopAtNulAndStayValidText) {
-  struct Case { const char* what; std::string hex; std::string text; } cases[] = {
+  struct Case {
+    const char* what;
+    std::string hex;
+    std::string text;
+  } cases[] = {
       {"plain", "43616d2031", "Cam 1"},
       {"junk after the terminator", "43616d00ff3132", "Cam"},
       {"no terminator", "41424344", "ABCD"},

@@ -34,10 +34,10 @@ class FakeSwitcherCore {
   std::vector<Bytes> take_outgoing() { return std::exchange(out_, {}); }
 
   // Controls.
-  std::uint8_t hello_status = 0x02;   // 0x03: no free connection slot
-  bool silent = false;                // answers nothing (it still counts hellos), as a switcher gone away
+  std::uint8_t hello_status = 0x02;  // 0x03: no free connection slot
+  bool silent = false;               // answers nothing (it still counts hellos), as a switcher gone away
   bool echo_boxes = true;
-  bool ack_client = true;             // false: takes in nothing the client sends reliably, and acks none of it
+  bool ack_client = true;                               // false: takes in nothing the client sends reliably, and acks none of it
   std::optional<std::chrono::milliseconds> ping_every;  // our own empty reliable packets while established
   std::chrono::milliseconds resend_after{40};
   // Picks out the frame a test cares about, looking at the boxes just after the frame was taken.
@@ -47,22 +47,22 @@ class FakeSwitcherCore {
   std::function<bool(const FakeSwitcherCore&)> is_last_frame;
   std::chrono::milliseconds last_frame_ack_delay{0};
   bool silent_after_last_frame = false;
-  void ask_restart(TimePoint now);    // a closing request: a hello with status 0x04
+  void ask_restart(TimePoint now);  // a closing request: a hello with status 0x04
   void send_reliable(Bytes payload, TimePoint now);
   // Changes a box as another panel would, and reports it.
   void set_box(int super_source, int box, const WireBox& fields, TimePoint now);
 
   // Observations.
-  int hellos_received = 0;            // the client's connection requests (a hello with status 0x01)
-  int closes_received = 0;            // the client's goodbyes (0x04) for the session in use
-  int close_answers_received = 0;     // the client's answers (0x05) to our closing request
+  int hellos_received = 0;                   // the client's connection requests (a hello with status 0x01)
+  int closes_received = 0;                   // the client's goodbyes (0x04) for the session in use
+  int close_answers_received = 0;            // the client's answers (0x05) to our closing request
   std::optional<TimePoint> last_emitted_at;  // the last datagram that went out
   std::optional<TimePoint> last_ack_at;      // the last ack of a client packet
   int handshakes = 0;
   int retransmits_received = 0;
   int retransmit_requests_sent = 0;
   int pings_received = 0;
-  std::vector<ReceivedFrame> frames;  // every in-order client packet that held CSBPs
+  std::vector<ReceivedFrame> frames;                            // every in-order client packet that held CSBPs
   std::vector<std::chrono::steady_clock::duration> ack_delays;  // from our first send to the client's ack
   std::uint16_t session_id() const { return session_; }
   ProtocolVersion version() const { return version_; }

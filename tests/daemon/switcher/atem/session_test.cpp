@@ -98,8 +98,17 @@ TEST(AtemSession, HelloIsRepeatedWhileUnanswered) {
 }
 
 TEST(AtemSession, AcksWithinFiveMillisecondsOrEverySixteenPackets) {
-  struct Case { int packets; std::chrono::milliseconds wait; std::vector<std::uint16_t> acks; } cases[] = {
-      {1, 3ms, {}}, {1, 4ms, {2}}, {3, 4ms, {4}}, {15, 0ms, {}}, {16, 0ms, {17}}, {20, 4ms, {17, 21}},
+  struct Case {
+    int packets;
+    std::chrono::milliseconds wait;
+    std::vector<std::uint16_t> acks;
+  } cases[] = {
+      {1, 3ms, {}},
+      {1, 4ms, {2}},
+      {3, 4ms, {4}},
+      {15, 0ms, {}},
+      {16, 0ms, {17}},
+      {20, 4ms, {17, 21}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.packets) + " packets");
