@@ -22,6 +22,7 @@ int status_of(RefusalKind kind) {
     case RefusalKind::NotReady: return 409;
     case RefusalKind::Unreachable: return 503;
     case RefusalKind::Failed: return 500;
+    case RefusalKind::TooLarge: return 413;
   }
   return 500;
 }

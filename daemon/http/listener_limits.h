@@ -4,12 +4,15 @@
 #include <chrono>
 #include <cstddef>
 
+#include "presets/library_bound.h"
+
 namespace orvanta::daemon::http {
 
 class MemoryBudget;
 
-// Large enough for a whole show's library (500 presets of a few kilobytes each) in one request.
-inline constexpr std::size_t kMaxRequestBodyBytes = 8u * 1024u * 1024u;
+// Any library the service holds fits in one request, as compact JSON (smaller than its indented
+// stored file) with room to spare for the body around it: every library can be given back whole.
+inline constexpr std::size_t kMaxRequestBodyBytes = kMaxLibraryBytes + 1024u * 1024u;
 inline constexpr std::size_t kMaxRequestHeadBytes = 16u * 1024u;
 
 struct ListenerLimits {

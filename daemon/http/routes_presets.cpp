@@ -1,4 +1,5 @@
-// The preset library: list, read, create, update, delete, replace all, reorder, capture.
+// The preset library: list, read, create, update, delete, replace all, reorder, capture, and what the
+// last start set aside.
 #include "http/api_context.h"
 #include "http/json_reply.h"
 #include "presets/library_order.h"
@@ -28,7 +29,7 @@ void install_preset_routes(Router& router, ApiContext& ctx) {
     if (!body) return;
     const auto record = capture_preset_record(std::move(*body), *ctx.targets.current());
     if (!record) return reply_refusal(res, record.refusal());
-    if (auto s = ctx.presets.add_front(*record); !s) return reply_error(res, 500, s.error());
+    if (auto s = ctx.presets.add_front(*record); !s) return reply_refusal(res, s.refusal());
     reply_json(res, 201, *record);
   });
 
@@ -39,7 +40,7 @@ void install_preset_routes(Router& router, ApiContext& ctx) {
     if (auto s = check_new_preset_name(*body); !s) return reply_error(res, 400, s.error());
     if (auto s = validate_preset_motion(*body, motion::UnknownNames::Refuse); !s) return reply_error(res, 400, s.error());
     const Json record = new_preset_record(*body, preset_source_of(*ctx.targets.current()));
-    if (auto s = ctx.presets.add_front(record); !s) return reply_error(res, 500, s.error());
+    if (auto s = ctx.presets.add_front(record); !s) return reply_refusal(res, s.refusal());
     reply_json(res, 201, record);
   });
 
@@ -58,7 +59,7 @@ void install_preset_routes(Router& router, ApiContext& ctx) {
       }
     }
     std::vector<Json> records(presets.begin(), presets.end());
-    if (auto s = ctx.presets.replace_all(records); !s) return reply_error(res, 500, s.error());
+    if (auto s = ctx.presets.replace_all(records); !s) return reply_refusal(res, s.refusal());
     reply_json(res, 200, Json(records));
   });
 
@@ -76,14 +77,26 @@ void install_preset_routes(Router& router, ApiContext& ctx) {
     reply_json(res, 200, list);
   });
 
-  router.get(
-      kPresetPath, [&ctx](const Request& req, Answer& res) {
-        const std::string id = req.matches[1];
-        auto record = ctx.presets.find(id);
-        if (!record) return not_found(res, id);
-        reply_json(res, 200, *record);
-      },
-      Pace::Quick);
+  // Its own address for the same reason: what the last start could not read of the stored library.
+  router.get("/api/v1/presets-set-aside", [&ctx](const Request&, Answer& res) {
+    Json answer = Json::object();
+    answer["setAside"] = nullptr;
+    if (const auto aside = ctx.presets.set_aside()) {
+      Json told = Json::object();
+      told["path"] = aside->path ? Json(aside->path->string()) : Json(nullptr);
+      told["presets"] = aside->presets ? Json(*aside->presets) : Json(nullptr);
+      told["reason"] = aside->reason;
+      answer["setAside"] = std::move(told);
+    }
+    reply_json(res, 200, answer);
+  });
+
+  router.get(kPresetPath, [&ctx](const Request& req, Answer& res) {
+    const std::string id = req.matches[1];
+    auto record = ctx.presets.find(id);
+    if (!record) return not_found(res, id);
+    reply_json(res, 200, *record);
+  }, Pace::Quick);
 
   router.put(kPresetPath, [&ctx](const Request& req, Answer& res) {
     const std::string id = req.matches[1];
@@ -94,7 +107,7 @@ void install_preset_routes(Router& router, ApiContext& ctx) {
     const auto names = update_motion_names(ctx.presets.find(id), *body);
     if (auto s = validate_preset_motion(*body, names); !s) return reply_error(res, 400, s.error());
     auto updated = ctx.presets.update(id, [&](const Json& stored) { return updated_preset_record(stored, *body); });
-    if (!updated) return reply_error(res, 500, updated.error());
+    if (!updated) return reply_refusal(res, updated.refusal());
     if (!*updated) return not_found(res, id);
     reply_json(res, 200, **updated);
   });

@@ -12,6 +12,7 @@ enum class RefusalKind {
   NotReady,     // the switcher cannot do it yet (still connecting, its state not known)
   Unreachable,  // the switcher could not be reached
   Failed,       // the service failed (a write to disk)
+  TooLarge,     // what the request would store is past a bound the service keeps
 };
 
 struct Refusal {

@@ -96,22 +96,41 @@ Status validate_full_record(const Json& record) {
   return {};
 }
 
+Status check_library_record(const Json& record, std::size_t index, std::set<std::string>& ids) {
+  const std::string which = "Preset " + std::to_string(index + 1);
+  if (auto s = validate_full_record(record); !s) return Error{which + " " + s.error()};
+  const auto id = record["id"].get<std::string>();
+  // A preset is reached at presets/{id}, and the address is decoded before it is matched, so an id
+  // holding a "/" could be stored but never read, renamed or deleted again.
+  if (id.find('/') != std::string::npos) {
+    return Error{which + " (" + record["name"].get<std::string>() + ") has the id " + id +
+                 ", which holds a \"/\"; such a preset could never be loaded, renamed or deleted."};
+  }
+  if (!ids.insert(id).second) return Error{which + " has the same id as an earlier preset."};
+  return {};
+}
+
 Status validate_library(const Json& presets) {
   if (!presets.is_array()) return Error{"The request must hold a list of presets (presets)."};
   std::set<std::string> ids;
   for (size_t i = 0; i < presets.size(); ++i) {
-    const std::string which = "Preset " + std::to_string(i + 1);
-    if (auto s = validate_full_record(presets[i]); !s) return Error{which + " " + s.error()};
-    const auto id = presets[i]["id"].get<std::string>();
-    // A preset is reached at presets/{id}, and the address is decoded before it is matched, so an id
-    // holding a "/" could be stored but never read, renamed or deleted again.
-    if (id.find('/') != std::string::npos) {
-      return Error{which + " (" + presets[i]["name"].get<std::string>() + ") has the id " + id +
-                   ", which holds a \"/\"; such a preset could never be loaded, renamed or deleted."};
-    }
-    if (!ids.insert(id).second) return Error{which + " has the same id as an earlier preset."};
+    if (auto s = check_library_record(presets[i], i, ids); !s) return s;
   }
   return {};
+}
+
+LibrarySplit split_readable(const Json& presets) {
+  LibrarySplit split;
+  std::set<std::string> ids;
+  for (size_t i = 0; i < presets.size(); ++i) {
+    if (auto s = check_library_record(presets[i], i, ids); !s) {
+      split.unreadable.push_back(presets[i]);
+      split.problems.push_back(s.error());
+    } else {
+      split.readable.push_back(presets[i]);
+    }
+  }
+  return split;
 }
 
 Json preset_source(const std::string& mode, const Json& product_identifier) {

@@ -3,6 +3,7 @@
 // Members the service does not know are kept as they came.
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,19 @@ Status validate_full_record(const Json& record);
 // Checks every record, that no id appears twice and that every id can be put into an address; the
 // message names the record (1-based).
 Status validate_library(const Json& presets);
+
+// One record of a library at `index` (0-based) by the rules of validate_library; `ids` holds the ids
+// of the records before it that passed, and gains this one's when it passes.
+Status check_library_record(const Json& record, std::size_t index, std::set<std::string>& ids);
+
+// A stored library read record by record: the ones validate_library would accept, in order, and the
+// others with why each was not (a later record with an id already seen is the one left out).
+struct LibrarySplit {
+  std::vector<Json> readable;
+  std::vector<Json> unreadable;
+  std::vector<std::string> problems;  // one for each of `unreadable`, in the same order
+};
+LibrarySplit split_readable(const Json& presets);
 
 // `source` for a record made now on a switcher in that mode.
 Json preset_source(const std::string& mode, const Json& product_identifier);

@@ -51,6 +51,21 @@ Status write_file_atomically(const fs::path& path, const std::string& content) {
   return replaced;
 }
 
+fs::path unreadable_path(const fs::path& path) {
+  std::string stamp = iso_utc_now();
+  for (char& c : stamp) {
+    if (c == ':') c = '-';
+  }
+  std::error_code ec;
+  fs::path aside = path;
+  aside += ".unreadable-" + stamp;
+  for (int n = 2; fs::exists(aside, ec); ++n) {
+    aside = path;
+    aside += ".unreadable-" + stamp + "-" + std::to_string(n);
+  }
+  return aside;
+}
+
 LoadedJson load_json_or_set_aside(const fs::path& path, const std::function<std::string(const Json&)>& accept,
                                   const Reporter& report) {
   std::error_code ec;
@@ -72,27 +87,26 @@ LoadedJson load_json_or_set_aside(const fs::path& path, const std::function<std:
       }
     }
   }
-  if (problem.empty()) return {true, std::move(value)};
+  if (problem.empty()) {
+    LoadedJson loaded;
+    loaded.present = true;
+    loaded.value = std::move(value);
+    return loaded;
+  }
 
-  std::string stamp = iso_utc_now();
-  for (char& c : stamp) {
-    if (c == ':') c = '-';
-  }
-  fs::path aside = path;
-  aside += ".unreadable-" + stamp;
-  for (int n = 2; fs::exists(aside, ec); ++n) {
-    aside = path;
-    aside += ".unreadable-" + stamp + "-" + std::to_string(n);
-  }
+  const fs::path aside = unreadable_path(path);
   fs::rename(path, aside, ec);
+  LoadedJson set_aside;
+  set_aside.problem = problem;
   if (ec) {
     report("Could not read " + path.string() + " (" + problem + ") and could not move it aside: " + ec.message() +
            "; starting empty without touching it.");
   } else {
     report("Could not read " + path.string() + " (" + problem + "); moved it to " + aside.string() +
            " and started empty.");
+    set_aside.moved_to = aside;
   }
-  return {};
+  return set_aside;
 }
 
 }  // namespace orvanta::daemon

@@ -4,6 +4,7 @@
 // or the new content, never a mixture.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/atomic_replace.h"
@@ -29,7 +30,13 @@ std::string temp_file_prefix(const std::filesystem::path& path);
 struct LoadedJson {
   bool present = false;  // false: no file yet, or it was unreadable and moved aside
   Json value;
+  std::string problem;  // why an unreadable file was not used; empty otherwise
+  std::optional<std::filesystem::path> moved_to;  // where an unreadable file went, when it could be moved
 };
+
+// "<name>.unreadable-<UTC time>" beside `path`, with "-2", "-3" … after it when that name is taken:
+// where something the service cannot read is kept, never overwriting an earlier one.
+std::filesystem::path unreadable_path(const std::filesystem::path& path);
 
 // Reads a JSON file that `accept` must approve (returns an empty text when the content is usable,
 // else why it is not). A file that cannot be read or is not usable is renamed to

@@ -2,12 +2,15 @@
 // The preset library: records in library order, kept in one file so that a whole-library replacement
 // or a new order is one atomic write. A new record goes first; a whole library or a new order given
 // by a client is kept as given. Every change is written
-// before it is made visible; a failed write changes nothing.
+// before it is made visible; a failed write changes nothing. A change that would take the file past
+// kMaxLibraryBytes is refused (TooLarge) before anything is written.
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "common/result.h"
@@ -17,28 +20,44 @@
 
 namespace orvanta::daemon {
 
+// What the last start could not read. Records are set aside one by one into a file of their own; a
+// file that is not a library at all is moved aside whole.
+struct LibrarySetAside {
+  std::optional<std::filesystem::path> path;  // none: it could not be kept apart and was left in place
+  std::optional<std::size_t> presets;         // none: the whole file
+  std::string reason;                         // the first record's problem, or the whole file's
+};
+
+// A change that was stored, or why not: TooLarge past the bound, Failed when the write failed.
+using Stored = Outcome<std::monostate>;
+
 class PresetLibrary {
  public:
   PresetLibrary(std::filesystem::path file, Reporter report);
 
   void load();
+  std::optional<LibrarySetAside> set_aside() const;
 
   std::vector<Json> all() const;
   std::optional<Json> find(const std::string& id) const;
 
-  Status add_front(const Json& record);
+  Stored add_front(const Json& record);
   // Applies `change` to the stored record with that id; none when there is no such record.
-  Result<std::optional<Json>> update(const std::string& id, const std::function<Json(const Json&)>& change);
+  Outcome<std::optional<Json>> update(const std::string& id, const std::function<Json(const Json&)>& change);
   // False when there was no such record.
   Result<bool> remove(const std::string& id);
-  Status replace_all(std::vector<Json> records);
+  Stored replace_all(std::vector<Json> records);
   // The stored records in the order of `ids`, which must name each of them once; the refusal says
   // which id does not fit (Invalid) or why the write failed (Failed).
   Outcome<std::vector<Json>> reorder(const std::vector<std::string>& ids);
 
  private:
-  Status persist(const std::vector<Json>& records) const;
-  void publish(std::vector<Json> records);
+  // Writes `records` unless they would grow the file past the bound; on success, the file's size.
+  Outcome<std::size_t> persist(const std::vector<Json>& records) const;
+  void publish(std::vector<Json> records, std::size_t bytes);
+  // Keeps the records of the file that cannot be read apart, beside it, and writes the rest back.
+  LibrarySetAside set_aside_records(const std::vector<Json>& readable, const Json& unreadable,
+                                    const std::vector<std::string>& problems);
 
   std::filesystem::path file_;
   Reporter report_;
@@ -47,6 +66,8 @@ class PresetLibrary {
   std::mutex write_mutex_;
   mutable std::mutex mutex_;
   std::vector<Json> records_;
+  std::size_t stored_bytes_ = 0;  // of the file as last written or read; guarded by write_mutex_
+  std::optional<LibrarySetAside> set_aside_;  // guarded by mutex_
 };
 
 }  // namespace orvanta::daemon

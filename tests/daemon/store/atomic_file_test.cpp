@@ -59,7 +59,11 @@ TEST(AtomicFile, UnusableFilesAreMovedAsideNotOverwritten) {
 
   for (const char* content : {"{torn", "[1, 2]"}) {
     dir.write("bad.json", content);
-    EXPECT_FALSE(load_json_or_set_aside(dir.path() / "bad.json", accept_objects, report).present);
+    const auto loaded = load_json_or_set_aside(dir.path() / "bad.json", accept_objects, report);
+    EXPECT_FALSE(loaded.present);
+    EXPECT_FALSE(loaded.problem.empty()) << content;
+    ASSERT_TRUE(loaded.moved_to) << content;
+    EXPECT_EQ(orvanta::testing::slurp(*loaded.moved_to), content);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "bad.json"));
   }
   const auto aside = dir.names_starting_with("bad.json.unreadable-");
