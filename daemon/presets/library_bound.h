@@ -10,8 +10,8 @@
 
 namespace orvanta::daemon {
 
-// About 8000 ordinary presets; 5000 of them take some 25 MB stored.
-inline constexpr std::size_t kMaxLibraryBytes = 40u * 1024u * 1024u;
+// About 6700 ordinary presets: 5000 of them (some 17 MB as compact JSON) take about 36 MB stored.
+inline constexpr std::size_t kMaxLibraryBytes = 48u * 1024u * 1024u;
 
 // The library after a change would take `next_bytes`; it held `current_bytes` before. A library that
 // grows past the bound is refused; one already past it (written before there was a bound) may shrink.

@@ -18,8 +18,9 @@ class LimitsApi : public DaemonTest {
   void rewrite_stored_presets(const std::function<void(OJson&)>& edit);
 };
 
-// The limit on request bodies (8 MB) and on request heads (16 KB).
-constexpr std::size_t kBodyLimit = 8u * 1024u * 1024u;
+// The limit on request bodies (49 MB: the library's bound of 48 MB and room around it) and on
+// request heads (16 KB).
+constexpr std::size_t kBodyLimit = 49u * 1024u * 1024u;
 constexpr std::size_t kHeadLimit = 16u * 1024u;
 
 std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
@@ -80,7 +81,7 @@ TEST_F(LimitsApi, ABodyOverTheLimitIsRefusedFromItsHead) {
   const auto answer = announced.read_answer(5s);
   EXPECT_EQ(answer_status(answer), 413) << answer;
   EXPECT_EQ(OJson::parse(answer_body(answer), nullptr, false),
-            (OJson{{"error", "The request is too large: a request body may hold at most 8 MB."}}));
+            (OJson{{"error", "The request is too large: a request body may hold at most 49 MB."}}));
   EXPECT_TRUE(announced.closed_by_peer(5s));
 
   // A chunked body says no length: it is cut where it passes the limit.
@@ -88,7 +89,7 @@ TEST_F(LimitsApi, ABodyOverTheLimitIsRefusedFromItsHead) {
   ASSERT_TRUE(chunked.send(post_head("/api/v1/presets", "Transfer-Encoding: chunked\r\n")));
   const std::string chunk(1024 * 1024, ' ');
   std::string answer_to_chunks;
-  for (int i = 0; i < 12 && answer_to_chunks.empty(); ++i) {
+  for (std::size_t i = 0; i < kBodyLimit / chunk.size() + 4 && answer_to_chunks.empty(); ++i) {
     if (!chunked.send("100000\r\n" + chunk + "\r\n")) break;
     answer_to_chunks = chunked.read_answer(50ms);
   }
@@ -99,7 +100,7 @@ TEST_F(LimitsApi, ABodyOverTheLimitIsRefusedFromItsHead) {
   const std::string name(kBodyLimit, 'n');
   const auto whole = api().send("POST", "/api/v1/presets", "{\"name\":\"" + name + "\",\"superSource\":{}}", kJson);
   EXPECT_EQ(whole.status, 413);
-  EXPECT_EQ(whole.error(), "The request is too large: a request body may hold at most 8 MB.");
+  EXPECT_EQ(whole.error(), "The request is too large: a request body may hold at most 49 MB.");
 
   EXPECT_TRUE(api().get("/api/v1/presets").json().empty());
   EXPECT_EQ(api().get("/api/v1/status").status, 200);

@@ -143,7 +143,7 @@ TEST(PresetLibrary, ALibraryPastTheBoundIsRefusedBeforeAnythingIsWritten) {
     const auto refusal = c.change();
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->kind, RefusalKind::TooLarge);
-    EXPECT_EQ(refusal->message.rfind("The preset library would take 40.1 MB, more than its limit of 40 MB", 0), 0u)
+    EXPECT_EQ(refusal->message.rfind("The preset library would take 48.1 MB, more than its limit of 48 MB", 0), 0u)
         << refusal->message;
     EXPECT_EQ(loaded.dir.read("presets.json"), before);
     EXPECT_EQ(ids_of(loaded.library->all()), (std::vector<std::string>{"a"}));
@@ -176,8 +176,8 @@ TEST(PresetLibrary, TheBoundsSentenceNamesBothSizes) {
   constexpr std::size_t kMb = 1024u * 1024u;
   const Case cases[] = {
       {kMaxLibraryBytes, 0, true, ""},
-      {kMaxLibraryBytes + 1, 0, false, "would take 40.1 MB, more than its limit of 40 MB, so nothing was stored."},
-      {kMaxLibraryBytes + kMb / 2, kMaxLibraryBytes, false, "would take 40.5 MB"},
+      {kMaxLibraryBytes + 1, 0, false, "would take 48.1 MB, more than its limit of 48 MB, so nothing was stored."},
+      {kMaxLibraryBytes + kMb / 2, kMaxLibraryBytes, false, "would take 48.5 MB"},
       {kMaxLibraryBytes + 3 * kMb, kMaxLibraryBytes + 3 * kMb, true, ""},
       {kMaxLibraryBytes + kMb, kMaxLibraryBytes + 3 * kMb, true, ""},
       {60 * kMb, 0, false, "would take 60 MB"},
