@@ -2,6 +2,7 @@ import type { OrvantaBridge } from './client/bridge';
 import type { ServiceClient } from './client/service';
 import { setError, type EditorStore } from './state';
 import { setPresetLibrary } from './presets/loading';
+import { setAsideNotice } from './presets/setAsideNotice';
 import { subscribeShellEvents, type ShellEventHandlers } from './frame/shellEvents';
 import { createStatusMonitor, type FrameClient, type StatusMonitor } from './frame/statusMonitor';
 import { watchSilentSwitcher } from './frame/silentSwitcher';
@@ -13,7 +14,7 @@ import { createLiveWatch } from './presets/liveWatch';
 import { createSelectionReporter, startSelectionReports, type SelectionReporter } from './presets/selectionReport';
 
 /** The frame's reads, the library read of the start-up and the selection report. */
-export type StartupClient = FrameClient & Pick<ServiceClient, 'listPresets' | 'reportEditorSelection'>;
+export type StartupClient = FrameClient & Pick<ServiceClient, 'listPresets' | 'getPresetsSetAside' | 'reportEditorSelection'>;
 
 export interface FrameDeps {
   client: StartupClient;
@@ -109,11 +110,15 @@ export function startFrame(deps: FrameDeps): RunningFrame {
   const switcher = frameShown.then(() => monitor.loadSwitcherState()).then(() => undefined);
 
   // The library as the service keeps it, in its order; a service that cannot be read leaves it empty.
-  const presets = frameShown
-    .then(() => client.listPresets())
-    .then((answer) => {
-      if (present() && answer.ok) setPresetLibrary(editor, answer.value);
-    });
+  // What its start could not read is said in the banner, or the library would just look short.
+  const presets = frameShown.then(() => client.listPresets()).then(async (answer) => {
+    if (!present() || !answer.ok) return;
+    setPresetLibrary(editor, answer.value);
+    const setAside = await client.getPresetsSetAside();
+    if (!present()) return;
+    if (!setAside.ok) setError(editor, 'serviceError', `Could not learn whether presets were set aside: ${setAside.error}`);
+    else if (setAside.value) setError(editor, 'serviceError', setAsideNotice(setAside.value));
+  });
 
   return {
     monitor,

@@ -55,6 +55,33 @@ describe('start-up and going away', () => {
     second.stop();
   });
 
+  it('says in the banner what the service set aside of the library, after the library is filled', async () => {
+    const path = '/data/presets/presets.json.unreadable-2027-01-04T09-00-00Z';
+    const cases: [string, () => ReturnType<typeof ok> | ReturnType<typeof fail>, string | null][] = [
+      ['nothing set aside', () => ok(null), null],
+      ['two records', () => ok({ path, presets: 2, reason: 'Preset 2 needs an id (text)' }), `2 presets could not be read and were set aside in ${path}; the rest of the library loaded.`],
+      ['a failed read', () => fail('Daemon returned 500'), 'Could not learn whether presets were set aside: Daemon returned 500'],
+    ];
+    for (const [name, told, banner] of cases) {
+      const t = scriptedClient();
+      t.answers.listPresets = () => ok([{ id: 'a', name: 'Kept', createdAt: 't', source: { mode: 'mock' }, boxes: [] }]);
+      t.answers.getPresetsSetAside = told;
+      const editor = createEditorStore();
+      const running = startFrame({ client: t.client, editor, frame: createFrameStore(), bridge: undefined });
+      await running.settled;
+      expect(editor.getState().presetLibrary.map((p) => p.id), name).toEqual(['a']);
+      expect(bannerError(editor.getState())?.message ?? null, name).toBe(banner);
+      running.stop();
+    }
+    // A library that could not be listed asks nothing more.
+    const unlisted = scriptedClient();
+    unlisted.answers.listPresets = () => fail('Daemon returned 500');
+    const running = startFrame({ client: unlisted.client, editor: createEditorStore(), frame: createFrameStore(), bridge: undefined });
+    await running.settled;
+    expect(unlisted.count('getPresetsSetAside')).toBe(0);
+    running.stop();
+  });
+
   it('reports the selection at start, again after daemon-restarted, and none when the view goes', async () => {
     const t = scriptedClient();
     const reported: (string | null)[] = [];

@@ -12,6 +12,7 @@ export const {
   connectAtem,
   getSwitcherState,
   listPresets,
+  getPresetsSetAside,
   getPreset,
   createPreset,
   updatePreset,

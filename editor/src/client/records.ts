@@ -20,6 +20,17 @@ export interface ServiceSettings {
   [member: string]: unknown;
 }
 
+/**
+ * What the service's last start could not read of its library: records set aside one by one into a
+ * file beside it (`presets` their count), or the whole file (`presets` null). `path` is null when it
+ * could not be moved and was left in place.
+ */
+export interface PresetsSetAside {
+  path: string | null;
+  presets: number | null;
+  reason: string;
+}
+
 export interface PresetSource {
   mode: string;
   productIdentifier: string | null;

@@ -20,6 +20,7 @@ import type {
   CompanionStatus,
   PresetContent,
   PresetRecord,
+  PresetsSetAside,
   PresetSummary,
   RecallResult,
   ServiceSettings,
@@ -205,6 +206,28 @@ export function createServiceClient(overrides: Partial<ServiceClientSeams> = {})
       call<PresetSummary[]>('GET', '/api/v1/presets', {
         offline: () => ok(readOfflinePresets(storage()).map(summarizePreset)),
       }),
+
+    /**
+     * What the service's last start set aside of its library, or null. A service without the route
+     * sets nothing aside record by record, and the page's own store sets nothing aside at all.
+     */
+    getPresetsSetAside: async (): Promise<Result<PresetsSetAside | null>> => {
+      const outcome = await send('GET', '/api/v1/presets-set-aside');
+      if (outcome.kind === 'failed') return outcome.networkFailure ? ok(null) : fail(outcome.message);
+      const { response } = outcome;
+      if (response.status === 404) return ok(null);
+      if (!response.ok) return fail(await readServiceError(response));
+      const answer = await answerJson<unknown>(response);
+      if (!answer.ok) return answer;
+      const told = isJsonObject(answer.value) ? answer.value.setAside : undefined;
+      if (told === null) return ok(null);
+      if (!isJsonObject(told)) return fail('The daemon answered without saying what it set aside');
+      return ok({
+        path: typeof told.path === 'string' ? told.path : null,
+        presets: typeof told.presets === 'number' ? told.presets : null,
+        reason: typeof told.reason === 'string' ? told.reason : '',
+      });
+    },
 
     getPreset: (id: string) =>
       call<PresetRecord>('GET', presetPath(id), {

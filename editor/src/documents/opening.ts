@@ -1,5 +1,6 @@
 import { bridgeErrorText } from '../client/bridge';
 import type { PresetRecord, ServiceSettings } from '../client/records';
+import { REPLACE_CONNECTION_LOST } from '../client/service';
 import { hasUnsavedChanges, setError } from '../state';
 import { ok, type Result } from '../util/result';
 import { gatherRecords } from './gathering';
@@ -55,17 +56,21 @@ export async function replaceShow(context: ShowContext, text: string, path: stri
   const previous = await rememberWorkingCopy(context);
   if (!previous.ok) return failOpen(previous.error);
 
-  const replaced = await client.replaceAllPresets(show.value.presets);
-  if (!replaced.ok) return failOpen(replaced.error);
-
+  // The settings go first: the service checks them before anything is replaced, and putting them
+  // back is a small request, whatever the size of the library that stays in place.
   const stored = await client.putServiceSettings(settingsToStore(show.value.settings));
-  if (!stored.ok) {
+  if (!stored.ok) return failOpen(stored.error);
+
+  const replaced = await client.replaceAllPresets(show.value.presets);
+  if (!replaced.ok) {
+    // A refused replacement stored none of the show's presets; one whose answer was lost may have,
+    // so then the library goes back as well. The service takes back any library it holds whole.
     const undone = await Promise.all([
-      client.replaceAllPresets(previous.value.records),
+      ...(replaced.error === REPLACE_CONNECTION_LOST ? [client.replaceAllPresets(previous.value.records)] : []),
       client.putServiceSettings(settingsToStore(previous.value.settings)),
     ]);
     const failures = undone.flatMap((answer) => (answer.ok ? [] : [answer.error]));
-    return failOpen(failures.length === 0 ? stored.error : rollbackMessage(stored.error, failures));
+    return failOpen(failures.length === 0 ? replaced.error : rollbackMessage(replaced.error, failures));
   }
 
   const summaries = replaced.value;

@@ -66,6 +66,21 @@ describe('failure texts by operation', () => {
   });
 });
 
+describe('what the service set aside', () => {
+  const records = { path: '/data/presets.json.unreadable-2027-01-04T09-00-00Z', presets: 2, reason: 'Preset 3 needs an id (text)' };
+  it.each<[string, number, string, unknown]>([
+    ['nothing', 200, '{"setAside":null}', { ok: true, value: null }],
+    ['records, one by one', 200, JSON.stringify({ setAside: records }), { ok: true, value: records }],
+    ['the whole file, left in place', 200, '{"setAside":{"path":null,"presets":null,"reason":"it is not valid JSON"}}', { ok: true, value: { path: null, presets: null, reason: 'it is not valid JSON' } }],
+    ['a service without the route', 404, '{"error":"Not found"}', { ok: true, value: null }],
+    ['a failing service', 500, '{"error":"Disk gone"}', { ok: false, error: 'Disk gone' }],
+    ['an answer without the member', 200, '{}', { ok: false, error: 'The daemon answered without saying what it set aside' }],
+  ])('%s', async (_name, status, body, expected) => {
+    answer = { status, body };
+    expect(await client.getPresetsSetAside()).toEqual(expected);
+  });
+});
+
 describe('successful answers', () => {
   it('fails a success whose body is not JSON with the reader\u2019s message', async () => {
     answer = { status: 200, body: 'not json' };

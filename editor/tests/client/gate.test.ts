@@ -22,6 +22,7 @@ const everyOperation: [string, (c: ServiceClient) => Promise<{ ok: boolean }>][]
   ['connectAtem', (c) => c.connectAtem('10.0.0.1')],
   ['getSwitcherState', (c) => c.getSwitcherState()],
   ['listPresets', (c) => c.listPresets()],
+  ['getPresetsSetAside', (c) => c.getPresetsSetAside()],
   ['getPreset', (c) => c.getPreset('a')],
   ['createPreset', (c) => c.createPreset({ name: 'x', superSource })],
   ['updatePreset', (c) => c.updatePreset('a', { name: 'x', superSource })],

@@ -172,42 +172,78 @@ describe('the close prompt', () => {
 });
 
 describe('opening a show', () => {
-  it.each([
-    ['the settings refused, the way back taken', [], '^The ATEM address "gala" is not an IPv4 address'],
+  const working = () => [storedRecord('w-1', 'Working'), storedRecord('w-2', 'Second')];
+  const workingSettings = { frameRateHz: 25, atemHost: '127.0.0.1', mockSuperSourceCount: 2 };
+  const badHost = '^The ATEM address "gala" is not an IPv4 address such as 192\\.168\\.10\\.240\\.';
+
+  it.each<[string, Record<string, (number | 'network' | null)[]>, string, string, boolean, boolean]>([
+    ['the settings refused: nothing is replaced or put back', {}, 'gala', `${badHost}$`, true, true],
+    ['the presets refused, the settings put back', { 'PUT /presets': [500] }, '10.0.0.5', '^refused PUT /presets$', true, true],
     [
-      'the presets not restored',
-      ['PUT /presets'],
-      '^Could not open show: Error: The ATEM address "gala" is not an IPv4 address such as 192\\.168\\.10\\.240\\.\\. Could not restore previous data: Error: refused PUT /presets$',
+      'the presets refused, the settings not put back',
+      { 'PUT /presets': [500], 'PUT /settings': [null, 500] },
+      '10.0.0.5',
+      '^Could not open show: Error: refused PUT /presets\\. Could not restore previous data: Error: refused PUT /settings$',
+      true,
+      false,
     ],
     [
-      'neither restored',
-      ['PUT /presets', 'PUT /settings'],
-      '^Could not open show: Error: The ATEM address "gala".*\\. Could not restore previous data: Error: refused PUT /presets; Error: refused PUT /settings$',
+      'the answer lost, library and settings put back',
+      { 'PUT /presets': ['network', null] },
+      '10.0.0.5',
+      '^Connection lost while replacing the show\\. Check the current library after reconnecting\\.$',
+      true,
+      true,
     ],
-  ])('%s', async (_, failingRollbacks, message) => {
-    holding(storedRecord('w-1', 'Working'), storedRecord('w-2', 'Second'));
-    service.settings = { frameRateHz: 25, atemHost: '127.0.0.1', mockSuperSourceCount: 2 };
-    for (const key of failingRollbacks) service.refuse.set(key, [null, 500]);
-    const show = serializeShow({ frameRateHz: 50, atemHost: 'gala' }, [storedRecord('s-1', 'Show one')]);
+    [
+      'the answer lost, neither put back',
+      { 'PUT /presets': ['network', 500], 'PUT /settings': [null, 500] },
+      '10.0.0.5',
+      '^Could not open show: Error: Connection lost while replacing the show\\..*\\. Could not restore previous data: Error: refused PUT /presets; Error: refused PUT /settings$',
+      false,
+      false,
+    ],
+  ])('%s', async (_, refusals, host, message, presetsBack, settingsBack) => {
+    holding(...working());
+    service.settings = { ...workingSettings };
+    for (const [key, plan] of Object.entries(refusals)) service.refuse.set(key, plan);
+    const show = serializeShow({ frameRateHz: 50, atemHost: host }, [storedRecord('s-1', 'Show one')]);
 
     expect(await replaceShow(context(), show, null)).toBe(false);
     expect(state().errors.actionError).toMatch(new RegExp(message));
-    if (!failingRollbacks.includes('PUT /presets')) expect(serviceIds()).toEqual(['w-1', 'w-2']);
-    if (!failingRollbacks.includes('PUT /settings'))
-      expect(service.settings).toEqual({ frameRateHz: 25, atemHost: '127.0.0.1', mockSuperSourceCount: 2 });
+    if (presetsBack) expect(service.records).toEqual(working());
+    if (settingsBack) expect(service.settings).toEqual(workingSettings);
     expect(state().presetLibrary.map((entry) => entry.id)).toEqual(['w-1', 'w-2']);
+    // The settings are checked first: a refusal of them asks nothing of the library.
+    if (host === 'gala') expect(service.requests.filter((request) => request === 'PUT /presets')).toEqual([]);
+  });
+
+  it('leaves a library over the old 8 MB body limit exactly as it was when the settings are refused', async () => {
+    // Enough presets that the library could not be sent back through a limit of 8 MB.
+    const large = Array.from({ length: 1400 }, (_, i) => ({ ...storedRecord(`w-${i}`, `Working ${i}`, i), note: 'n'.repeat(6000) }));
+    holding(...large);
+    service.settings = { ...workingSettings };
+    service.maxBodyBytes = 8 * 1024 * 1024;
+    expect(new TextEncoder().encode(JSON.stringify({ presets: large })).length).toBeGreaterThan(8 * 1024 * 1024);
+    const show = serializeShow({ frameRateHz: 50, atemHost: 'gala' }, [storedRecord('s-1', 'Show one')]);
+
+    expect(await replaceShow(context(), show, null)).toBe(false);
+    expect(state().errors.actionError).toMatch(new RegExp(`${badHost}$`));
+    expect(service.records).toEqual(large);
+    expect(service.settings).toEqual(workingSettings);
+    expect(service.requests.filter((request) => request.startsWith('PUT '))).toEqual(['PUT /settings']);
   });
 
   it.each([
     ['a 404', 404, REPLACE_UNSUPPORTED],
-    ['a lost connection', 'network', REPLACE_CONNECTION_LOST],
+    ['a lost connection', ['network', null], REPLACE_CONNECTION_LOST],
     ['two presets with one id', null, 'Two presets share one id.'],
   ] as const)('a whole-library replacement failing with %s changes nothing', async (_, refusal, message) => {
     holding(storedRecord('w-1', 'Working'));
     await context().library.loadPreset('w-1');
     setFlag(editor, 'connectionSettingsChanged', true);
     const before = structuredClone({ records: service.records, settings: service.settings });
-    if (refusal !== null) service.refuse.set('PUT /presets', refusal);
+    if (refusal !== null) service.refuse.set('PUT /presets', typeof refusal === 'number' ? refusal : [...refusal]);
     const presets = refusal === null ? [storedRecord('d', 'One'), storedRecord('d', 'Two')] : [storedRecord('s-1', 'Show one')];
 
     await openShowText(context(), serializeShow({ frameRateHz: 50, atemHost: '' }, presets), PATH);
@@ -216,7 +252,8 @@ describe('opening a show', () => {
 
     expect(state().errors.actionError).toBe(message);
     expect({ records: service.records, settings: service.settings }).toEqual(before);
-    expect(service.requests.filter((request) => request === 'PUT /settings')).toEqual([]);
+    // The show's settings went in first and the ones before went back after the refusal.
+    expect(service.requests.filter((request) => request === 'PUT /settings')).toHaveLength(2);
     expect([state().activePresetId, state().flags.connectionSettingsChanged, frame.getState().frameRateHz]).toEqual(['w-1', true, 30]);
     expect(shell.commands()).not.toContain('record_recent_file');
   });

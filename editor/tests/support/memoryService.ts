@@ -43,6 +43,8 @@ export class MemoryService {
    * is taken one entry per request, null letting that one through.
    */
   refuse = new Map<string, number | 'network' | (number | 'network' | null)[]>();
+  /** A body longer than this is refused with 413 before it is read, as a service's body limit does. */
+  maxBodyBytes: number | null = null;
   /** Runs before a preset's record is answered, while the Editor waits for it. */
   beforeRecord: ((id: string) => void) | null = null;
   private nextId = 0;
@@ -57,7 +59,11 @@ export class MemoryService {
     const refusal = Array.isArray(planned) ? (planned.shift() ?? undefined) : planned;
     if (refusal === 'network') throw new TypeError('Failed to fetch');
     if (refusal !== undefined && refusal !== null) return answer(refusal, { error: `refused ${key}` });
-    const body = init?.body ? JSON.parse(init.body as string) : undefined;
+    const sent = typeof init?.body === 'string' ? init.body : '';
+    if (this.maxBodyBytes !== null && new TextEncoder().encode(sent).length > this.maxBodyBytes) {
+      return answer(413, { error: `The request is too large: a request body may hold at most ${this.maxBodyBytes} bytes.` });
+    }
+    const body = sent ? JSON.parse(sent) : undefined;
     return this.handle(method, path, body);
   };
 

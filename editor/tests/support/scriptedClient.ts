@@ -26,6 +26,7 @@ export function scriptedClient() {
     getServiceSettings: () => ok({ frameRateHz: 25, atemHost: '10.0.0.9' }),
     getCompanionLan: () => ok({ enabled: true, port: 8092 }),
     listPresets: () => ok([]),
+    getPresetsSetAside: () => ok(null),
     reportEditorSelection: () => ok(undefined),
   };
   const client = Object.fromEntries(
