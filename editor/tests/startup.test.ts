@@ -4,7 +4,7 @@ import { startFrame } from '../src/startup';
 import { SHELL_EVENTS } from '../src/frame/shellEvents';
 import { bannerError, createEditorStore } from '../src/state';
 import { createFrameStore } from '../src/state/frameState';
-import { fail, ok } from '../src/util/result';
+import { fail, ok, type Result } from '../src/util/result';
 import { scriptedClient } from './support/scriptedClient';
 
 beforeEach(() => vi.useFakeTimers());
@@ -57,7 +57,7 @@ describe('start-up and going away', () => {
 
   it('says in the banner what the service set aside of the library, after the library is filled', async () => {
     const path = '/data/presets/presets.json.unreadable-2027-01-04T09-00-00Z';
-    const cases: [string, () => ReturnType<typeof ok> | ReturnType<typeof fail>, string | null][] = [
+    const cases: [string, () => Result<unknown>, string | null][] = [
       ['nothing set aside', () => ok(null), null],
       ['two records', () => ok({ path, presets: 2, reason: 'Preset 2 needs an id (text)' }), `2 presets could not be read and were set aside in ${path}; the rest of the library loaded.`],
       ['a failed read', () => fail('Daemon returned 500'), 'Could not learn whether presets were set aside: Daemon returned 500'],

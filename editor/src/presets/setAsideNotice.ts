@@ -8,7 +8,6 @@ export function setAsideNotice(told: PresetsSetAside): string {
   }
   const count = told.presets === 1 ? '1 preset' : `${told.presets} presets`;
   const verb = told.presets === 1 ? 'was' : 'were';
-  const where =
-    told.path === null ? `${verb} left in the library file, which could not be changed` : `${verb} set aside in ${told.path}`;
+  const where = told.path === null ? `${verb} left in the library file, which could not be changed` : `${verb} set aside in ${told.path}`;
   return `${count} could not be read and ${where}; the rest of the library loaded.`;
 }
