@@ -12,6 +12,9 @@ ListenerLimits lan_limits() {
   limits.workers = 32;
   limits.max_connections = 2048;
   limits.max_connections_per_peer = 16;
+  // Companion sends only small bodies from the LAN; the room for a whole library is for the Editor on
+  // loopback, so other machines keep the limit they always had.
+  limits.max_body_bytes = kMaxLanRequestBodyBytes;
   return limits;
 }
 

@@ -14,6 +14,7 @@ class MemoryBudget;
 // stored file) with room to spare for the body around it: every library can be given back whole.
 inline constexpr std::size_t kMaxRequestBodyBytes = kMaxLibraryBytes + 1024u * 1024u;
 inline constexpr std::size_t kMaxRequestHeadBytes = 16u * 1024u;
+inline constexpr std::size_t kMaxLanRequestBodyBytes = 8u * 1024u * 1024u;
 
 struct ListenerLimits {
   std::size_t max_head_bytes = kMaxRequestHeadBytes;

@@ -187,6 +187,18 @@ TEST_F(CompanionApi, ADeeplyNestedLanRecallIsRefusedAndTheListenerKeepsAnswering
   EXPECT_TRUE(daemon().running());
 }
 
+TEST_F(CompanionApi, TheLanKeepsItsOwnBodyLimitWhileLoopbackTakesAWholeLibrary) {
+  ASSERT_EQ(api().put("/api/v1/companion/lan", OJson{{"enabled", true}, {"password", "recall-pass"}}).status, 200);
+  // A body of 9 MB: past what other machines may send, within what the Editor may send on loopback.
+  const std::string body = "{\"superSourceId\":0,\"note\":\"" + std::string(9u * 1024u * 1024u, 'n') + "\"}";
+  const auto refused = lan().send("POST", "/api/v1/companion/presets/none/recall", body,
+                                  {{"Authorization", "Bearer recall-pass"}, {"Content-Type", "application/json"}});
+  EXPECT_EQ(refused.status, 413);
+  EXPECT_EQ(refused.error(), "The request is too large: a request body may hold at most 8 MB.");
+  const auto read = api().send("POST", "/api/v1/companion/presets/none/recall", body, {{"Content-Type", "application/json"}});
+  EXPECT_EQ(read.status, 404) << read.body.substr(0, 200);
+}
+
 TEST_F(CompanionApi, RepeatedFailuresAreRateLimited) {
   ASSERT_EQ(api().put("/api/v1/companion/lan", OJson{{"enabled", true}, {"password", "right password"}}).status, 200);
   int refused = 0;
