@@ -17,9 +17,10 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// The largest body a request may carry (8 MB), and the memory all connections together may hold (48 MB).
-constexpr std::size_t kBodyLimit = 8u * 1024u * 1024u;
-constexpr std::size_t kBudget = 48u * 1024u * 1024u;
+// The largest body a request may carry (49 MB, room for the whole library), and the memory all
+// connections together may hold (98 MB: two such bodies).
+constexpr std::size_t kBodyLimit = 49u * 1024u * 1024u;
+constexpr std::size_t kBudget = 98u * 1024u * 1024u;
 // The connection cap of the loopback listener.
 constexpr int kConnectionCap = 4096;
 // The Shell gives up on a request after 12 s.
