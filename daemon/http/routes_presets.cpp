@@ -91,12 +91,14 @@ void install_preset_routes(Router& router, ApiContext& ctx) {
     reply_json(res, 200, answer);
   });
 
-  router.get(kPresetPath, [&ctx](const Request& req, Answer& res) {
-    const std::string id = req.matches[1];
-    auto record = ctx.presets.find(id);
-    if (!record) return not_found(res, id);
-    reply_json(res, 200, *record);
-  }, Pace::Quick);
+  router.get(
+      kPresetPath, [&ctx](const Request& req, Answer& res) {
+        const std::string id = req.matches[1];
+        auto record = ctx.presets.find(id);
+        if (!record) return not_found(res, id);
+        reply_json(res, 200, *record);
+      },
+      Pace::Quick);
 
   router.put(kPresetPath, [&ctx](const Request& req, Answer& res) {
     const std::string id = req.matches[1];

@@ -30,7 +30,7 @@ std::string temp_file_prefix(const std::filesystem::path& path);
 struct LoadedJson {
   bool present = false;  // false: no file yet, or it was unreadable and moved aside
   Json value;
-  std::string problem;  // why an unreadable file was not used; empty otherwise
+  std::string problem;                            // why an unreadable file was not used; empty otherwise
   std::optional<std::filesystem::path> moved_to;  // where an unreadable file went, when it could be moved
 };
 

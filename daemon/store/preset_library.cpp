@@ -54,7 +54,7 @@ void PresetLibrary::load() {
 }
 
 LibrarySetAside PresetLibrary::set_aside_records(const std::vector<Json>& readable, const Json& unreadable,
-                                      const std::vector<std::string>& problems) {
+                                                 const std::vector<std::string>& problems) {
   const std::string what = presets_text(unreadable.size()) + " of " + file_.string() + " (" + problems.front() + ")";
   const fs::path aside = unreadable_path(file_);
   Json kept = Json::object();

@@ -66,7 +66,7 @@ class PresetLibrary {
   std::mutex write_mutex_;
   mutable std::mutex mutex_;
   std::vector<Json> records_;
-  std::size_t stored_bytes_ = 0;  // of the file as last written or read; guarded by write_mutex_
+  std::size_t stored_bytes_ = 0;              // of the file as last written or read; guarded by write_mutex_
   std::optional<LibrarySetAside> set_aside_;  // guarded by mutex_
 };
 

@@ -111,14 +111,16 @@ export function startFrame(deps: FrameDeps): RunningFrame {
 
   // The library as the service keeps it, in its order; a service that cannot be read leaves it empty.
   // What its start could not read is said in the banner, or the library would just look short.
-  const presets = frameShown.then(() => client.listPresets()).then(async (answer) => {
-    if (!present() || !answer.ok) return;
-    setPresetLibrary(editor, answer.value);
-    const setAside = await client.getPresetsSetAside();
-    if (!present()) return;
-    if (!setAside.ok) setError(editor, 'serviceError', `Could not learn whether presets were set aside: ${setAside.error}`);
-    else if (setAside.value) setError(editor, 'serviceError', setAsideNotice(setAside.value));
-  });
+  const presets = frameShown
+    .then(() => client.listPresets())
+    .then(async (answer) => {
+      if (!present() || !answer.ok) return;
+      setPresetLibrary(editor, answer.value);
+      const setAside = await client.getPresetsSetAside();
+      if (!present()) return;
+      if (!setAside.ok) setError(editor, 'serviceError', `Could not learn whether presets were set aside: ${setAside.error}`);
+      else if (setAside.value) setError(editor, 'serviceError', setAsideNotice(setAside.value));
+    });
 
   return {
     monitor,

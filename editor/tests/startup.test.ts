@@ -59,7 +59,11 @@ describe('start-up and going away', () => {
     const path = '/data/presets/presets.json.unreadable-2027-01-04T09-00-00Z';
     const cases: [string, () => Result<unknown>, string | null][] = [
       ['nothing set aside', () => ok(null), null],
-      ['two records', () => ok({ path, presets: 2, reason: 'Preset 2 needs an id (text)' }), `2 presets could not be read and were set aside in ${path}; the rest of the library loaded.`],
+      [
+        'two records',
+        () => ok({ path, presets: 2, reason: 'Preset 2 needs an id (text)' }),
+        `2 presets could not be read and were set aside in ${path}; the rest of the library loaded.`,
+      ],
       ['a failed read', () => fail('Daemon returned 500'), 'Could not learn whether presets were set aside: Daemon returned 500'],
     ];
     for (const [name, told, banner] of cases) {
@@ -69,7 +73,10 @@ describe('start-up and going away', () => {
       const editor = createEditorStore();
       const running = startFrame({ client: t.client, editor, frame: createFrameStore(), bridge: undefined });
       await running.settled;
-      expect(editor.getState().presetLibrary.map((p) => p.id), name).toEqual(['a']);
+      expect(
+        editor.getState().presetLibrary.map((p) => p.id),
+        name,
+      ).toEqual(['a']);
       expect(bannerError(editor.getState())?.message ?? null, name).toBe(banner);
       running.stop();
     }

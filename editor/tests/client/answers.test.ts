@@ -71,7 +71,12 @@ describe('what the service set aside', () => {
   it.each<[string, number, string, unknown]>([
     ['nothing', 200, '{"setAside":null}', { ok: true, value: null }],
     ['records, one by one', 200, JSON.stringify({ setAside: records }), { ok: true, value: records }],
-    ['the whole file, left in place', 200, '{"setAside":{"path":null,"presets":null,"reason":"it is not valid JSON"}}', { ok: true, value: { path: null, presets: null, reason: 'it is not valid JSON' } }],
+    [
+      'the whole file, left in place',
+      200,
+      '{"setAside":{"path":null,"presets":null,"reason":"it is not valid JSON"}}',
+      { ok: true, value: { path: null, presets: null, reason: 'it is not valid JSON' } },
+    ],
     ['a service without the route', 404, '{"error":"Not found"}', { ok: true, value: null }],
     ['a failing service', 500, '{"error":"Disk gone"}', { ok: false, error: 'Disk gone' }],
     ['an answer without the member', 200, '{}', { ok: false, error: 'The daemon answered without saying what it set aside' }],
