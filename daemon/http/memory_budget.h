@@ -10,10 +10,10 @@
 
 namespace orvanta::daemon::http {
 
-// A few tens of megabytes, and always room for at least one body of the largest allowed size beside
-// the answers under way.
-inline constexpr std::size_t kConnectionMemoryBudgetBytes =
-    kMaxRequestBodyBytes * 2 > 48u * 1024u * 1024u ? kMaxRequestBodyBytes * 2 : 48u * 1024u * 1024u;
+// A few tens of megabytes: room for one body of the largest allowed size (a whole library coming in)
+// and 16 MB beside it for the answers and smaller bodies under way. More at once is refused with 503,
+// which the client may simply try again.
+inline constexpr std::size_t kConnectionMemoryBudgetBytes = kMaxRequestBodyBytes + 16u * 1024u * 1024u;
 
 class MemoryBudget {
  public:

@@ -18,9 +18,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // The largest body a request may carry (49 MB, room for the whole library), and the memory all
-// connections together may hold (98 MB: two such bodies).
+// connections together may hold (65 MB: one such body and 16 MB beside it).
 constexpr std::size_t kBodyLimit = 49u * 1024u * 1024u;
-constexpr std::size_t kBudget = 98u * 1024u * 1024u;
+constexpr std::size_t kBudget = 65u * 1024u * 1024u;
 // The connection cap of the loopback listener.
 constexpr int kConnectionCap = 4096;
 // The Shell gives up on a request after 12 s.
