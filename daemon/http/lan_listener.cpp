@@ -85,8 +85,11 @@ Outcome<Json> LanListener::put(const Json& body) {
   }
   {
     std::lock_guard lock(mutex_);
-    close_locked();
-    if (enable) open_locked();
+    // A new password alone keeps the port and its connections: every request is checked against the
+    // stored password, so a client on the old one is refused at its next request, while closing the
+    // connections after this answer would reset a request already on its way.
+    if (!enable) close_locked();
+    else if (!open_) open_locked();
   }
   return settings_json();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api_fixture.h"
+#include "raw_connection.h"
 
 namespace orvanta::testing {
 namespace {
@@ -152,6 +153,24 @@ TEST_F(CompanionApi, LanListenerChecksThePasswordFirst) {
   ASSERT_EQ(disabled.status, 200) << disabled.body;
   EXPECT_EQ(disabled.json()["enabled"], false);
   EXPECT_EQ(lan().get("/api/v1/companion/status", auth).status, 0);
+}
+
+TEST_F(CompanionApi, ANewLanPasswordKeepsTheConnectionsOpenAndChecksTheirNextRequest) {
+  ASSERT_EQ(api().put("/api/v1/companion/lan", OJson{{"enabled", true}, {"password", "first-pass"}}).status, 200);
+  // A control surface polling on one kept-alive connection, as Companion's module does.
+  RawConnection surface(lan_port_);
+  ASSERT_TRUE(surface.connected());
+  const auto poll = [&](const std::string& password) {
+    EXPECT_TRUE(surface.send("GET /api/v1/companion/status HTTP/1.1\r\nHost: x\r\nAuthorization: " +
+                             basic_auth("companion", password) + "\r\n\r\n"));
+    return answer_status(surface.read_answer(std::chrono::seconds(10)));
+  };
+  ASSERT_EQ(poll("first-pass"), 200);
+  ASSERT_EQ(api().put("/api/v1/companion/lan", OJson{{"enabled", true}, {"password", "second-pass"}}).status, 200);
+  // The same connection is still answered: a reset here would be a failed poll on the surface.
+  EXPECT_EQ(poll("first-pass"), 401) << "the old password no longer passes";
+  EXPECT_EQ(poll("second-pass"), 200);
+  EXPECT_FALSE(surface.closed_by_peer(std::chrono::milliseconds(0)));
 }
 
 TEST_F(CompanionApi, LanRecallNeedsTheRightPasswordToo) {
