@@ -139,7 +139,9 @@ TEST(AtemSwitcherDelivery, WaitFailsWhenTheLinkDropsOrTheDeadlinePasses) {
     std::chrono::milliseconds limit;
     const char* message;
   } cases[] = {
-      {"the switcher falls silent before acking", true, 0ms, 5s,
+      // The session is given up after 5 s of silence; the deadline lies well past that, so the loss is
+      // what ends the wait even on a busy machine.
+      {"the switcher falls silent before acking", true, 0ms, 20s,
        "The connection to the ATEM switcher dropped before it confirmed the last frame."},
       {"the ack comes after the deadline", false, 800ms, 150ms, "The ATEM switcher did not confirm the last frame in time."},
   };
