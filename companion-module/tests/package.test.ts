@@ -1,7 +1,7 @@
 // The framework's packaging command makes the archive Companion loads: its manifest, its bundled entry
 // point and its help text, and the bundle runs as a module on the framework's host interface.
 import { execFile } from 'node:child_process'
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs'
+import { copyFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { dirname, join } from 'node:path'
 import { fileURLToPath, pathToFileURL } from 'node:url'
@@ -52,6 +52,12 @@ it('holds the manifest, the entry point and the help text', async () => {
 		version,
 		runtime: { type: 'node22', api: 'nodejs-ipc', apiVersion: baseVersion, entrypoint: '../main.js' },
 	})
+	// The project's address comes from its one setting, the package's `repository`.
+	const setting = JSON.parse(readFileSync(join(moduleDir, 'package.json'), 'utf8')).repository as string
+	expect({ repository: manifest.repository, bugs: manifest.bugs }).toEqual({
+		repository: setting,
+		bugs: setting === '' ? '' : `${setting}/issues`,
+	})
 	// The help Companion shows is the committed one, written for Companion's users.
 	expect(readFileSync(join(unpacked, 'orvanta-supersource/companion/HELP.md'), 'utf8')).toBe(
 		readFileSync(join(moduleDir, 'companion/HELP.md'), 'utf8'),
@@ -88,4 +94,29 @@ it('has an entry point that runs as the module', async () => {
 		'switcher_connected',
 	])
 	await instance.destroy()
+})
+
+it('writes the address set in the package into the packaged manifest', async () => {
+	const copy = mkdtempSync(join(tmpdir(), 'orvanta-companion-address-'))
+	try {
+		const pkg = JSON.parse(readFileSync(join(moduleDir, 'package.json'), 'utf8'))
+		writeFileSync(
+			join(copy, 'package.json'),
+			JSON.stringify({ ...pkg, repository: 'https://example.invalid/orvanta/' }),
+		)
+		cpSync(join(moduleDir, 'companion'), join(copy, 'companion'), { recursive: true })
+		copyFileSync(archive, join(copy, `orvanta-supersource-${version}.tgz`))
+		await run('node', [join(moduleDir, 'scripts/fill-links.mjs')], { cwd: copy })
+		await run('tar', ['-xzf', `orvanta-supersource-${version}.tgz`], { cwd: copy })
+		const manifest = JSON.parse(readFileSync(join(copy, 'orvanta-supersource/companion/manifest.json'), 'utf8'))
+		expect(manifest).toMatchObject({
+			repository: 'https://example.invalid/orvanta/',
+			bugs: 'https://example.invalid/orvanta/issues',
+			id: 'orvanta-supersource',
+			version,
+		})
+		expect(() => validateManifest(manifest, false)).not.toThrow()
+	} finally {
+		rmSync(copy, { recursive: true, force: true })
+	}
 })
