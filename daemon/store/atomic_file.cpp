@@ -1,11 +1,13 @@
 #include "store/atomic_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
 
+#include "common/os_error.h"
 #include "model/clock_text.h"
 
 namespace orvanta::daemon {
@@ -59,27 +61,105 @@ fs::path unreadable_path(const fs::path& path) {
   std::error_code ec;
   fs::path aside = path;
   aside += ".unreadable-" + stamp;
-  for (int n = 2; fs::exists(aside, ec); ++n) {
+  // A link set aside earlier counts as taken even when it leads nowhere.
+  for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
     aside = path;
     aside += ".unreadable-" + stamp + "-" + std::to_string(n);
   }
   return aside;
 }
 
+namespace {
+
+std::string kind_of(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// What stands at a data file's place, judged before it is opened: opening a named pipe waits for a
+// writer, and a device may never end. A link is followed to what it leads to.
+struct DataFileEntry {
+  bool absent = false;      // nothing there, or a link to nothing: no data yet
+  std::string problem;      // why it cannot be read as a file; empty when it can
+  std::string dangling_to;  // the missing target of a link
+};
+
+DataFileEntry nothing_there(std::string dangling_to = {}) { return DataFileEntry{true, {}, std::move(dangling_to)}; }
+DataFileEntry unusable(std::string problem) { return DataFileEntry{false, std::move(problem), {}}; }
+
+DataFileEntry look_at(const fs::path& path) {
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) != 0) {
+    if (errno == ENOENT) return nothing_there();
+    return unusable("it cannot be looked at (" + os_error(errno) + ")");
+  }
+  struct stat target {};
+  if (::stat(path.c_str(), &target) == 0) {
+    if (S_ISREG(target.st_mode)) return {};
+    return unusable((S_ISLNK(entry.st_mode) ? "it is a link to " : "it is ") + kind_of(target.st_mode) + ", not a file");
+  }
+  const int error = errno;
+  if (error == ELOOP) return unusable("it is a link that leads round in a loop");
+  if (error == ENOENT && S_ISLNK(entry.st_mode)) {
+    std::error_code ec;
+    return nothing_there(fs::read_symlink(path, ec).string());
+  }
+  return unusable("it cannot be looked at (" + os_error(error) + ")");
+}
+
+// The whole content of a regular file; the problem otherwise. Opened without waiting, in case a
+// named pipe took the file's place since it was looked at.
+std::string read_regular_file(const fs::path& path, std::string& content) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "it cannot be opened (" + os_error(errno) + ")";
+  std::string problem;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    problem = "it cannot be opened (" + os_error(errno) + ")";
+  } else if (!S_ISREG(st.st_mode)) {
+    problem = "it is " + kind_of(st.st_mode) + ", not a file";
+  } else {
+    char chunk[64 * 1024];
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n > 0) {
+        content.append(chunk, static_cast<std::size_t>(n));
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        problem = "it cannot be read (" + os_error(errno) + ")";
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return problem;
+}
+
+}  // namespace
+
 LoadedJson load_json_or_set_aside(const fs::path& path, const std::function<std::string(const Json&)>& accept,
                                   const Reporter& report) {
   std::error_code ec;
-  if (!fs::exists(path, ec)) return {};
-  std::string problem;
+  const DataFileEntry entry = look_at(path);
+  if (entry.absent) {
+    if (!entry.dangling_to.empty()) {
+      // Nothing was there to read, so nothing is lost; the first change stores a file in the link's place.
+      report(path.string() + " is a link to " + entry.dangling_to +
+             ", which does not exist; starting empty, and the first change is stored in a file in the link's place.");
+    }
+    return {};
+  }
+  std::string problem = entry.problem;
   Json value;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      problem = "it cannot be opened";
-    } else {
-      std::stringstream ss;
-      ss << in.rdbuf();
-      value = Json::parse(ss.str(), nullptr, /*allow_exceptions=*/false);
+  if (problem.empty()) {
+    std::string text;
+    problem = read_regular_file(path, text);
+    if (problem.empty()) {
+      value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
       if (value.is_discarded()) {
         problem = "it is not valid JSON";
       } else {

@@ -39,9 +39,10 @@ struct LoadedJson {
 std::filesystem::path unreadable_path(const std::filesystem::path& path);
 
 // Reads a JSON file that `accept` must approve (returns an empty text when the content is usable,
-// else why it is not). A file that cannot be read or is not usable is renamed to
-// "<name>.unreadable-<UTC time>" (never overwritten) and a line goes to `report`; the caller then
-// starts empty for it.
+// else why it is not). A file that cannot be read or is not usable, or anything in its place that is
+// not a file (a named pipe, a folder, a device, a link in a loop: never opened to wait on), is
+// renamed to "<name>.unreadable-<UTC time>" (never overwritten) and a line goes to `report`; the
+// caller then starts empty for it. A link to nothing is no data yet, told in a line.
 LoadedJson load_json_or_set_aside(const std::filesystem::path& path,
                                   const std::function<std::string(const Json&)>& accept,
                                   const Reporter& report);

@@ -1,10 +1,12 @@
 // Storage under SIGKILL and with unreadable files: old or new content, never torn; unreadable files
 // are moved aside and the service starts empty for them.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <set>
@@ -205,6 +207,62 @@ TEST(StorageCrash, UnreadableFilesAreMovedAsideAndStartEmpty) {
   // The next write goes to a fresh file; the set-aside copy stays as it was.
   ASSERT_EQ(api.post("/api/v1/presets", OJson{{"name", "y"}, {"superSource", full_screen_layout(2)}}).status, 201);
   EXPECT_EQ(aside_files(daemon.data_dir(), "presets.json").size(), 1u);
+}
+
+// Something other than a file in the library's or the settings' place once kept the service from
+// ever becoming ready (a named pipe) or made it start empty without a word (a link in a loop).
+TEST(StorageCrash, WhatIsNotAFileInADataFilesPlaceIsSetAsideAndTheServiceStarts) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "it is a named pipe, not a file"},
+      {"link in a loop", [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
+       "it is a link that leads round in a loop"},
+      {"folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "it is a folder, not a file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DaemonProcess daemon;
+    const auto presets_file = daemon.data_dir() / "presets.json";
+    fs::create_directories(daemon.data_dir());
+    c.make(presets_file);
+    c.make(daemon.settings_path());
+
+    ASSERT_TRUE(daemon.start()) << daemon.stderr_text();
+    HttpClient api(daemon.port());
+    EXPECT_EQ(api.get("/api/v1/presets").json(), OJson::array());
+    EXPECT_EQ(api.get("/api/v1/settings").json()["frameRateHz"], 30);
+    const auto told = api.get("/api/v1/presets-set-aside").json()["setAside"];
+    ASSERT_TRUE(told.is_object()) << told.dump();
+    EXPECT_EQ(told["reason"], c.reason);
+    EXPECT_EQ(told["presets"], nullptr);
+    ASSERT_TRUE(told["path"].is_string()) << told.dump();
+    const fs::path aside = told["path"].get<std::string>();
+    EXPECT_EQ(aside_files(daemon.data_dir(), "presets.json"), std::vector<std::string>{aside.filename().string()});
+    EXPECT_EQ(aside_files(daemon.settings_path().parent_path(), "settings.json").size(), 1u);
+    const std::string log = daemon.stderr_text();
+    for (const auto& place : {presets_file, daemon.settings_path()}) {
+      EXPECT_NE(log.find("Could not read " + place.string() + " (" + c.reason + "); moved it to "), std::string::npos)
+          << log;
+    }
+
+    // Changes are stored in fresh files in the places set free, and the next start reads them.
+    ASSERT_EQ(api.post("/api/v1/presets", OJson{{"name", "fresh"}, {"superSource", full_screen_layout(1)}}).status, 201);
+    ASSERT_EQ(api.put("/api/v1/settings", OJson{{"frameRateHz", 24}}).status, 200);
+    EXPECT_EQ(fs::symlink_status(presets_file).type(), fs::file_type::regular);
+    EXPECT_EQ(fs::symlink_status(daemon.settings_path()).type(), fs::file_type::regular);
+    daemon.write_stdin("shutdown\n");
+    ASSERT_TRUE(daemon.wait_exit(3s));
+    ASSERT_TRUE(daemon.start()) << daemon.stderr_text();
+    HttpClient again(daemon.port());
+    EXPECT_EQ(again.get("/api/v1/presets").json().size(), 1u);
+    EXPECT_EQ(again.get("/api/v1/settings").json()["frameRateHz"], 24);
+    EXPECT_EQ(again.get("/api/v1/presets-set-aside").json(), (OJson{{"setAside", nullptr}}));
+  }
 }
 
 }  // namespace

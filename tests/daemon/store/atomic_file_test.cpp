@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "temp_folder.h"
@@ -73,6 +75,85 @@ TEST(AtomicFile, UnusableFilesAreMovedAsideNotOverwritten) {
   EXPECT_EQ(contents, (std::vector<std::string>{"[1, 2]", "{torn"}));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("bad.json"), std::string::npos);
+}
+
+// Each of these in a data file's place once kept the service from starting (a named pipe's open waits
+// for a writer) or made it start empty without a word (a link in a loop looked like no file).
+TEST(AtomicFile, WhatIsNotAFileIsSetAsideWithoutBeingOpened) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::string problem;
+    fs::file_type kept_as;  // what was moved aside is the entry itself, not a copy
+  };
+  const std::vector<Case> cases = {
+      {"named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "it is a named pipe, not a file",
+       fs::file_type::fifo},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }, "it is a folder, not a file", fs::file_type::directory},
+      {"link to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
+       "it is a link that leads round in a loop", fs::file_type::symlink},
+      {"two links leading to each other",
+       [](const fs::path& p) {
+         fs::create_symlink(p.filename().string() + ".other", p);
+         fs::create_symlink(p.filename(), p.string() + ".other");
+       },
+       "it is a link that leads round in a loop", fs::file_type::symlink},
+      {"link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       "it is a link to a device, not a file", fs::file_type::symlink},
+      {"link to a named pipe",
+       [](const fs::path& p) {
+         ASSERT_EQ(::mkfifo((p.string() + ".pipe").c_str(), 0600), 0);
+         fs::create_symlink(p.filename().string() + ".pipe", p);
+       },
+       "it is a link to a named pipe, not a file", fs::file_type::symlink},
+  };
+  const auto accept_anything = [](const Json&) { return std::string(); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempFolder dir;
+    const auto path = dir.path() / "presets.json";
+    c.make(path);
+    std::vector<std::string> lines;
+    const auto loaded = load_json_or_set_aside(path, accept_anything, [&](const std::string& l) { lines.push_back(l); });
+    EXPECT_FALSE(loaded.present);
+    EXPECT_EQ(loaded.problem, c.problem);
+    ASSERT_TRUE(loaded.moved_to);
+    EXPECT_EQ(fs::symlink_status(*loaded.moved_to).type(), c.kept_as);
+    EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::not_found) << "the place is free for a fresh file";
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(path.string() + " (" + c.problem + "); moved it to " + loaded.moved_to->string()),
+              std::string::npos)
+        << lines[0];
+    ASSERT_TRUE(write_file_atomically(path, "{}"));
+    EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::regular);
+  }
+}
+
+TEST(AtomicFile, ALinkIsReadThroughAndALinkToNothingIsNoDataYet) {
+  namespace fs = std::filesystem;
+  testing_support::TempFolder dir;
+  std::vector<std::string> lines;
+  const auto report = [&](const std::string& l) { lines.push_back(l); };
+  const auto accept_anything = [](const Json&) { return std::string(); };
+
+  dir.write("real.json", "{\"a\": 2}");
+  fs::create_symlink("real.json", dir.path() / "linked.json");
+  const auto linked = load_json_or_set_aside(dir.path() / "linked.json", accept_anything, report);
+  ASSERT_TRUE(linked.present);
+  EXPECT_EQ(linked.value["a"], 2);
+  EXPECT_TRUE(lines.empty());
+
+  // Nothing is there to read or lose: the service starts empty, and says why it found nothing.
+  fs::create_symlink("elsewhere/gone.json", dir.path() / "dangling.json");
+  const auto dangling = load_json_or_set_aside(dir.path() / "dangling.json", accept_anything, report);
+  EXPECT_FALSE(dangling.present);
+  EXPECT_TRUE(dangling.problem.empty()) << dangling.problem;
+  EXPECT_FALSE(dangling.moved_to);
+  EXPECT_EQ(fs::symlink_status(dir.path() / "dangling.json").type(), fs::file_type::symlink);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("dangling.json is a link to elsewhere/gone.json, which does not exist"), std::string::npos)
+      << lines[0];
 }
 
 }  // namespace
