@@ -17,13 +17,10 @@ void RateLimiter::Attempt::succeeded() {
   limiter_->record_success_locked(address_, began_);
 }
 
-std::variant<RateLimiter::Attempt, long long> RateLimiter::begin_attempt(const std::string& address,
-                                                                         Clock::time_point now) {
-  std::unique_lock lock(mutex_);
-  released_.wait(lock, [&] {
-    const auto it = entries_.find(address);
-    return it == entries_.end() || !it->second.checking;
-  });
+std::variant<RateLimiter::Attempt, long long, RateLimiter::Held> RateLimiter::begin_attempt(const std::string& address,
+                                                                                            Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  if (const auto it = entries_.find(address); it != entries_.end() && it->second.checking) return Held{};
   if (auto wait = retry_after_locked(address, now)) return *wait;
   if (auto wait = shared_retry_after_locked(address, now)) return *wait;
   if (!proven_.contains(address)) unproven_checks_.push_back(now);
@@ -49,14 +46,11 @@ std::optional<long long> RateLimiter::shared_retry_after_locked(const std::strin
 }
 
 void RateLimiter::end_attempt(const std::string& address) {
-  {
-    std::lock_guard lock(mutex_);
-    if (auto it = entries_.find(address); it != entries_.end()) {
-      it->second.checking = false;
-      if (it->second.failures == 0 && it->second.locked_until == Clock::time_point{}) entries_.erase(it);
-    }
+  std::lock_guard lock(mutex_);
+  if (auto it = entries_.find(address); it != entries_.end()) {
+    it->second.checking = false;
+    if (it->second.failures == 0 && it->second.locked_until == Clock::time_point{}) entries_.erase(it);
   }
-  released_.notify_all();
 }
 
 std::optional<long long> RateLimiter::retry_after(const std::string& address, Clock::time_point now) {

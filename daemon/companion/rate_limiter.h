@@ -5,7 +5,8 @@
 // A password check is slow on purpose (Argon2id), so a burst of parallel guesses would all pass a
 // look at the record before the first failure is written. begin_attempt therefore counts the attempt
 // as a failure before the check runs, and holds the address while it runs: a second attempt from the
-// same address waits, then sees the record the first one left.
+// same address is told to come back (Held) and, once the first has ended, sees the record it left.
+// Nothing here waits, so a request put off holds no thread.
 //
 // Many addresses guessing a few times each would pass every address's limit, so besides it, all
 // addresses together that have not given the right password lately get kMaxUnprovenChecks checks
@@ -13,7 +14,6 @@
 // guessers cannot lock it out.
 #include <chrono>
 #include <deque>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -51,8 +51,12 @@ class RateLimiter {
     Clock::time_point began_;
   };
 
-  // An attempt that may check a password, or the seconds to wait while the address is locked out.
-  std::variant<Attempt, long long> begin_attempt(const std::string& address, Clock::time_point now);
+  // Another attempt from the address is under way: ask again once it may have ended.
+  struct Held {};
+
+  // An attempt that may check a password, the seconds to wait while the address is locked out, or
+  // Held.
+  std::variant<Attempt, long long, Held> begin_attempt(const std::string& address, Clock::time_point now);
 
   // Seconds to wait when the address is locked out now; none when it may try.
   std::optional<long long> retry_after(const std::string& address, Clock::time_point now);
@@ -75,7 +79,6 @@ class RateLimiter {
   void forget_stale_locked(Clock::time_point now);
 
   std::mutex mutex_;
-  std::condition_variable released_;
   std::map<std::string, Entry> entries_;
   std::deque<Clock::time_point> unproven_checks_;    // within the last kWindow, oldest first
   std::map<std::string, Clock::time_point> proven_;  // address: when it last gave the right password

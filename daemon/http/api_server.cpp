@@ -37,7 +37,7 @@ ApiServer::ApiServer(ApiContext& ctx, std::vector<std::string> allowed_origins, 
       // A preflight is answered only for the Editor's origins; nothing here reaches a route.
       if (!is_loopback_host(facts.host) || !origin_allowed(facts.origin, allowed_origins_)) {
         reply_error(res, 403, "Cross-origin requests from this page are not allowed.");
-        return true;
+        return Checked::Answered;
       }
       add_cors_headers(req, res, allowed_origins_);
       res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE, OPTIONS");
@@ -47,14 +47,14 @@ ApiServer::ApiServer(ApiContext& ctx, std::vector<std::string> allowed_origins, 
         res.set_header("Access-Control-Allow-Private-Network", "true");
       }
       res.status = 204;
-      return true;
+      return Checked::Answered;
     }
     add_cors_headers(req, res, allowed_origins_);
     if (auto refused = refuse_request(facts, allowed_origins_, /*check_host=*/true)) {
       reply_error(res, refused->status, refused->message);
-      return true;
+      return Checked::Answered;
     }
-    return false;
+    return Checked::Route;
   });
   router_.set_error_handler([](const Request& req, Answer& res) {
     if (res.body.empty()) {

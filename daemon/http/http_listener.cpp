@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -34,6 +35,10 @@ namespace {
 // closing does not reset the connection before the client has read the answer.
 constexpr std::chrono::milliseconds kDrainTime{2000};
 constexpr std::chrono::milliseconds kAcceptRetry{50};
+// A request put off by the check before routing is asked about again after this, then after twice
+// as long each time up to the longest: about the time of one password check, then less often.
+constexpr std::chrono::milliseconds kFirstPutOff{10};
+constexpr std::chrono::milliseconds kLongestPutOff{160};
 // The first read of a request, made as soon as its connection is readable: most heads fit whole.
 constexpr std::size_t kFirstRead = 4096;
 // Descriptors kept free for files, the switcher's socket and the other listener.
@@ -338,6 +343,12 @@ class Session : public std::enable_shared_from_this<Session> {
     read_more_body();
   }
 
+  // What follows an answer: the next request, the end of a connection whose request was read
+  // whole, or the end of one whose request may still be arriving.
+  enum class After { next_request,
+                     close,
+                     drain };
+
   void dispatch() {
     disarm();
     if (owner_->stopping()) return close();
@@ -353,49 +364,75 @@ class Session : public std::enable_shared_from_this<Session> {
       return write(answer_bytes(owner_->router.answer(*request), head_request, !keep_alive), after);
     }
     const bool long_request = owner_->router.is_long(*request);
-    if (long_request && !owner_->begin_long()) {
-      return write(answer_bytes(owner_->router.refusal(*request, 503,
+    hand_over(std::make_shared<Pending>(Pending{std::move(*request), keep_alive, head_request, long_request, after}));
+  }
+
+  // A request handed over to be answered away from the loop.
+  struct Pending {
+    Request request;
+    bool keep_alive = false;
+    bool head_request = false;
+    bool long_request = false;
+    After after = After::close;
+    std::chrono::milliseconds put_off{0};  // how long it waited last time it was put off
+  };
+
+  void hand_over(const std::shared_ptr<Pending>& pending) {
+    if (!pending->long_request) {
+      return asio::post(*owner_->workers, [self = shared_from_this(), pending] { self->answer(pending); });
+    }
+    if (!owner_->begin_long()) {
+      return write(answer_bytes(owner_->router.refusal(pending->request, 503,
                                                        "The background service is already playing too many moves. "
                                                        "Try again once one has ended."),
-                                head_request, !keep_alive),
-                   after);
+                                pending->head_request, !pending->keep_alive),
+                   pending->after);
     }
-    auto job = [self = shared_from_this(), request = std::move(*request), keep_alive, head_request, after]() mutable {
-      std::string bytes;
-      bool failed = false;
-      try {
-        const bool fail_here = request.path == self->owner_->fail_allocation_at;
-        const Answer answer = self->owner_->router.answer(request);
-        request = Request{};
-        if (fail_here) throw std::bad_alloc();
-        bytes = answer_bytes(answer, head_request, !keep_alive);
-      } catch (const std::bad_alloc&) {
-        failed = true;
-      }
-      asio::post(self->owner_->io, [self, bytes = std::move(bytes), after, failed]() mutable {
-        if (failed) return self->out_of_memory();
-        self->guarded([&] { self->write(std::move(bytes), after); });
-      });
-    };
-    if (!long_request) return asio::post(*owner_->workers, std::move(job));
-    auto shared_job = std::make_shared<decltype(job)>(std::move(job));
     try {
-      std::thread([owner = owner_, shared_job] {
-        (*shared_job)();
-        owner->end_long();
+      std::thread([self = shared_from_this(), pending] {
+        self->answer(pending);
+        self->owner_->end_long();
       }).detach();
     } catch (const std::system_error&) {
       // No thread to be had: the move waits on a worker, as one that cannot wait would be lost.
       owner_->end_long();
-      asio::post(*owner_->workers, [shared_job] { (*shared_job)(); });
+      asio::post(*owner_->workers, [self = shared_from_this(), pending] { self->answer(pending); });
     }
   }
 
-  // What follows an answer: the next request, the end of a connection whose request was read
-  // whole, or the end of one whose request may still be arriving.
-  enum class After { next_request,
-                     close,
-                     drain };
+  // On a worker (or a long request's own thread): the answer, posted back to the loop to be sent.
+  void answer(const std::shared_ptr<Pending>& pending) {
+    std::string bytes;
+    bool failed = false;
+    try {
+      const bool fail_here = pending->request.path == owner_->fail_allocation_at;
+      auto answer = owner_->router.answer_unless_later(pending->request);
+      if (!answer) return asio::post(owner_->io, [self = shared_from_this(), pending] { self->put_off(pending); });
+      pending->request = Request{};
+      if (fail_here) throw std::bad_alloc();
+      bytes = answer_bytes(*answer, pending->head_request, !pending->keep_alive);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    asio::post(owner_->io, [self = shared_from_this(), bytes = std::move(bytes), after = pending->after, failed]() mutable {
+      if (failed) return self->out_of_memory();
+      self->guarded([&] { self->write(std::move(bytes), after); });
+    });
+  }
+
+  // A request the check before routing could not yet tell waits on the loop, holding no worker, and
+  // is asked about again a little later each time.
+  void put_off(const std::shared_ptr<Pending>& pending) {
+    if (closed_) return;
+    if (owner_->stopping()) return close();
+    pending->put_off = std::clamp(pending->put_off * 2, kFirstPutOff, kLongestPutOff);
+    auto timer = std::make_shared<asio::steady_timer>(owner_->io, pending->put_off);
+    timer->async_wait([self = shared_from_this(), pending, timer](beast::error_code) {
+      if (self->closed_) return;
+      if (self->owner_->stopping()) return self->close();
+      self->guarded([&] { self->hand_over(pending); });
+    });
+  }
 
   void write(std::string bytes, After after) {
     if (closed_) return;

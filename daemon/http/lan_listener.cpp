@@ -9,7 +9,9 @@ namespace orvanta::daemon::http {
 
 ListenerLimits lan_limits() {
   ListenerLimits limits;
-  limits.workers = 32;
+  // Password checks are the work here; a check that must wait for the address's previous one is
+  // put off on the listener's loop rather than held on a worker, so a few workers suffice.
+  limits.workers = 4;
   limits.max_connections = 2048;
   limits.max_connections_per_peer = 16;
   // Companion sends only small bodies from the LAN; the room for a whole library is for the Editor on
@@ -117,8 +119,7 @@ void LanListener::finish_retired() {
 
 void LanListener::open_locked() {
   auto open = std::make_unique<Open>();
-  // The password check is slow on purpose and waits for the address's other checks: never on the
-  // connections' own thread.
+  // The password check is slow on purpose: never on the connections' own thread.
   open->router.set_pre_routing([this](const Request& req, Answer& res) { return guard(req, res); }, Pace::MayBlock);
   open->router.set_error_handler([](const Request& req, Answer& res) {
     if (res.body.empty()) reply_error(res, res.status, "Not found: " + req.method + " " + req.path);
@@ -149,27 +150,28 @@ void LanListener::open_locked() {
   report_("Companion LAN access is open on port " + std::to_string(p) + ".");
 }
 
-bool LanListener::guard(const Request& req, Answer& res) {
+Checked LanListener::guard(const Request& req, Answer& res) {
   using companion::RateLimiter;
   const auto too_many = [&](long long wait) {
     res.set_header("Retry-After", std::to_string(wait));
     reply_error(res, 429, "Too many wrong passwords from this address. Try again in " + std::to_string(wait) + " seconds.");
-    return true;
+    return Checked::Answered;
   };
   const auto needs_password = [&] {
     res.set_header("WWW-Authenticate", "Basic realm=\"Orvanta Companion\", charset=\"UTF-8\"");
     reply_error(res, 401, "Companion LAN access needs the LAN password.");
-    return true;
+    return Checked::Answered;
   };
   const auto busy = [&](long long wait) {
     res.set_header("Retry-After", std::to_string(wait));
     reply_error(res, 429, "Too many password checks from the network. Try again in " + std::to_string(wait) + " seconds.");
-    return true;
+    return Checked::Answered;
   };
   const auto now = RateLimiter::Clock::now();
   if (auto wait = limiter_.retry_after(req.remote_address, now)) return too_many(*wait);
   if (!req.has("Authorization")) return needs_password();
   auto attempt = limiter_.begin_attempt(req.remote_address, now);
+  if (std::holds_alternative<RateLimiter::Held>(attempt)) return Checked::Later;
   if (const auto* wait = std::get_if<long long>(&attempt)) {
     if (limiter_.shared_retry_after(req.remote_address, now)) return busy(*wait);
     return too_many(*wait);
@@ -181,9 +183,9 @@ bool LanListener::guard(const Request& req, Answer& res) {
   // a JSON content type cannot be sent cross-origin without a preflight, which this listener fails.
   if (req.method == "POST" && !is_json_content_type(req.header("Content-Type"))) {
     reply_error(res, 415, "Send the request body as JSON with the header content-type: application/json.");
-    return true;
+    return Checked::Answered;
   }
-  return false;
+  return Checked::Route;
 }
 
 }  // namespace orvanta::daemon::http

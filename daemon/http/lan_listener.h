@@ -21,8 +21,8 @@
 namespace orvanta::daemon::http {
 
 // What the LAN listener allows. It faces the network, so besides the overall cap each address may
-// hold only a few connections; a peer's password checks wait on each other (one at a time per
-// address), so the workers outnumber what one peer may hold and the others still get served.
+// hold only a few connections; a peer's password checks go one at a time, the others put off on the
+// listener's loop without a worker, so one peer's requests cannot hold every worker.
 ListenerLimits lan_limits();
 
 class LanListener {
@@ -49,8 +49,8 @@ class LanListener {
   void open_locked();
   void close_locked();
   void finish_retired();
-  // True when it answered (refused) the request itself.
-  bool guard(const Request& req, Answer& res);
+  // Answered when it refused the request itself; Later while the address's previous check runs.
+  Checked guard(const Request& req, Answer& res);
 
   struct Open {
     Router router;

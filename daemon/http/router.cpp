@@ -57,10 +57,12 @@ bool Router::is_long(const Request& request) const {
   return r && r->pace == Pace::Long;
 }
 
-Answer Router::answer(Request& request) const {
+std::optional<Answer> Router::answer_unless_later(Request& request) const {
   Answer answer;
   try {
-    if (!(pre_routing_ && pre_routing_(request, answer)) && !route(request, answer)) answer.status = 404;
+    const Checked checked = pre_routing_ ? pre_routing_(request, answer) : Checked::Route;
+    if (checked == Checked::Later) return std::nullopt;
+    if (checked == Checked::Route && !route(request, answer)) answer.status = 404;
   } catch (...) {
     answer = Answer{};
     answer.status = 500;
@@ -74,6 +76,13 @@ Answer Router::answer(Request& request) const {
   }
   if (answer.status >= 400 && error_handler_) error_handler_(request, answer);
   return answer;
+}
+
+Answer Router::answer(Request& request) const {
+  if (auto answer = answer_unless_later(request)) return std::move(*answer);
+  Answer busy = refusal(request, 503, "The background service is busy with this address's other requests. Try again in a moment.");
+  busy.set_header("Retry-After", "1");
+  return busy;
 }
 
 Answer Router::refusal(const Request& request, int status, const std::string& message) const {

@@ -20,11 +20,15 @@ enum class Pace { Quick,
                   MayBlock,
                   Long };
 
+// What the check before routing made of a request.
+enum class Checked { Route,     // it goes on to its route
+                     Answered,  // the check answered it itself; the routes are skipped
+                     Later };   // it could be told only by waiting for another request: ask again soon
+
 class Router {
  public:
   using Handler = std::function<void(const Request&, Answer&)>;
-  // True when it answered the request itself; the routes are then skipped.
-  using PreRouting = std::function<bool(const Request&, Answer&)>;
+  using PreRouting = std::function<Checked(const Request&, Answer&)>;
   // Gives an error answer (status 400 or more) its body.
   using ErrorHandler = std::function<void(const Request&, Answer&)>;
   using ExceptionHandler = std::function<void(const Request&, Answer&, std::exception_ptr)>;
@@ -43,7 +47,10 @@ class Router {
   void set_exception_handler(ExceptionHandler handler) { exception_handler_ = std::move(handler); }
   void set_refusal_headers(Handler add_headers) { refusal_headers_ = std::move(add_headers); }
 
-  // The whole answer to one request; never throws. `request.matches` is filled for the route.
+  // The whole answer to one request; never throws. `request.matches` is filled for the route. None
+  // when the check before routing put it off: the caller asks again later, holding no thread meanwhile.
+  std::optional<Answer> answer_unless_later(Request& request) const;
+  // The same for a caller that cannot come back: a request put off is answered 503.
   Answer answer(Request& request) const;
   // An answer the listener gives without routing (a request too large, unreadable, ...): the
   // pre-routing check does not run; the refusal headers (CORS, say) are added.

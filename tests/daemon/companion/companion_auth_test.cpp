@@ -148,7 +148,14 @@ TEST(RateLimiter, AParallelBurstGetsFiveChecksAndOtherAddressesAreNotHeldUp) {
   std::vector<std::thread> burst;
   for (int i = 0; i < 40; ++i) {
     burst.emplace_back([&] {
-      auto attempt = limiter.begin_attempt("10.0.0.9", RateLimiter::Clock::now());
+      // An attempt held up by the address's previous one comes back, as the listener brings it back.
+      auto attempt = [&] {
+        for (;;) {
+          auto a = limiter.begin_attempt("10.0.0.9", RateLimiter::Clock::now());
+          if (!std::holds_alternative<RateLimiter::Held>(a)) return a;
+          std::this_thread::yield();
+        }
+      }();
       if (!std::holds_alternative<RateLimiter::Attempt>(attempt)) {
         ++refused;
         return;

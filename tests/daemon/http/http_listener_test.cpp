@@ -34,9 +34,9 @@ Router test_router() {
     a.set_content("late", "text/plain");
   });
   router.set_pre_routing([](const Request& r, Answer& a) {
-    if (r.header("X-Refuse") != "yes") return false;
+    if (r.header("X-Refuse") != "yes") return Checked::Route;
     set_error_answer(a, 403, "refused");
-    return true;
+    return Checked::Answered;
   });
   router.set_error_handler([](const Request& r, Answer& a) {
     if (a.body.empty()) set_error_answer(a, a.status, "Not found: " + r.method + " " + r.path);
@@ -163,7 +163,7 @@ TEST(HttpRouter, TellsQuickRoutesAndMatchesLiteralPathsExactly) {
   EXPECT_EQ(exact.matches, std::vector<std::string>{"/quick"});
 
   // A check before routing that may block makes every answer wait for a worker.
-  router.set_pre_routing([](const Request&, Answer&) { return false; }, Pace::MayBlock);
+  router.set_pre_routing([](const Request&, Answer&) { return Checked::Route; }, Pace::MayBlock);
   EXPECT_FALSE(router.is_quick(exact));
 }
 
@@ -248,6 +248,50 @@ TEST_F(Listening, LongRequestsHoldNoWorkerAndAreBoundedInNumber) {
   // Their places come back.
   ASSERT_TRUE(one_too_many.send(get("/move")));
   EXPECT_EQ(answer_body(one_too_many.read_answer(3s)), "moved");
+}
+
+// The check before routing may put a request off (a password check waiting for the same address's
+// previous one); it then waits on the loop, not on a worker, and is answered once the check can tell.
+TEST_F(Listening, RequestsPutOffByTheCheckHoldNoWorkerAndAreAnsweredLater) {
+  std::atomic<bool> gate_open{false};
+  std::atomic<int> asked{0};
+  router_.set_pre_routing(
+      [&](const Request& r, Answer&) {
+        if (r.header("X-Gated") != "yes") return Checked::Route;
+        ++asked;
+        return gate_open ? Checked::Route : Checked::Later;
+      },
+      Pace::MayBlock);
+  ListenerLimits limits;
+  limits.workers = 1;
+  listen(limits);
+  std::vector<RawConnection> gated;
+  for (int i = 0; i < 8; ++i) {
+    gated.emplace_back(port());
+    ASSERT_TRUE(gated.back().send(get("/items/" + std::to_string(i), "X-Gated: yes\r\n")));
+  }
+  // Every one of them has been asked and put off at least once, and comes back to be asked again.
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (asked < 16 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  ASSERT_GE(asked.load(), 16);
+  // The only worker still answers blocking work meanwhile.
+  RawConnection blocking(port());
+  ASSERT_TRUE(blocking.send(get("/slow")));
+  EXPECT_EQ(answer_body(blocking.read_answer(3s)), "late");
+  for (auto& g : gated) EXPECT_EQ(g.read_answer(0ms), "") << "answered before the check could tell";
+  gate_open = true;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(answer_body(gated[i].read_answer(3s)), std::to_string(i));
+
+  // A caller that cannot come back gets a refusal it can act on rather than a wait.
+  gate_open = false;
+  Request put_off;
+  put_off.method = "GET";
+  put_off.path = "/hello";
+  put_off.headers = {{"X-Gated", "yes"}};
+  EXPECT_FALSE(router_.answer_unless_later(put_off));
+  const auto refused = router_.answer(put_off);
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(refused.header("Retry-After"), "1");
 }
 
 TEST_F(Listening, QuickAnswersComeWhileEveryWorkerIsBusy) {
