@@ -31,13 +31,14 @@
 #include <thread>
 #include <vector>
 
+#include "bench_process.h"
 #include "bench_stats.h"
 #include "daemon_process.h"
 #include "free_port.h"
-#include "temp_dir.h"
+#include "load_client.h"
+#include "nginx_peer.h"
 #include "raw_connection.h"
-
-extern char** environ;
+#include "temp_dir.h"
 
 namespace {
 
@@ -45,55 +46,21 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using namespace orvanta::testing;
+using orvanta::bench::get_request;
+using orvanta::bench::LoadResult;
+using orvanta::bench::proc_status;
+using orvanta::bench::Process;
+using orvanta::bench::start_nginx;
 
 // One answer's status on `connection`, 0 when none came.
 int answer_on(RawConnection& connection, std::chrono::milliseconds timeout = 12s) {
   return answer_status(connection.read_answer(timeout));
 }
 
-std::string get_request(const std::string& path, bool keep_alive) {
-  return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + (keep_alive ? "" : "Connection: close\r\n") + "\r\n";
-}
-
-struct LoadResult {
-  orvanta::bench::Summary latency;
-  double requests_per_second = 0;
-  std::size_t failures = 0;
-};
-
 // `connections` clients, each sending `per_connection` requests one after another.
 LoadResult load(int port, const std::string& path, int connections, bool keep_alive, int per_connection) {
-  std::mutex mutex;
-  std::vector<double> samples;
-  std::atomic<std::size_t> failures{0};
-  const auto began = Clock::now();
-  std::vector<std::thread> clients;
-  for (int c = 0; c < connections; ++c) {
-    clients.emplace_back([&] {
-      std::vector<double> mine;
-      mine.reserve(per_connection);
-      std::optional<RawConnection> connection;
-      for (int i = 0; i < per_connection; ++i) {
-        const auto t0 = Clock::now();
-        if (!connection) connection.emplace(port);
-        const bool ok = connection->connected() && connection->send(get_request(path, keep_alive)) &&
-                        answer_on(*connection) == 200;
-        const auto t1 = Clock::now();
-        if (!ok) ++failures;
-        else mine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        if (!ok || !keep_alive) connection.reset();
-      }
-      std::lock_guard lock(mutex);
-      samples.insert(samples.end(), mine.begin(), mine.end());
-    });
-  }
-  for (auto& t : clients) t.join();
-  const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-  LoadResult result;
-  result.requests_per_second = static_cast<double>(samples.size()) / seconds;
-  result.latency = orvanta::bench::summarize(std::move(samples));
-  result.failures = failures;
-  return result;
+  return orvanta::bench::load(
+      port, path, {.connections = connections, .keep_alive = keep_alive, .per_connection = per_connection, .duration = {}});
 }
 
 // Connections held open without a request; closed with the object.
@@ -138,66 +105,6 @@ struct SlowHeads {
   std::thread thread_;
 };
 
-// ---- processes ----------------------------------------------------------------------------------
-
-struct Process {
-  pid_t pid = -1;
-  int out = -1;
-  ~Process() { end(); }
-  void end() {
-    if (pid > 0) {
-      ::kill(pid, SIGTERM);
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-      pid = -1;
-    }
-    if (out >= 0) ::close(out);
-    out = -1;
-  }
-};
-
-bool spawn(Process& p, const std::vector<std::string>& argv, const std::vector<std::string>& extra_env) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.insert(env.end(), extra_env.begin(), extra_env.end());
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> args = argv;
-  std::vector<char*> argp;
-  for (auto& a : args) argp.push_back(a.data());
-  argp.push_back(nullptr);
-  const int rc = ::posix_spawnp(&p.pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[1]);
-  p.out = pipe_fds[0];
-  return rc == 0;
-}
-
-bool wait_for_port(int port, std::chrono::seconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (Clock::now() < deadline) {
-    if (RawConnection(port).connected()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
-}
-
-// /proc/<pid>/status fields (Linux); none elsewhere.
-std::optional<long> proc_status(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-  }
-  return std::nullopt;
-}
-
 // Context switches of every thread of the process so far: each is a wake-up or a preemption.
 std::optional<long> context_switches(pid_t pid) {
   const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
@@ -221,45 +128,6 @@ std::string status_body(int port) {
   connection.send(get_request("/api/v1/status", false));
   const std::string raw = connection.read_until_closed(12s);
   return raw.find("\r\n\r\n") == std::string::npos ? "{}" : answer_body(raw);
-}
-
-std::optional<std::string> find_on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const fs::path candidate = fs::path(dir) / program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  for (const char* dir : {"/usr/sbin", "/usr/local/sbin", "/opt/homebrew/bin"}) {
-    const fs::path candidate = fs::path(dir) / program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return std::nullopt;
-}
-
-bool start_nginx(Process& p, const fs::path& dir, int port, const std::string& body) {
-  const auto nginx = find_on_path("nginx");
-  if (!nginx) return false;
-  fs::create_directories(dir / "html/api/v1");
-  fs::create_directories(dir / "logs");
-  // nginx's workers run as an unprivileged user when it is started as root: they must reach the file.
-  for (fs::path p = dir / "html/api/v1"; p != dir.parent_path().parent_path(); p = p.parent_path()) {
-    std::error_code ec;
-    fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec, ec);
-  }
-  std::ofstream(dir / "html/api/v1/status") << body;
-  std::ofstream(dir / "nginx.conf") << "worker_processes 1;\nerror_log " << (dir / "logs/error.log").string()
-                                    << ";\npid " << (dir / "nginx.pid").string()
-                                    << ";\nevents { worker_connections 4096; }\nhttp {\n  access_log off;\n"
-                                    << "  default_type application/json;\n  keepalive_requests 100000;\n"
-                                    << "  client_body_temp_path " << (dir / "tmp").string() << ";\n"
-                                    << "  server { listen 127.0.0.1:" << port << "; root " << (dir / "html").string()
-                                    << "; }\n}\n";
-  if (!spawn(p, {*nginx, "-p", dir.string(), "-e", (dir / "logs/error.log").string(), "-c", (dir / "nginx.conf").string(), "-g", "daemon off;"},
-             {})) {
-    return false;
-  }
-  return wait_for_port(port, 5s);
 }
 
 }  // namespace
@@ -289,7 +157,7 @@ int main() {
 
   Process nginx;
   const int nginx_port = free_loopback_port();
-  const bool have_nginx = start_nginx(nginx, dir / "nginx", nginx_port, status_body(port));
+  const bool have_nginx = start_nginx(nginx, dir / "nginx", nginx_port, {{"/api/v1/status", status_body(port)}});
   std::printf("nginx: %s\n\n", have_nginx ? "found, serving a static file of the status answer's size" : "not on this machine, no ratios");
 
   // Requests per second and latency with 1, 16 and 64 connections, with and without keep-alive.

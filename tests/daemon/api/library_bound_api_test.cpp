@@ -14,32 +14,6 @@ using LibraryBoundApi = DaemonTest;
 
 constexpr std::size_t kLibraryBound = 48u * 1024u * 1024u;
 
-// A preset as the Editor stores one: four boxes in use, each with its entry, live and exit poses.
-OJson ordinary_record(int i) {
-  OJson boxes = OJson::array();
-  OJson motion_boxes = OJson::array();
-  for (int b = 0; b < 4; ++b) {
-    const OJson live = box_record(b, true, 1 + (i + b) % 8, -800 + 533 * b, 300 - 200 * b, 400 + b * 50, 120 * b, 0, 60, 240);
-    boxes.push_back(live);
-    motion_boxes.push_back(box_motion(
-        OJson{{"entry", box_record(b, true, 1 + b, -4800, 300 - 200 * b, 400, 0, 0, 0, 0)},
-              {"live", live},
-              {"exit", box_record(b, true, 1 + b, 4800, 300 - 200 * b, 400, 0, 0, 0, 0)}},
-        OJson{{"delayMs", 100 * b}, {"durationMs", 800 + i % 400}}));
-  }
-  return OJson{{"schemaVersion", 1},
-               {"id", "3f2b8c1e-7d4a-4b6e-9c2f-" + std::to_string(100000000000 + i)},
-               {"name", "Layout 14:03:" + std::to_string(i % 60) + " interview " + std::to_string(i)},
-               {"createdAt", "2025-03-14T09:26:53.589Z"},
-               {"updatedAt", "2025-03-14T09:31:12.004Z"},
-               {"source", {{"mode", "mock"}, {"productIdentifier", nullptr}, {"apiVersion", nullptr}}},
-               {"widescreenGridSubdivisions", 16},
-               {"squareGridSubdivisions", 12},
-               {"squareGrid", false},
-               {"superSource", {{"id", 0}, {"boxes", boxes}}},
-               {"motion", {{"masterDurationMs", 1200}, {"boxes", motion_boxes}}}};
-}
-
 OJson ordinary_library(int count) {
   OJson presets = OJson::array();
   for (int i = 0; i < count; ++i) presets.push_back(ordinary_record(i));
