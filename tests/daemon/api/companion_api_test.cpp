@@ -261,6 +261,27 @@ TEST_F(CompanionApi, AParallelBurstOfWrongPasswordsGetsAtMostFiveChecked) {
   EXPECT_EQ(lan().get("/api/v1/companion/status", {{"Authorization", basic_auth("u", "right password")}}).status, 429);
 }
 
+// A control surface may send several requests at once. Their password checks go one at a time; the
+// ones waiting their turn are put off without a worker and then answered, none refused or locked out.
+TEST_F(CompanionApi, ParallelRequestsWithTheRightPasswordAreAllAnswered) {
+  ASSERT_EQ(api().put("/api/v1/companion/lan", OJson{{"enabled", true}, {"password", "right password"}}).status, 200);
+  std::mutex mutex;
+  std::map<int, int> statuses;
+  std::vector<std::thread> surface;
+  for (int i = 0; i < 12; ++i) {
+    surface.emplace_back([&] {
+      HttpClient client(lan_port_);
+      client.set_timeout_seconds(12);
+      const auto answer = client.get("/api/v1/companion/status", {{"Authorization", basic_auth("u", "right password")}});
+      std::lock_guard lock(mutex);
+      ++statuses[answer.status];
+    });
+  }
+  for (auto& t : surface) t.join();
+  EXPECT_EQ(statuses, (std::map<int, int>{{200, 12}}));
+  EXPECT_EQ(lan().get("/api/v1/companion/status", {{"Authorization", basic_auth("u", "right password")}}).status, 200);
+}
+
 TEST_F(CompanionApi, APortInUseIsReportedNotFatal) {
   DaemonProcess squatter;
   ASSERT_TRUE(squatter.start());
