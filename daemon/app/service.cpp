@@ -19,6 +19,7 @@ Service::Service(Config config, Reporter report)
   ctx_ = std::make_unique<http::ApiContext>(http::ApiContext{
       settings_, presets_, targets_, recalls_, selection_, *lan_, report_,
       [this](const std::string& host) { return connect(host); }});
+  mock_->set_frame_rate_source([this] { return settings_.get().frame_rate_hz; });
   targets_.set_connection_listener([this](const SwitcherStatus& status) {
     if (status.connection != "connected") recalls_.cancel_live("The connection to the ATEM switcher was lost.");
   });

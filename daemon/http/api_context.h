@@ -32,8 +32,15 @@ Json atem_status_json(const SwitcherStatus& status);
 void install_switcher_routes(Router& router, ApiContext& ctx);
 void install_preset_routes(Router& router, ApiContext& ctx);
 void install_recall_routes(Router& router, ApiContext& ctx);
-// GET presets/{id}/macro.
+// GET and POST presets/{id}/macro.
 void install_macro_routes(Router& router, ApiContext& ctx);
+// GET switcher/macros, POST switcher/macros/{index}/run.
+void install_macro_pool_routes(Router& router, ApiContext& ctx);
+// Why the switcher's macro pool is not there: not connected, or not reported yet.
+Refusal macro_pool_missing(const Switcher& switcher);
+Json macro_slot_json(const MacroSlot& slot);
+// Starts the macro in the slot `index_text` names and answers, for every route that runs macros.
+void run_switcher_macro(Answer& res, ApiContext& ctx, const std::string& index_text);
 // Plays a checked recall request and answers with its RecallResult, for every route that recalls.
 void run_recall(Answer& res, ApiContext& ctx, const RecallRequest& request);
 // The Companion routes served on both listeners.

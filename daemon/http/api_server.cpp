@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "http/json_reply.h"
+#include "http/macro_headers.h"
 #include "http/request_guard.h"
 
 namespace orvanta::daemon::http {
@@ -22,6 +23,10 @@ void add_cors_headers(const Request& req, Answer& res, const std::vector<std::st
   if (!origin_allowed(origin, allowed)) return;
   res.set_header("Access-Control-Allow-Origin", origin);
   res.set_header("Vary", "Origin");
+  // A page sees only the safelisted headers of a cross-origin answer unless told otherwise.
+  std::string exposed;
+  for (const auto name : macro_header::kAll) exposed += (exposed.empty() ? "" : ", ") + std::string(name);
+  res.set_header("Access-Control-Expose-Headers", exposed);
 }
 
 ApiServer::ApiServer(ApiContext& ctx, std::vector<std::string> allowed_origins, ListenerLimits limits)
@@ -80,6 +85,7 @@ ApiServer::ApiServer(ApiContext& ctx, std::vector<std::string> allowed_origins, 
   install_preset_routes(router_, ctx);
   install_recall_routes(router_, ctx);
   install_macro_routes(router_, ctx);
+  install_macro_pool_routes(router_, ctx);
   install_companion_routes(router_, ctx);
   install_companion_lan_routes(router_, ctx);
 }

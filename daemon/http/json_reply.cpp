@@ -23,6 +23,7 @@ int status_of(RefusalKind kind) {
     case RefusalKind::Unreachable: return 503;
     case RefusalKind::Failed: return 500;
     case RefusalKind::TooLarge: return 413;
+    case RefusalKind::Rejected: return 502;
   }
   return 500;
 }

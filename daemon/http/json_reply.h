@@ -13,7 +13,8 @@ namespace orvanta::daemon::http {
 void reply_json(Answer& res, int status, const Json& body);
 void reply_error(Answer& res, int status, const std::string& message);
 
-// 400 for an invalid request, 409 for a switcher not ready, 503 for one out of reach, 500 otherwise.
+// 400 for an invalid request, 409 for a switcher not ready, 503 for one out of reach, 502 for one that
+// refused what it was asked, 413 for a bound passed, 500 otherwise.
 int status_of(RefusalKind kind);
 void reply_refusal(Answer& res, const Refusal& refusal);
 

@@ -1,4 +1,5 @@
-// Companion: the verified presets, the editor's selection, the presets and their recall, LAN access.
+// Companion: the verified presets, the editor's selection, the presets and their recall, the
+// switcher's macros, LAN access.
 #include "companion/verification.h"
 #include "http/api_context.h"
 #include "http/json_reply.h"
@@ -71,6 +72,11 @@ void install_companion_routes(Router& router, ApiContext& ctx) {
     run_recall(res, ctx, *request);
   },
               Pace::Long);
+
+  // Starts a macro stored in the switcher, as its own macro buttons do.
+  router.post(R"(/api/v1/companion/macros/([^/]+)/run)", [&ctx](const Request& req, Answer& res) {
+    run_switcher_macro(res, ctx, req.matches[1]);
+  });
 }
 
 void install_companion_lan_routes(Router& router, ApiContext& ctx) {

@@ -49,6 +49,10 @@ Outcome<BuiltMacro> build_macro(const Json& preset, const SuperSourceBoxes& star
   info.product = product;
   info.index = request.index;
   info.name = request.name.value_or(macro_name_from(preset_name_of(preset)));
+  built.name = info.name;
+  built.description = macro_description_for(preset_name_of(preset));
+  // The file says the same of itself as a slot the service stores.
+  info.description = built.description;
   auto xml = macro_xml(info, built.ops);
   if (!xml) return Refusal{RefusalKind::Invalid, xml.error()};
   built.xml = std::move(*xml);

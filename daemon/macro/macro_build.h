@@ -15,6 +15,8 @@ namespace orvanta::daemon::macro {
 struct BuiltMacro {
   MacroMove move;
   MacroOps ops;
+  std::string name;         // as the file and the switcher's slot hold it
+  std::string description;  // what the slot says of the macro when the service stores it
   std::string xml;
   bool above_warning = false;  // more ops than a switcher is known to take
 };

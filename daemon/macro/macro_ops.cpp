@@ -61,9 +61,18 @@ bool is_fixed_point(OpKind kind) {
   return kind != OpKind::Sleep && kind != OpKind::BoxInput && !is_flag(kind);
 }
 
+namespace {
+
+double units_per_file_unit(OpKind kind) { return (kind == OpKind::BoxX || kind == OpKind::BoxY) ? 100.0 : 1000.0; }
+
+}  // namespace
+
 std::int32_t fixed_point_value(OpKind kind, int units) {
-  const double per_unit = (kind == OpKind::BoxX || kind == OpKind::BoxY) ? 100.0 : 1000.0;
-  return static_cast<std::int32_t>(std::llround(units * 65536.0 / per_unit));
+  return static_cast<std::int32_t>(std::llround(units * 65536.0 / units_per_file_unit(kind)));
+}
+
+int units_from_fixed_point(OpKind kind, std::int32_t fixed) {
+  return static_cast<int>(std::lround(fixed * units_per_file_unit(kind) / 65536.0));
 }
 
 }  // namespace orvanta::daemon::macro

@@ -32,6 +32,21 @@ struct MacroOp {
 
 using MacroOps = std::vector<MacroOp>;
 
+// Every kind, so that a stored op's number can be read back through op_number.
+inline constexpr OpKind kOpKinds[] = {
+    OpKind::BoxEnable,
+    OpKind::BoxInput,
+    OpKind::BoxX,
+    OpKind::BoxY,
+    OpKind::BoxSize,
+    OpKind::BoxMaskEnable,
+    OpKind::BoxMaskTop,
+    OpKind::BoxMaskBottom,
+    OpKind::BoxMaskLeft,
+    OpKind::BoxMaskRight,
+    OpKind::Sleep,
+};
+
 // The op's number in the switcher's stored form and its `id` in the file.
 std::uint16_t op_number(OpKind kind);
 std::string_view op_xml_id(OpKind kind);
@@ -44,5 +59,7 @@ bool is_fixed_point(OpKind kind);  // geometry: stored as a 16.16 fixed-point nu
 // A geometry value in the file's scale as 16.16 fixed point: x and y are hundredths, size and the
 // masks thousandths of the file's numbers.
 std::int32_t fixed_point_value(OpKind kind, int units);
+// The reverse: a stored 16.16 value back in switcher units, to the nearest unit.
+int units_from_fixed_point(OpKind kind, std::int32_t fixed);
 
 }  // namespace orvanta::daemon::macro

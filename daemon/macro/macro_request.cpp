@@ -62,12 +62,40 @@ Result<MacroRequest> parse_macro_request(const std::map<std::string, std::string
   return request;
 }
 
-std::string macro_name_from(const std::string& preset_name) {
-  if (preset_name.size() <= kMaxMacroNameBytes) return preset_name;
-  std::size_t cut = kMaxMacroNameBytes;
+Result<std::map<std::string, std::string>> macro_parameters_of_body(const Json& body) {
+  std::map<std::string, std::string> parameters;
+  for (const char* member : {"superSourceId", "index", "switcherFrameRate"}) {
+    if (!body.contains(member) || body[member].is_null()) continue;
+    const Json& value = body[member];
+    parameters[member] = value.is_number_integer() ? std::to_string(value.get<long long>()) : value.dump();
+  }
+  for (const char* member : {"from", "name"}) {
+    if (!body.contains(member) || body[member].is_null()) continue;
+    if (!body[member].is_string()) {
+      return Error{std::string(member == std::string("from") ? "The start of the macro (from) must be switcher or the id of a preset."
+                                                             : "The macro's name (name) must be text.")};
+    }
+    parameters[member] = body[member].get<std::string>();
+  }
+  return parameters;
+}
+
+namespace {
+
+std::string cut_between_characters(const std::string& text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  std::size_t cut = max_bytes;
   // Step back over continuation bytes so the cut falls between two characters.
-  while (cut > 0 && (static_cast<unsigned char>(preset_name[cut]) & 0xC0) == 0x80) --cut;
-  return preset_name.substr(0, cut);
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
+}
+
+}  // namespace
+
+std::string macro_name_from(const std::string& preset_name) { return cut_between_characters(preset_name, kMaxMacroNameBytes); }
+
+std::string macro_description_for(const std::string& preset_name) {
+  return cut_between_characters("Orvanta: " + preset_name, kMaxMacroDescriptionBytes);
 }
 
 }  // namespace orvanta::daemon::macro

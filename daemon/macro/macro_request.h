@@ -5,11 +5,14 @@
 #include <string>
 
 #include "common/result.h"
+#include "model/json.h"
 
 namespace orvanta::daemon::macro {
 
 // A macro's name has to fit the switcher's name field with its terminating zero.
 inline constexpr std::size_t kMaxMacroNameBytes = 63;
+// The same for its description.
+inline constexpr std::size_t kMaxMacroDescriptionBytes = 127;
 // Video frame rates go no higher; the bound keeps the sleep arithmetic small.
 inline constexpr int kMaxSwitcherFrameRateHz = 240;
 
@@ -24,7 +27,14 @@ struct MacroRequest {
 // From the query's name=value pairs: superSourceId, from, index, name, switcherFrameRate.
 Result<MacroRequest> parse_macro_request(const std::map<std::string, std::string>& parameters);
 
+// A JSON body's members as the same pairs, so that a body is checked exactly as a query is. A member
+// of the wrong type keeps its JSON text and meets the query's refusal; null counts as absent.
+Result<std::map<std::string, std::string>> macro_parameters_of_body(const Json& body);
+
 // The preset's name cut to what a macro's name can hold, never inside a character.
 std::string macro_name_from(const std::string& preset_name);
+
+// What a macro stored by the service says of itself in the switcher's description.
+std::string macro_description_for(const std::string& preset_name);
 
 }  // namespace orvanta::daemon::macro

@@ -13,6 +13,7 @@ enum class RefusalKind {
   Unreachable,  // the switcher could not be reached
   Failed,       // the service failed (a write to disk)
   TooLarge,     // what the request would store is past a bound the service keeps
+  Rejected,     // the switcher answered, and said no (or broke off what it had begun)
 };
 
 struct Refusal {

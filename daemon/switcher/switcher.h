@@ -21,7 +21,9 @@
 
 #include "common/result.h"
 #include "model/box_state.h"
+#include "model/refusal.h"
 #include "switcher/input_availability.h"
+#include "switcher/macro_pool.h"
 
 namespace orvanta::daemon {
 
@@ -121,6 +123,24 @@ class Switcher {
   // connection that drops a moment later takes the frame with it. Fails with a sentence for the
   // user when the connection dropped first or the deadline passed.
   virtual Status wait_frames_delivered(int engine, std::chrono::steady_clock::time_point deadline) = 0;
+
+  // Every slot of the switcher's macro pool; none while it has not reported its pool.
+  virtual std::optional<std::vector<MacroSlot>> macro_pool() const { return std::nullopt; }
+
+  // Stores a macro into a slot, replacing what it held, and waits until the switcher confirms or the
+  // deadline. Answers the slot as the switcher then reports it. A refusal (busy, the switcher said
+  // no, the connection dropped, no answer in time) leaves the slot as the switcher holds it.
+  virtual Outcome<MacroSlot> store_macro(const MacroUpload& upload, std::chrono::steady_clock::time_point deadline) {
+    (void)upload;
+    (void)deadline;
+    return Refusal{RefusalKind::Invalid, "This switcher keeps no macros."};
+  }
+
+  // Starts the macro in a slot, as the switcher's own macro buttons do; it plays on the switcher.
+  virtual std::optional<Refusal> run_macro(int index) {
+    (void)index;
+    return Refusal{RefusalKind::Invalid, "This switcher keeps no macros."};
+  }
 
   // Called, on the switcher's own thread, whenever status().connection changes. The service uses it
   // to cancel recalls under way when the connection drops. Setting a new listener replaces the old;

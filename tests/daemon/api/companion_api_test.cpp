@@ -193,6 +193,31 @@ TEST_F(CompanionApi, LanRecallNeedsTheRightPasswordToo) {
   EXPECT_EQ(api().get("/api/v1/state").json()["superSources"][0]["boxes"], as_reported(full_screen_layout(5)["boxes"]));
 }
 
+TEST_F(CompanionApi, RunsASwitcherMacroOnBothListenersWithTheLanPassword) {
+  const OJson a = create_preset("Alpha", full_screen_layout(5), uniform_motion(100));
+  ASSERT_EQ(api().post("/api/v1/presets/" + a["id"].get<std::string>() + "/macro", OJson{{"index", 2}}).status, 200);
+  ASSERT_EQ(api().put("/api/v1/companion/lan", OJson{{"enabled", true}, {"password", "macro-pass"}}).status, 200);
+  const OJson target = as_reported(full_screen_layout(5)["boxes"]);
+  EXPECT_EQ(lan().post("/api/v1/companion/macros/2/run", OJson::object()).status, 401);
+  EXPECT_EQ(lan().post("/api/v1/companion/macros/2/run", OJson::object(), {{"Authorization", "Bearer wrong-pass"}}).status, 401);
+  EXPECT_NE(api().get("/api/v1/state").json()["superSources"][0]["boxes"], target) << "a refused run played nothing";
+
+  const std::map<std::string, std::string> auth{{"Authorization", "Bearer macro-pass"}};
+  const auto empty = lan().post("/api/v1/companion/macros/3/run", OJson::object(), auth);
+  EXPECT_EQ(empty.status, 404) << empty.body;
+  EXPECT_NE(empty.error().find("slot 4"), std::string::npos) << empty.error();
+  const auto ran = lan().post("/api/v1/companion/macros/2/run", OJson::object(), auth);
+  ASSERT_EQ(ran.status, 202) << ran.body;
+  OJson seen;
+  for (const auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline;) {
+    seen = api().get("/api/v1/state").json()["superSources"][0]["boxes"];
+    if (seen == target) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(seen, target);
+  EXPECT_EQ(api().post("/api/v1/companion/macros/2/run", OJson::object()).status, 202) << "the loopback listener serves it too";
+}
+
 TEST_F(CompanionApi, ADeeplyNestedLanRecallIsRefusedAndTheListenerKeepsAnswering) {
   const OJson a = create_preset("Alpha", full_screen_layout(5), uniform_motion(0));
   ASSERT_EQ(api().put("/api/v1/companion/lan", OJson{{"enabled", true}, {"password", "recall-pass"}}).status, 200);

@@ -53,27 +53,65 @@ TEST(MacroBinary, EncodesTheWorkedExampleAsTheSwitcherStoresIt) {
   EXPECT_EQ(macro_op_bytes(kWorkedExample), hex_bytes(fixture_text("worked-example.hex")));
 }
 
+struct OpBytes {
+  MacroOp op;
+  std::string bytes;
+};
+const OpBytes kEveryOpKind[] = {
+    {{OpKind::BoxX, 0, 0, -533}, "0C 00 A2 01 00 00 00 00 85 AB FA FF"},
+    {{OpKind::BoxY, 1, 3, 2700}, "0C 00 A3 01 01 00 03 00 00 00 1B 00"},
+    {{OpKind::BoxSize, 0, 1, 686}, "0C 00 A4 01 00 00 01 00 9E AF 00 00"},
+    {{OpKind::BoxSize, 0, 0, 1000}, "0C 00 A4 01 00 00 00 00 00 00 01 00"},
+    {{OpKind::BoxMaskTop, 0, 2, 18000}, "0C 00 A6 01 00 00 02 00 00 00 12 00"},
+    {{OpKind::BoxMaskBottom, 0, 0, 500}, "0C 00 A7 01 00 00 00 00 00 80 00 00"},
+    {{OpKind::BoxMaskLeft, 1, 0, 32000}, "0C 00 A8 01 01 00 00 00 00 00 20 00"},
+    {{OpKind::BoxMaskRight, 0, 0, 1}, "0C 00 A9 01 00 00 00 00 42 00 00 00"},
+    {{OpKind::BoxEnable, 1, 2, 1}, "0C 00 A0 01 01 00 02 00 01 00 00 00"},
+    {{OpKind::BoxMaskEnable, 0, 3, 0}, "0C 00 A5 01 00 00 03 00 00 00 00 00"},
+    {{OpKind::BoxInput, 0, 1, 3010}, "0C 00 A1 01 00 00 01 00 C2 0B 00 00"},
+    {{OpKind::Sleep, 0, 0, 25}, "08 00 07 00 19 00 00 00"},
+};
+
 TEST(MacroBinary, EncodesEveryOpKindLittleEndian) {
+  for (const OpBytes& c : kEveryOpKind) {
+    EXPECT_EQ(macro_op_bytes({c.op}), hex_bytes(c.bytes)) << op_xml_id(c.op.kind) << " " << c.op.value;
+  }
+}
+
+TEST(MacroBinary, ReadsBackWhatItWritesAndTheWorkedExample) {
+  for (const OpBytes& c : kEveryOpKind) {
+    const auto ops = macro_ops_from_bytes(hex_bytes(c.bytes));
+    ASSERT_TRUE(ops) << op_xml_id(c.op.kind) << ": " << ops.error();
+    EXPECT_EQ(*ops, MacroOps{c.op}) << op_xml_id(c.op.kind) << " " << c.op.value;
+  }
+  const auto example = macro_ops_from_bytes(hex_bytes(fixture_text("worked-example.hex")));
+  ASSERT_TRUE(example) << example.error();
+  EXPECT_EQ(*example, kWorkedExample);
+  // Device data carries junk in the bytes past each field.
+  const auto junk = macro_ops_from_bytes(hex_bytes("0C 00 A0 01 00 00 01 00 01 82 89 60  0C 00 A1 01 00 00 02 00 05 00 E6 73"));
+  ASSERT_TRUE(junk) << junk.error();
+  EXPECT_EQ(*junk, (MacroOps{{OpKind::BoxEnable, 0, 1, 1}, {OpKind::BoxInput, 0, 2, 5}}));
+  const auto none = macro_ops_from_bytes({});
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->empty()) << "a slot may hold a macro of no steps";
+}
+
+TEST(MacroBinary, RefusesAListItDoesNotWriteNamingWhere) {
   struct Case {
-    MacroOp op;
+    std::string label;
     std::string bytes;
+    std::string says;
   };
   const Case cases[] = {
-      {{OpKind::BoxX, 0, 0, -533}, "0C 00 A2 01 00 00 00 00 85 AB FA FF"},
-      {{OpKind::BoxY, 1, 3, 2700}, "0C 00 A3 01 01 00 03 00 00 00 1B 00"},
-      {{OpKind::BoxSize, 0, 1, 686}, "0C 00 A4 01 00 00 01 00 9E AF 00 00"},
-      {{OpKind::BoxSize, 0, 0, 1000}, "0C 00 A4 01 00 00 00 00 00 00 01 00"},
-      {{OpKind::BoxMaskTop, 0, 2, 18000}, "0C 00 A6 01 00 00 02 00 00 00 12 00"},
-      {{OpKind::BoxMaskBottom, 0, 0, 500}, "0C 00 A7 01 00 00 00 00 00 80 00 00"},
-      {{OpKind::BoxMaskLeft, 1, 0, 32000}, "0C 00 A8 01 01 00 00 00 00 00 20 00"},
-      {{OpKind::BoxMaskRight, 0, 0, 1}, "0C 00 A9 01 00 00 00 00 42 00 00 00"},
-      {{OpKind::BoxEnable, 1, 2, 1}, "0C 00 A0 01 01 00 02 00 01 00 00 00"},
-      {{OpKind::BoxMaskEnable, 0, 3, 0}, "0C 00 A5 01 00 00 03 00 00 00 00 00"},
-      {{OpKind::BoxInput, 0, 1, 3010}, "0C 00 A1 01 00 00 01 00 C2 0B 00 00"},
-      {{OpKind::Sleep, 0, 0, 25}, "08 00 07 00 19 00 00 00"},
+      {"another op", "08 00 07 00 01 00 00 00  0C 00 BE 00 00 00 00 00 00 00 00 00", "byte 8"},
+      {"length that does not fit its op", "0C 00 07 00 01 00 00 00 00 00 00 00", "length 12"},
+      {"op cut short", "0C 00 A2 01 00 00 00 00 00 00", "cut short"},
+      {"header cut short", "08 00 07 00 01 00 00 00  0C 00", "byte 8 is cut short"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(macro_op_bytes({c.op}), hex_bytes(c.bytes)) << op_xml_id(c.op.kind) << " " << c.op.value;
+    const auto ops = macro_ops_from_bytes(hex_bytes(c.bytes));
+    ASSERT_FALSE(ops) << c.label;
+    EXPECT_NE(ops.error().find(c.says), std::string::npos) << c.label << ": " << ops.error();
   }
 }
 

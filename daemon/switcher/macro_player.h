@@ -1,0 +1,40 @@
+#pragma once
+// Plays a macro's ops on its own thread at a frame rate: box ops of one frame at once, a sleep of N
+// frames waits N frame periods on the monotonic clock (counted from the start, so waits never drift).
+// One macro at a time: starting another stops the one playing, as a switcher does.
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "macro/macro_ops.h"
+
+namespace orvanta::daemon {
+
+class MacroPlayer {
+ public:
+  // `apply` gets each box op in order; `finished` runs on the player's thread once a macro has
+  // played to its end (not when stopped).
+  MacroPlayer(std::function<void(const macro::MacroOp&)> apply, std::function<void()> finished);
+  ~MacroPlayer();
+  MacroPlayer(const MacroPlayer&) = delete;
+  MacroPlayer& operator=(const MacroPlayer&) = delete;
+
+  void play(macro::MacroOps ops, int frame_rate_hz);
+  void stop();
+  bool playing() const;
+
+ private:
+  void run(macro::MacroOps ops, std::chrono::steady_clock::duration frame, std::uint64_t generation);
+
+  std::function<void(const macro::MacroOp&)> apply_;
+  std::function<void()> finished_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::uint64_t generation_ = 0;  // bumped by play and stop: a thread whose number is old stops
+  bool playing_ = false;
+  std::thread thread_;
+};
+
+}  // namespace orvanta::daemon
