@@ -8,7 +8,12 @@ export interface RecallControl {
 	recallPreset(presetId: unknown, superSource: unknown): Promise<void>
 	recallSelected(superSource: unknown): Promise<void>
 	recallNeighbour(step: 1 | -1, superSource: unknown): Promise<void>
+	/** `slot` counts from 1, as the switcher's panel does. */
+	runMacro(slot: unknown): Promise<void>
 }
+
+/** Macro slots as people count them; the switchers Orvanta knows have 100. */
+export const MACRO_SLOTS = 100
 
 export function superSourceOption(): CompanionInputFieldDropdown<'superSource', number> {
 	return {
@@ -54,6 +59,23 @@ export function actionDefinitions(control: RecallControl): CompanionActionDefini
 			description: 'The preset before the last one recalled here, in library order; before the first comes the last.',
 			options: [superSourceOption()],
 			callback: async (action) => control.recallNeighbour(-1, action.options.superSource),
+		},
+		run_macro: {
+			name: 'Run switcher macro',
+			description:
+				"Starts a macro stored in the switcher's macro pool, such as a preset's move stored there from Orvanta's Editor.",
+			options: [
+				{
+					type: 'number',
+					id: 'slot',
+					label: `Macro slot (1–${MACRO_SLOTS})`,
+					default: 1,
+					min: 1,
+					max: MACRO_SLOTS,
+					asInteger: true,
+				},
+			],
+			callback: async (action) => control.runMacro(action.options.slot),
 		},
 	}
 }

@@ -83,6 +83,19 @@ export function parseRecallOutcome(value: unknown): RecallOutcome | undefined {
 	return result === 'completed' || result === 'superseded' || result === 'cancelled' ? result : undefined
 }
 
+/** A macro the switcher has started: its slot (counted from 0) and name. */
+export interface MacroRun {
+	index: number
+	name: string
+}
+
+export function parseMacroRun(value: unknown): MacroRun | undefined {
+	if (!isObject(value) || value.running !== true) return undefined
+	const { index, name } = value
+	if (!Number.isInteger(index) || (index as number) < 0 || typeof name !== 'string') return undefined
+	return { index: index as number, name }
+}
+
 /** The sentence of a refusal (`{"error": "..."}`), if the body carries one. */
 export function errorSentence(value: unknown): string | undefined {
 	return isObject(value) && typeof value.error === 'string' && value.error.trim() !== ''

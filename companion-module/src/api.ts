@@ -3,10 +3,12 @@
 import {
 	errorSentence,
 	parseLiveStatus,
+	parseMacroRun,
 	parsePresetList,
 	parseRecallOutcome,
 	parseSelection,
 	type LiveStatus,
+	type MacroRun,
 	type PresetSummary,
 	type RecallOutcome,
 } from './answers.js'
@@ -55,6 +57,11 @@ export class OrvantaApi {
 	async recall(presetId: string, superSourceId: number): Promise<ApiResult<RecallOutcome>> {
 		const path = `/api/v1/companion/presets/${encodeURIComponent(presetId)}/recall`
 		return this.request('POST', path, { superSourceId }, RECALL_TIMEOUT_MS, parseRecallOutcome)
+	}
+
+	/** `index` counts from 0; the answer comes as soon as the switcher has started the macro. */
+	async runMacro(index: number): Promise<ApiResult<MacroRun>> {
+		return this.request('POST', `/api/v1/companion/macros/${index}/run`, {}, POLL_TIMEOUT_MS, parseMacroRun)
 	}
 
 	private async request<T>(

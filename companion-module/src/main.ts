@@ -1,4 +1,5 @@
-// Orvanta's Companion module: recalls stored presets from a control surface and shows what is live.
+// Orvanta's Companion module: recalls stored presets from a control surface, runs the switcher's macros
+// and shows what is live.
 import {
 	InstanceBase,
 	InstanceStatus,
@@ -6,7 +7,7 @@ import {
 	type DropdownChoice,
 	type SomeCompanionConfigField,
 } from '@companion-module/base'
-import { actionDefinitions, type RecallControl } from './actions.js'
+import { actionDefinitions, MACRO_SLOTS, type RecallControl } from './actions.js'
 import { buttonDefinitions } from './buttons.js'
 import { checkSettings, configFields, type ModuleConfig, type ModuleSecrets } from './config.js'
 import { Connection, type Health, type Snapshot } from './connection.js'
@@ -35,6 +36,7 @@ export default class OrvantaInstance extends InstanceBase<OrvantaTypes> implemen
 	private snapshot: Snapshot = EMPTY
 	private health: Health = { state: 'connecting' }
 	private lastRecall = ''
+	private lastMacro = ''
 	private readonly lastRecalled = new Map<number, string>()
 	private published: Partial<OrvantaVariables> = {}
 	private reportedStatus: string | undefined
@@ -110,6 +112,24 @@ export default class OrvantaInstance extends InstanceBase<OrvantaTypes> implemen
 		await this.recallPreset(target.id, engine)
 	}
 
+	async runMacro(slot: unknown): Promise<void> {
+		const number = typeof slot === 'number' ? slot : Number(slot)
+		if (!Number.isInteger(number) || number < 1 || number > MACRO_SLOTS)
+			return this.setLastMacro(`Choose a macro slot from 1 to ${MACRO_SLOTS}.`)
+		const connection = this.usableConnection((message) => this.setLastMacro(message))
+		if (!connection) return
+		const answer = await connection.api.runMacro(number - 1)
+		if (connection !== this.connection) return
+		if (answer.ok) {
+			this.setLastMacro('started')
+		} else {
+			this.setLastMacro(answer.failure.message)
+			connection.report(answer.failure)
+		}
+		// The boxes the macro moves show in the live feedback as it plays.
+		connection.requestPoll()
+	}
+
 	// ---- what the feedbacks show
 
 	isLive(presetId: unknown, superSource: unknown): boolean {
@@ -148,11 +168,14 @@ export default class OrvantaInstance extends InstanceBase<OrvantaTypes> implemen
 		connection.start()
 	}
 
-	private usableConnection(): Connection | undefined {
+	/** The connection an action may use now; otherwise `refused` gets the reason. */
+	private usableConnection(
+		refused: (message: string) => void = (message) => this.setLastRecall(message),
+	): Connection | undefined {
 		const connection = this.connection
 		const refusal = connection ? connection.lockOutMessage() : this.healthMessage()
 		if (refusal !== undefined) {
-			this.setLastRecall(refusal)
+			refused(refusal)
 			return undefined
 		}
 		return connection
@@ -213,6 +236,11 @@ export default class OrvantaInstance extends InstanceBase<OrvantaTypes> implemen
 		this.publishVariables()
 	}
 
+	private setLastMacro(result: string): void {
+		this.lastMacro = result
+		this.publishVariables()
+	}
+
 	private publishDefinitions(): void {
 		const choices = this.presetChoices()
 		this.setActionDefinitions(actionDefinitions(this))
@@ -229,6 +257,7 @@ export default class OrvantaInstance extends InstanceBase<OrvantaTypes> implemen
 			selected_preset_name: selected?.name ?? '',
 			selected_preset_id: this.snapshot.selection ?? '',
 			last_recall_result: this.lastRecall,
+			last_macro_result: this.lastMacro,
 			preset_count: this.snapshot.presets.length,
 			connection_state: STATUS[this.health.state][1],
 			switcher_state: this.isConnected() ? (this.snapshot.live?.switcher?.connection ?? '') : '',

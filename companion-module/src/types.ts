@@ -7,6 +7,7 @@ export type OrvantaActions = {
 	recall_selected: { options: EngineOptions }
 	recall_next: { options: EngineOptions }
 	recall_previous: { options: EngineOptions }
+	run_macro: { options: { slot: number } }
 }
 
 export type OrvantaFeedbacks = {
@@ -23,6 +24,7 @@ export type OrvantaVariables = {
 	selected_preset_name: string
 	selected_preset_id: string
 	last_recall_result: string
+	last_macro_result: string
 	preset_count: number
 	connection_state: string
 	switcher_state: string

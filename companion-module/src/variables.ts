@@ -6,6 +6,7 @@ const FIXED: CompanionVariableDefinitions<OrvantaVariables> = {
 	selected_preset_name: { name: "Name of the preset selected in Orvanta's Editor" },
 	selected_preset_id: { name: "Id of the preset selected in Orvanta's Editor" },
 	last_recall_result: { name: 'Result of the last recall (completed, superseded, cancelled or the error)' },
+	last_macro_result: { name: 'Result of the last switcher macro run (started or the error)' },
 	preset_count: { name: 'Number of stored presets' },
 	connection_state: { name: 'Connection to Orvanta' },
 	switcher_state: { name: "The switcher's connection to Orvanta (connected, connecting or disconnected)" },

@@ -86,6 +86,7 @@ it('has an entry point that runs as the module', async () => {
 		'recall_preset',
 		'recall_previous',
 		'recall_selected',
+		'run_macro',
 	])
 	expect(Object.keys(host.feedbacks).sort()).toEqual([
 		'connected',

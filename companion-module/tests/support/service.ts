@@ -114,3 +114,8 @@ export async function switchOnLan(service: Service, password: string): Promise<v
 export async function listedPresets(service: Service): Promise<{ id: string; name: string }[]> {
 	return (await loopback(service.port, 'GET', '/api/v1/companion/presets')) as { id: string; name: string }[]
 }
+
+/** As the Editor's "Store in Switcher" does: the preset's move into slot `index` (counted from 0). */
+export async function storeMacro(service: Service, presetId: string, index: number): Promise<void> {
+	await loopback(service.port, 'POST', `/api/v1/presets/${encodeURIComponent(presetId)}/macro`, { index })
+}
