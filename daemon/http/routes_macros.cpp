@@ -14,8 +14,9 @@ namespace {
 
 // Named in the file when the switcher has not said what it is (the mock, or one still connecting).
 constexpr const char* kUnknownProduct = "ATEM";
-// How long the switcher may take to answer each step of storing a macro before it counts as gone.
-constexpr auto kStoreTimeout = std::chrono::seconds(5);
+// How long storing a macro may take, all the switcher's answers together, before it counts as gone. A
+// macro at the hard limit is some 90 chunks, a fraction of a second on a switcher that answers.
+constexpr auto kStoreTimeout = std::chrono::seconds(10);
 
 // Where the move starts: the engine as the switcher holds it now, or another preset's layout over it
 // (over the default boxes when the switcher has not reported them).

@@ -244,6 +244,37 @@ void AtemSwitcher::set_connection_listener(std::function<void(const SwitcherStat
   listener_ = std::move(listener);
 }
 
+std::optional<std::vector<MacroSlot>> AtemSwitcher::macro_pool() const {
+  std::lock_guard lock(mutex_);
+  if (!client_.connected()) return std::nullopt;
+  return client_.model().macro_pool();
+}
+
+Outcome<MacroSlot> AtemSwitcher::store_macro(const MacroUpload& upload, TimePoint deadline) {
+  std::unique_lock lock(mutex_);
+  if (auto refused = client_.start_macro_upload(upload, Clock::now())) return *refused;
+  send_outgoing_locked();
+  wake_.wake();
+  client_changed_.wait_until(lock, deadline, [&] { return client_.macro_upload_finished(); });
+  if (!client_.macro_upload_finished()) {
+    client_.abandon_macro_upload(
+        Refusal{RefusalKind::Unreachable, "The ATEM switcher stopped answering while the macro was being stored in " +
+                                              macro_slot_text(upload.index) + "; look at the slot on the switcher before storing it again."},
+        Clock::now());
+    send_outgoing_locked();
+    wake_.wake();
+  }
+  return *client_.take_macro_upload_outcome();
+}
+
+std::optional<Refusal> AtemSwitcher::run_macro(int index) {
+  std::lock_guard lock(mutex_);
+  auto refused = client_.run_macro(index, Clock::now());
+  send_outgoing_locked();
+  wake_.wake();
+  return refused;
+}
+
 std::unique_ptr<Switcher> make_atem_switcher(std::string host, Reporter report) {
   const std::uint16_t port = atem_port_from_environment(report);
   return std::make_unique<AtemSwitcher>(std::move(host), port, std::move(report));

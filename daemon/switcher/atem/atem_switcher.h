@@ -46,6 +46,9 @@ class AtemSwitcher final : public Switcher {
   void release_frames() override;
   Status wait_frames_delivered(int engine, std::chrono::steady_clock::time_point deadline) override;
   void set_connection_listener(std::function<void(const SwitcherStatus&)> listener) override;
+  std::optional<std::vector<MacroSlot>> macro_pool() const override;
+  Outcome<MacroSlot> store_macro(const MacroUpload& upload, std::chrono::steady_clock::time_point deadline) override;
+  std::optional<Refusal> run_macro(int index) override;
 
  private:
   void run();

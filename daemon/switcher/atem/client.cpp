@@ -7,12 +7,14 @@ namespace orvanta::daemon::atem {
 AtemClient::AtemClient(SessionTimings timings, std::uint32_t seed) : session_(timings, seed) {}
 
 void AtemClient::start(TimePoint now) {
+  fail_upload("The connection to the ATEM switcher started again");
   model_.reset();
   forget_frames();
   session_.start(now);
 }
 
 void AtemClient::close() {
+  fail_upload("The connection to the ATEM switcher was closed");
   session_.close();
   connected_ = false;
   model_.reset();
@@ -31,7 +33,7 @@ void AtemClient::tick(TimePoint now) {
   flush_frames(now);
 }
 
-void AtemClient::handle_session_events(TimePoint) {
+void AtemClient::handle_session_events(TimePoint now) {
   for (auto& e : session_.take_events()) {
     switch (e.kind) {
       case SessionEvent::Kind::Handshaken:
@@ -39,12 +41,13 @@ void AtemClient::handle_session_events(TimePoint) {
         forget_frames();
         break;
       case SessionEvent::Kind::Payload:
-        apply_payload(e.payload);
+        apply_payload(e.payload, now);
         break;
       case SessionEvent::Kind::Refused:
         notices_.push_back({ClientNotice::Kind::Refused, "no free connection slot"});
         break;
       case SessionEvent::Kind::Lost:
+        fail_upload("The connection to the ATEM switcher dropped");
         model_.reset();
         mark_undelivered(e.unacked);
         forget_frames();
@@ -57,9 +60,18 @@ void AtemClient::handle_session_events(TimePoint) {
   }
 }
 
-void AtemClient::apply_payload(ByteView payload) {
+void AtemClient::apply_payload(ByteView payload, TimePoint now) {
   for (const auto& command : split_commands(payload)) {
     const auto applied = model_.apply(command);
+    if (upload_ && !upload_->finished()) {
+      const bool was_done = upload_->transfer_done();
+      send_for_upload(upload_->on_command(command), now);
+      // The slot may have been reported before the transfer's end: the state known now counts too.
+      if (!was_done && upload_->transfer_done()) {
+        if (auto slot = model_.macro(upload_->index())) send_for_upload(upload_->on_slot(*slot), now);
+      }
+      if (applied.macro) send_for_upload(upload_->on_slot(*applied.macro), now);
+    }
     if (applied.box && !frame_in_flight(applied.box->first) && !pending_.contains(*applied.box)) {
       // The switcher's report is the truth again for this box.
       last_sent_.erase(*applied.box);
@@ -156,6 +168,55 @@ void AtemClient::flush_frames(TimePoint now) {
     }
   }
   for (const auto& [key, box] : frame.written) last_sent_[key] = box;
+}
+
+std::optional<Refusal> AtemClient::start_macro_upload(const MacroUpload& upload, TimePoint now) {
+  if (!connected_) return Refusal{RefusalKind::NotReady, "The switcher is not connected yet."};
+  if (upload_) {
+    return Refusal{RefusalKind::NotReady, "The switcher is still storing another macro (in " + macro_slot_text(upload_->index()) +
+                                              "); try again when it is done."};
+  }
+  upload_.emplace(next_transfer_id_, upload);
+  // Any u16 will do, a new one for each transfer, so that late answers to an old one are not taken for it.
+  next_transfer_id_ = static_cast<std::uint16_t>(next_transfer_id_ + 1);
+  send_for_upload(upload_->start(), now);
+  return std::nullopt;
+}
+
+std::optional<Outcome<MacroSlot>> AtemClient::take_macro_upload_outcome() {
+  if (!upload_ || !upload_->finished()) return std::nullopt;
+  auto outcome = *upload_->outcome();
+  upload_.reset();
+  return outcome;
+}
+
+void AtemClient::abandon_macro_upload(Refusal why, TimePoint now) {
+  if (!upload_) return;
+  const auto farewell = upload_->abandon(std::move(why));
+  if (connected_) send_for_upload(farewell, now);
+}
+
+void AtemClient::send_for_upload(const std::vector<Bytes>& payloads, TimePoint now) {
+  for (const auto& payload : payloads) {
+    if (!session_.send_reliable(payload, now)) {
+      fail_upload("The connection to the ATEM switcher dropped");
+      return;
+    }
+  }
+}
+
+void AtemClient::fail_upload(const std::string& why) {
+  if (!upload_ || upload_->finished()) return;
+  upload_->abandon(Refusal{RefusalKind::Unreachable, why + " while the macro was being stored in " + macro_slot_text(upload_->index()) +
+                                                         "; look at the slot on the switcher before storing it again."});
+}
+
+std::optional<Refusal> AtemClient::run_macro(int index, TimePoint now) {
+  if (!connected_) return Refusal{RefusalKind::NotReady, "The switcher is not connected yet."};
+  Bytes payload;
+  encode_macro_action(payload, {index, MacroActionKind::Run});
+  if (!session_.send_reliable(payload, now)) return Refusal{RefusalKind::Unreachable, "The connection to the ATEM switcher dropped."};
+  return std::nullopt;
 }
 
 }  // namespace orvanta::daemon::atem

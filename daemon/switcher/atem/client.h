@@ -14,6 +14,7 @@
 
 #include "common/result.h"
 #include "switcher/atem/frame_packet.h"
+#include "switcher/atem/macro_upload.h"
 #include "switcher/atem/session.h"
 #include "switcher/atem/state_model.h"
 #include "switcher/switcher.h"
@@ -65,6 +66,16 @@ class AtemClient {
   // after a reconnect, still learns that the frames it waits for never arrived.
   FrameDelivery frame_delivery(int engine) const;
 
+  // Starts storing a macro into a slot; refused while not connected or while another is being stored.
+  std::optional<Refusal> start_macro_upload(const MacroUpload& upload, TimePoint now);
+  bool macro_upload_finished() const { return upload_ && upload_->finished(); }
+  // The finished exchange's outcome; the next upload may start after it is taken.
+  std::optional<Outcome<MacroSlot>> take_macro_upload_outcome();
+  // Ends an unfinished exchange with `why`, telling the switcher.
+  void abandon_macro_upload(Refusal why, TimePoint now);
+  // The switcher's macro action "run" for a slot.
+  std::optional<Refusal> run_macro(int index, TimePoint now);
+
   TimePoint next_deadline() const { return session_.next_deadline(); }
   Outbox take_outbox() { return session_.take_outbox(); }
   std::vector<Bytes> take_outgoing() { return session_.take_outgoing(); }
@@ -72,10 +83,12 @@ class AtemClient {
 
  private:
   void handle_session_events(TimePoint now);
-  void apply_payload(ByteView payload);
+  void apply_payload(ByteView payload, TimePoint now);
   void forget_frames();
   void mark_undelivered(const std::vector<std::uint16_t>& unacked);
   void flush_frames(TimePoint now);
+  void send_for_upload(const std::vector<Bytes>& payloads, TimePoint now);
+  void fail_upload(const std::string& why);
   bool frame_in_flight(int engine) const;
   bool any_frame_in_flight() const;
 
@@ -88,6 +101,8 @@ class AtemClient {
   int holds_ = 0;
   std::set<int> undelivered_engines_;  // their frames went down with the connection
   std::vector<ClientNotice> notices_;
+  std::optional<MacroUploadJob> upload_;
+  std::uint16_t next_transfer_id_ = 1;
 };
 
 }  // namespace orvanta::daemon::atem

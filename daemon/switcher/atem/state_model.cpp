@@ -31,6 +31,13 @@ SwitcherModel::Applied SwitcherModel::apply(const RawCommand& c) {
   } else if (c.name == "InPr") {
     if (auto p = decode_input_properties(c.body))
       inputs_[p->id] = {p->id, p->short_name, p->long_name, static_cast<std::uint8_t>(p->availability)};
+  } else if (c.name == "_MAC") {
+    if (auto n = decode_macro_pool_size(c.body)) macro_slots_ = *n;
+  } else if (c.name == "MPrp") {
+    if (auto m = decode_macro_properties(c.body)) {
+      macros_[m->index] = *m;
+      applied.macro = std::move(*m);
+    }
   } else if (c.name == "InCm") {
     init_complete_ = true;
     applied.init_complete = true;
@@ -81,6 +88,26 @@ std::optional<ReportedBoxes> SwitcherModel::reported_boxes(int super_source) con
     out[i] = {box_state_from_wire(*w), {w->cropped, w->crop_top, w->crop_bottom, w->crop_left, w->crop_right}};
   }
   return out;
+}
+
+std::optional<std::vector<MacroSlot>> SwitcherModel::macro_pool() const {
+  if (!macro_slots_) return std::nullopt;
+  std::vector<MacroSlot> pool;
+  for (int i = 0; i < *macro_slots_; ++i) {
+    const auto it = macros_.find(i);
+    if (it == macros_.end()) {
+      pool.push_back(MacroSlot{i, false, {}, {}});
+    } else {
+      pool.push_back(MacroSlot{i, it->second.used, it->second.name, it->second.description});
+    }
+  }
+  return pool;
+}
+
+std::optional<MacroProperties> SwitcherModel::macro(int index) const {
+  const auto it = macros_.find(index);
+  if (it == macros_.end()) return std::nullopt;
+  return it->second;
 }
 
 std::vector<InputName> SwitcherModel::inputs() const {

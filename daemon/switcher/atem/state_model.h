@@ -12,6 +12,7 @@
 #include "model/box_state.h"
 #include "switcher/atem/command_frame.h"
 #include "switcher/atem/commands.h"
+#include "switcher/atem/macro_commands.h"
 #include "switcher/switcher.h"
 
 namespace orvanta::daemon::atem {
@@ -40,6 +41,7 @@ class SwitcherModel {
   struct Applied {
     bool init_complete = false;
     std::optional<std::pair<int, int>> box;  // (SuperSource, box) of an accepted SSBP
+    std::optional<MacroProperties> macro;    // the slot of an accepted MPrp, as it now stands
   };
   Applied apply(const RawCommand& command);
 
@@ -55,6 +57,9 @@ class SwitcherModel {
   // The same boxes with the crop flag and values exactly as the switcher reported them.
   std::optional<ReportedBoxes> reported_boxes(int super_source) const;
   std::vector<InputName> inputs() const;
+  // Every slot of the macro pool, once the switcher has said how many it has.
+  std::optional<std::vector<MacroSlot>> macro_pool() const;
+  std::optional<MacroProperties> macro(int index) const;
 
  private:
   bool init_complete_ = false;
@@ -64,6 +69,8 @@ class SwitcherModel {
   std::map<int, int> box_counts_;
   std::map<int, Boxes> boxes_;
   std::map<int, InputName> inputs_;
+  std::optional<int> macro_slots_;
+  std::map<int, MacroProperties> macros_;
 };
 
 }  // namespace orvanta::daemon::atem

@@ -489,5 +489,45 @@ TEST_F(AtemThroughTheDaemon, NoFreeSlotIsReportedOnStandardError) {
   EXPECT_EQ(status()["connection"], "connecting");
 }
 
+TEST_F(AtemThroughTheDaemon, StoresAPresetsMoveInTheSwitchersPoolListsItAndRunsIt) {
+  start("mini-extreme-v8.6.data");
+  EXPECT_EQ(api_->get("/api/v1/switcher/macros").json()["macros"].size(), 100u) << "the mock's pool while no switcher is the target";
+  connect_and_wait();
+  const OJson preset = api_->post("/api/v1/presets", OJson{{"name", "Wide"}, {"superSource", orvanta::testing::full_screen_layout(3)}, {"motion", orvanta::testing::uniform_motion(200)}})
+                           .json();
+  const std::string path = "/api/v1/presets/" + preset["id"].get<std::string>() + "/macro";
+  const auto stored = api_->post(path, OJson{{"index", 40}, {"switcherFrameRate", 50}});
+  ASSERT_EQ(stored.status, 200) << stored.body;
+  EXPECT_EQ(stored.json()["name"], "Wide");
+  EXPECT_EQ(stored.json()["description"], "Orvanta: Wide");
+  const auto held = fake_->with_core([](testing::FakeSwitcherCore& c) { return c.macros.slots.at(40); });
+  EXPECT_EQ(held.name, "Wide");
+  EXPECT_FALSE(held.ops.empty());
+  // The bytes stored are the GET's macro: the same op count.
+  const auto file = api_->get(path + "?index=40&switcherFrameRate=50");
+  EXPECT_EQ(file.header("Orvanta-Macro-Ops"), stored.header("Orvanta-Macro-Ops"));
+
+  const OJson pool = api_->get("/api/v1/switcher/macros").json()["macros"];
+  ASSERT_EQ(pool.size(), 100u);
+  EXPECT_EQ(pool[40], (OJson{{"index", 40}, {"name", "Wide"}, {"description", "Orvanta: Wide"}, {"used", true}}));
+
+  const auto again = api_->post(path, OJson{{"index", 40}});
+  EXPECT_EQ(again.status, 409) << again.body;
+  EXPECT_NE(again.error().find("slot 41"), std::string::npos) << again.error();
+
+  fake_->with_core([](testing::FakeSwitcherCore& c) { return c.macros.refuse_setup = transfer_error::kNotFound; });
+  const auto refused = api_->post(path, OJson{{"index", 40}, {"replace", true}, {"name", "Other"}});
+  EXPECT_EQ(refused.status, 502) << refused.body;
+  EXPECT_NE(refused.error().find("refused to store the macro in slot 41"), std::string::npos) << refused.error();
+  EXPECT_EQ(api_->get("/api/v1/switcher/macros").json()["macros"][40]["name"], "Wide");
+
+  const auto run = api_->post("/api/v1/switcher/macros/40/run", OJson::object());
+  EXPECT_EQ(run.status, 202) << run.body;
+  EXPECT_TRUE(eventually([&] {
+    return fake_->with_core([](testing::FakeSwitcherCore& c) { return c.macros.actions; }) ==
+           std::vector<MacroAction>{{40, MacroActionKind::Run}};
+  }));
+}
+
 }  // namespace
 }  // namespace orvanta::daemon::atem

@@ -7,6 +7,7 @@
 namespace orvanta::daemon::atem::testing {
 
 FakeSwitcherCore::FakeSwitcherCore(std::vector<Bytes> dump) : dump_(std::move(dump)) {
+  macros.load_dump(dump_);
   // The dump's own version and boxes are the fake's starting state.
   for (const auto& payload : dump_) {
     for (const auto& c : split_commands(payload)) {
@@ -125,8 +126,12 @@ void FakeSwitcherCore::on_client_reliable(const Packet& p, TimePoint now) {
   }
   ReceivedFrame frame{now, id, {}};
   Bytes echo;
+  std::vector<Bytes> macro_answers;
   for (const auto& c : split_commands(p.payload)) {
-    if (c.name != "CSBP") continue;
+    if (c.name != "CSBP") {
+      for (auto& answer : macros.on_command(c)) macro_answers.push_back(std::move(answer));
+      continue;
+    }
     const auto command = decode_box_command(c.body, version_);
     if (!command) continue;
     frame.commands.push_back(*command);
@@ -144,6 +149,12 @@ void FakeSwitcherCore::on_client_reliable(const Packet& p, TimePoint now) {
     if (m & box_mask::kCropLeft) box.crop_left = f.crop_left;
     if (m & box_mask::kCropRight) box.crop_right = f.crop_right;
     encode_box_state(echo, {command->super_source, command->box, box}, version_);
+  }
+  if (!macro_answers.empty()) {
+    emit(build_packet({flags::kAckReply, session_, id, 0, 0}), now);
+    last_ack_at = now;
+    for (auto& answer : macro_answers) send_reliable(std::move(answer), now);
+    return;
   }
   const bool took_frame = !frame.commands.empty();
   if (took_frame) frames.push_back(std::move(frame));

@@ -1,8 +1,8 @@
 #pragma once
 // The switcher side of the protocol for tests, as clock-driven logic: answers the hello, replays a
 // captured state dump packet by packet with proper headers, acks what the client sends, resends its
-// own unacked packets, and echoes an SSBP for every CSBP it receives. The UDP wrapper and the
-// in-memory tests both drive it.
+// own unacked packets, echoes an SSBP for every CSBP it receives, and keeps a macro pool that takes
+// uploads (fake_macro_pool.h). The UDP wrapper and the in-memory tests both drive it.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "fake_macro_pool.h"
 #include "switcher/atem/commands.h"
 #include "switcher/atem/packet.h"
 
@@ -51,6 +52,9 @@ class FakeSwitcherCore {
   void send_reliable(Bytes payload, TimePoint now);
   // Changes a box as another panel would, and reports it.
   void set_box(int super_source, int box, const WireBox& fields, TimePoint now);
+
+  // The macro pool, its switches and what passed.
+  FakeMacroPool macros;
 
   // Observations.
   int hellos_received = 0;                   // the client's connection requests (a hello with status 0x01)
