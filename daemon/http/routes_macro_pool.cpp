@@ -39,16 +39,18 @@ void run_switcher_macro(Answer& res, ApiContext& ctx, const std::string& index_t
 }
 
 void install_macro_pool_routes(Router& router, ApiContext& ctx) {
-  router.get("/api/v1/switcher/macros", [&ctx](const Request&, Answer& res) {
-    const std::shared_ptr<Switcher> switcher = ctx.targets.current();
-    const auto pool = switcher->macro_pool();
-    if (!pool) return reply_refusal(res, macro_pool_missing(*switcher));
-    Json list = Json::array();
-    for (const MacroSlot& slot : *pool) list.push_back(macro_slot_json(slot));
-    Json answer = Json::object();
-    answer["macros"] = std::move(list);
-    reply_json(res, 200, answer);
-  });
+  router.get(
+      "/api/v1/switcher/macros", [&ctx](const Request&, Answer& res) {
+        const std::shared_ptr<Switcher> switcher = ctx.targets.current();
+        const auto pool = switcher->macro_pool();
+        if (!pool) return reply_refusal(res, macro_pool_missing(*switcher));
+        Json list = Json::array();
+        for (const MacroSlot& slot : *pool) list.push_back(macro_slot_json(slot));
+        Json answer = Json::object();
+        answer["macros"] = std::move(list);
+        reply_json(res, 200, answer);
+      },
+      Pace::Quick);
 
   router.post(R"(/api/v1/switcher/macros/([^/]+)/run)", [&ctx](const Request& req, Answer& res) {
     run_switcher_macro(res, ctx, req.matches[1]);

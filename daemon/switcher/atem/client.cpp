@@ -64,12 +64,7 @@ void AtemClient::apply_payload(ByteView payload, TimePoint now) {
   for (const auto& command : split_commands(payload)) {
     const auto applied = model_.apply(command);
     if (upload_ && !upload_->finished()) {
-      const bool was_done = upload_->transfer_done();
       send_for_upload(upload_->on_command(command), now);
-      // The slot may have been reported before the transfer's end: the state known now counts too.
-      if (!was_done && upload_->transfer_done()) {
-        if (auto slot = model_.macro(upload_->index())) send_for_upload(upload_->on_slot(*slot), now);
-      }
       if (applied.macro) send_for_upload(upload_->on_slot(*applied.macro), now);
     }
     if (applied.box && !frame_in_flight(applied.box->first) && !pending_.contains(*applied.box)) {

@@ -1,6 +1,7 @@
 #include "switcher/atem/macro_upload.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvanta::daemon::atem {
 namespace {
@@ -69,6 +70,8 @@ std::vector<Bytes> MacroUploadJob::on_command(const RawCommand& command) {
     const auto end = decode_transfer_end(command.body);
     if (end && end->transfer_id == transfer_id_ && (phase_ == Phase::SetupSent || phase_ == Phase::Sending)) {
       phase_ = Phase::AwaitingSlot;
+      // The slot may have been reported just before the transfer's end.
+      if (early_report_) return on_slot(*std::exchange(early_report_, std::nullopt));
     }
   } else if (command.name == "FTDE") {
     const auto end = decode_transfer_end(command.body);
@@ -105,6 +108,7 @@ std::vector<Bytes> MacroUploadJob::on_budget(const TransferChunkBudget& budget) 
 std::vector<Bytes> MacroUploadJob::on_error(std::uint8_t code) {
   if (code == transfer_error::kTryAgain && retries_ < kTransferRetries) {
     ++retries_;
+    early_report_.reset();
     return start();
   }
   if (code == transfer_error::kTryAgain) {
@@ -124,7 +128,12 @@ std::vector<Bytes> MacroUploadJob::on_error(std::uint8_t code) {
 }
 
 std::vector<Bytes> MacroUploadJob::on_slot(const MacroProperties& slot) {
-  if (slot.index != upload_.index || !transfer_done() || !slot.used) return {};
+  if (slot.index != upload_.index || finished()) return {};
+  if (!transfer_done()) {
+    if (phase_ != Phase::Idle) early_report_ = slot;
+    return {};
+  }
+  if (!slot.used) return {};
   if (slot.name == upload_.name && slot.description == upload_.description) {
     finish(MacroSlot{slot.index, true, slot.name, slot.description});
     return {};

@@ -27,8 +27,8 @@ class MacroUploadJob {
   // The setup that begins the transfer.
   std::vector<Bytes> start();
   std::vector<Bytes> on_command(const RawCommand& command);
-  // The slot as the switcher now reports it (an MPrp, or the state already known once the transfer
-  // is done).
+  // The slot as the switcher reports it (an MPrp); one that comes before the transfer's end counts
+  // once the end has come.
   std::vector<Bytes> on_slot(const MacroProperties& slot);
   // Ends the exchange with `why` (the connection went, no answer in time); tells the switcher when a
   // transfer is still open.
@@ -60,6 +60,7 @@ class MacroUploadJob {
   std::size_t sent_ = 0;  // bytes of the op list handed over so far
   bool description_sent_ = false;
   int retries_ = 0;
+  std::optional<MacroProperties> early_report_;  // the slot as reported while the data still went
   std::optional<Outcome<MacroSlot>> outcome_;
 };
 

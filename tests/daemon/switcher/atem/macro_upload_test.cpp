@@ -105,6 +105,55 @@ TEST(MacroUploadChunks, EndOnWholeOpsWithinTheLimit) {
   for (const Case& c : cases) EXPECT_EQ(chunk_end(bytes, c.from, c.limit), c.end) << c.from << " / " << c.limit;
 }
 
+// The names of the commands in payloads, in order.
+std::vector<std::string> names_of(const std::vector<Bytes>& payloads) {
+  std::vector<std::string> names;
+  for (const auto& payload : payloads)
+    for (const auto& c : split_commands(payload)) names.push_back(c.name);
+  return names;
+}
+
+// Hands one encoded command to the job.
+std::vector<Bytes> feed(MacroUploadJob& job, const Bytes& command) { return job.on_command(split_commands(command).at(0)); }
+
+TEST(MacroUploadJob, TakesTheSlotReportedJustBeforeTheTransfersEndAndIgnoresOtherTransfers) {
+  MacroUploadJob job(7, {2, macro::macro_op_bytes(kWorkedExample), "Early", "Orvanta: Early"});
+  EXPECT_EQ(names_of(job.start()), (std::vector<std::string>{"FTSD"}));
+  Bytes other_budget, budget, other_done, done;
+  encode_transfer_chunk_budget(other_budget, {8, 1396, 10});
+  encode_transfer_chunk_budget(budget, {7, 1396, 10});
+  encode_transfer_done(other_done, 8);
+  encode_transfer_done(done, 7);
+  EXPECT_TRUE(feed(job, other_budget).empty()) << "another transfer's budget";
+  EXPECT_EQ(names_of(feed(job, budget)), (std::vector<std::string>{"FTFD", "FTDa"}));
+  EXPECT_TRUE(job.on_slot({2, true, false, "Early", "Orvanta: Early"}).empty());
+  EXPECT_FALSE(job.finished()) << "a slot reported while the data still goes is not yet the macro";
+  EXPECT_TRUE(feed(job, other_done).empty());
+  EXPECT_FALSE(job.finished());
+  EXPECT_TRUE(feed(job, done).empty());
+  ASSERT_TRUE(job.finished());
+  ASSERT_TRUE(*job.outcome());
+  EXPECT_EQ(**job.outcome(), (MacroSlot{2, true, "Early", "Orvanta: Early"}));
+}
+
+TEST(MacroUploadJob, AbandonedItCallsTheTransferOffOnlyWhileItIsOpen) {
+  MacroUploadJob open(3, {1, macro::macro_op_bytes(kWorkedExample), "Open", ""});
+  open.start();
+  EXPECT_EQ(names_of(open.abandon(Refusal{RefusalKind::Unreachable, "gone"})), (std::vector<std::string>{"FTAD"}));
+  ASSERT_TRUE(open.finished());
+  EXPECT_EQ(open.outcome()->refusal().message, "gone");
+
+  MacroUploadJob done(4, {1, macro::macro_op_bytes(kWorkedExample), "Done", ""});
+  done.start();
+  Bytes budget, end;
+  encode_transfer_chunk_budget(budget, {4, 1396, 10});
+  encode_transfer_done(end, 4);
+  feed(done, budget);
+  feed(done, end);
+  EXPECT_TRUE(done.abandon(Refusal{RefusalKind::Unreachable, "no name came"}).empty()) << "the transfer has ended";
+  EXPECT_TRUE(done.finished());
+}
+
 bool connected(const Switcher& s) { return s.status().connection == "connected"; }
 
 // A move of many frames: several chunks of whole ops.
