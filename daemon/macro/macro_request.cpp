@@ -1,6 +1,7 @@
 #include "macro/macro_request.h"
 
 #include <charconv>
+#include <utility>
 
 #include "macro/macro_xml.h"
 
@@ -69,12 +70,13 @@ Result<std::map<std::string, std::string>> macro_parameters_of_body(const Json& 
     const Json& value = body[member];
     parameters[member] = value.is_number_integer() ? std::to_string(value.get<long long>()) : value.dump();
   }
-  for (const char* member : {"from", "name"}) {
+  const std::pair<const char*, const char*> texts[] = {
+      {"from", "The start of the macro (from) must be switcher or the id of a preset."},
+      {"name", "The macro's name (name) must be text."},
+  };
+  for (const auto& [member, refusal] : texts) {
     if (!body.contains(member) || body[member].is_null()) continue;
-    if (!body[member].is_string()) {
-      return Error{std::string(member == std::string("from") ? "The start of the macro (from) must be switcher or the id of a preset."
-                                                             : "The macro's name (name) must be text.")};
-    }
+    if (!body[member].is_string()) return Error{refusal};
     parameters[member] = body[member].get<std::string>();
   }
   return parameters;

@@ -10,6 +10,11 @@ MacroPlayer::MacroPlayer(std::function<void(const macro::MacroOp&)> apply, std::
 MacroPlayer::~MacroPlayer() { stop(); }
 
 void MacroPlayer::stop() {
+  std::lock_guard control(control_mutex_);
+  stop_locked();
+}
+
+void MacroPlayer::stop_locked() {
   std::thread old;
   {
     std::lock_guard lock(mutex_);
@@ -22,7 +27,8 @@ void MacroPlayer::stop() {
 }
 
 void MacroPlayer::play(macro::MacroOps ops, int frame_rate_hz) {
-  stop();
+  std::lock_guard control(control_mutex_);
+  stop_locked();
   const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(1.0 / std::max(1, frame_rate_hz)));
   std::lock_guard lock(mutex_);

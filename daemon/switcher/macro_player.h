@@ -26,10 +26,14 @@ class MacroPlayer {
   bool playing() const;
 
  private:
+  void stop_locked();
   void run(macro::MacroOps ops, std::chrono::steady_clock::duration frame, std::uint64_t generation);
 
   std::function<void(const macro::MacroOp&)> apply_;
   std::function<void()> finished_;
+  // Held through play and stop, so that two callers never both start a thread; the player's own
+  // thread never takes it.
+  std::mutex control_mutex_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::uint64_t generation_ = 0;  // bumped by play and stop: a thread whose number is old stops

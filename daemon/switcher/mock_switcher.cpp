@@ -133,6 +133,7 @@ void MockSwitcher::load() {
       report_);
   std::lock_guard lock(mutex_);
   engines_.fill(default_boxes());
+  kept_crops_ = {};
   macros_.clear();
   if (!loaded.present) return;
   for (const auto& e : loaded.value["superSources"]) {

@@ -182,6 +182,15 @@ TEST(MockSwitcher, AMacroStartedStopsTheOneStillPlaying) {
   ASSERT_TRUE(wait_macro_done(mock));
   EXPECT_EQ((*mock.boxes(0))[0].y, -111);
   EXPECT_EQ((*mock.boxes(0))[0].x, MockSwitcher::default_boxes()[0].x) << "the slow macro was stopped before its step";
+
+  // Two control surfaces pressing at once: one macro plays, the other stops it or is stopped.
+  for (int round = 0; round < 20; ++round) {
+    std::thread other([&] { EXPECT_FALSE(mock.run_macro(0)); });
+    EXPECT_FALSE(mock.run_macro(1));
+    other.join();
+  }
+  ASSERT_FALSE(mock.run_macro(1));
+  ASSERT_TRUE(wait_macro_done(mock));
 }
 
 }  // namespace
