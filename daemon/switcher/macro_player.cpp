@@ -63,9 +63,11 @@ void MacroPlayer::run(macro::MacroOps ops, std::chrono::steady_clock::duration f
   {
     std::lock_guard lock(mutex_);
     if (generation_ != generation) return;
-    playing_ = false;
   }
+  // Still playing until what follows the end is done too: whoever waits for the end sees its effects.
   finished_();
+  std::lock_guard lock(mutex_);
+  if (generation_ == generation) playing_ = false;
 }
 
 }  // namespace orvanta::daemon

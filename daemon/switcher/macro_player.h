@@ -23,6 +23,7 @@ class MacroPlayer {
 
   void play(macro::MacroOps ops, int frame_rate_hz);
   void stop();
+  // True from play until the macro and `finished` are through, or it is stopped.
   bool playing() const;
 
  private:
