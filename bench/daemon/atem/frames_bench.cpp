@@ -106,7 +106,15 @@ bool run(Row& row) {
           },
           kRateHz, sink);
     }));
-  for (auto& r : recalls) r.get();
+  bool played = true;
+  for (auto& r : recalls) {
+    const auto report = r.get();
+    if (!report) {
+      std::fprintf(stderr, "A recall failed: %s\n", report.error().c_str());
+      played = false;
+    }
+  }
+  if (!played) return false;
   const auto origin = *planned;
   (void)atem.wait_frames_delivered(0, steady_clock::now() + seconds(2));
   std::this_thread::sleep_for(milliseconds(200));
