@@ -34,7 +34,9 @@ Outcome<BuiltMacro> build_macro(const Json& preset, const SuperSourceBoxes& star
   auto motion = motion::parse_motion(preset.contains("motion") ? preset["motion"] : Json(), motion::UnknownNames::MeanDefault);
   if (!motion) return Refusal{RefusalKind::Invalid, motion.error()};
   const recall::RecallPlan plan = recall::plan_recall(start, *target, *motion);
-  const MacroTiming timing = macro_timing(show_rate_hz, request.switcher_frame_rate_hz.value_or(show_rate_hz));
+  const int animation_rate_hz = request.animation_rate_hz.value_or(show_rate_hz);
+  // Left out, the switcher is taken to run at the show's rate (the mock does), whatever the macro's own rate.
+  const MacroTiming timing = macro_timing(animation_rate_hz, request.switcher_frame_rate_hz.value_or(show_rate_hz));
 
   BuiltMacro built;
   built.move = macro_move(plan, timing);

@@ -60,6 +60,15 @@ Result<MacroRequest> parse_macro_request(const std::map<std::string, std::string
     }
     request.switcher_frame_rate_hz = *rate;
   }
+  // A lower rate than the show's makes a long move's macro smaller; the frames still follow the planner.
+  if (const std::string* text = find(parameters, "animationRate")) {
+    const auto rate = whole_number_text(*text);
+    if (!rate || *rate < kMinMacroAnimationRateHz || *rate > kMaxMacroAnimationRateHz) {
+      return Error{"The macro's animation rate (animationRate) must be a whole number of frames a second from " +
+                   std::to_string(kMinMacroAnimationRateHz) + " to " + std::to_string(kMaxMacroAnimationRateHz) + "."};
+    }
+    request.animation_rate_hz = *rate;
+  }
   return request;
 }
 

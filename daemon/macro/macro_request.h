@@ -1,5 +1,6 @@
 #pragma once
-// The choices of a macro request (engine, start, slot, name, the switcher's frame rate), each checked.
+// The choices of a macro request (engine, start, slot, name, the switcher's frame rate, the macro's
+// animation rate), each checked.
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ inline constexpr std::size_t kMaxMacroNameBytes = 63;
 inline constexpr std::size_t kMaxMacroDescriptionBytes = 127;
 // Video frame rates go no higher; the bound keeps the sleep arithmetic small.
 inline constexpr int kMaxSwitcherFrameRateHz = 240;
+// A macro's own animation rate stays within what a recall may play.
+inline constexpr int kMinMacroAnimationRateHz = 1;
+inline constexpr int kMaxMacroAnimationRateHz = 60;
 
 struct MacroRequest {
   int super_source_id = 0;
@@ -22,9 +26,10 @@ struct MacroRequest {
   int index = 0;                              // the switcher's macro slot, 0..99
   std::optional<std::string> name;            // none: the preset's name
   std::optional<int> switcher_frame_rate_hz;  // none: one switcher frame per animation frame
+  std::optional<int> animation_rate_hz;       // none: the show's animation rate
 };
 
-// From the query's name=value pairs: superSourceId, from, index, name, switcherFrameRate.
+// From the query's name=value pairs: superSourceId, from, index, name, switcherFrameRate, animationRate.
 Result<MacroRequest> parse_macro_request(const std::map<std::string, std::string>& parameters);
 
 // A JSON body's members as the same pairs, so that a body is checked exactly as a query is. A member

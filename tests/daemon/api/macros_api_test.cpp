@@ -60,6 +60,19 @@ TEST_F(MacrosApi, SaysWhichRateTheFramesWereComputedAtAndNamesTheMacroAsAsked) {
   EXPECT_STREQ(first_input.attribute("input").value(), "Camera5");
 }
 
+TEST_F(MacrosApi, ALowerAnimationRateForTheMacroMakesItSmaller) {
+  const std::string id = create_preset("Long", four_box_layout(1), uniform_motion(2000))["id"];
+  const auto at_show_rate = api().get("/api/v1/presets/" + id + "/macro");
+  const auto lower = api().get("/api/v1/presets/" + id + "/macro?animationRate=10");
+  ASSERT_EQ(at_show_rate.status, 200) << at_show_rate.body;
+  ASSERT_EQ(lower.status, 200) << lower.body;
+  // The switcher is taken to run at the show's 30 frames a second, so each of the 10 waits three.
+  EXPECT_EQ(lower.header("Orvanta-Macro-Animation-Rate"), "10");
+  EXPECT_EQ(lower.header("Orvanta-Macro-Sleep-Frames"), "3");
+  EXPECT_LT(std::stoi(lower.header("Orvanta-Macro-Frames")), std::stoi(at_show_rate.header("Orvanta-Macro-Frames")));
+  EXPECT_LT(std::stoi(lower.header("Orvanta-Macro-Ops")), std::stoi(at_show_rate.header("Orvanta-Macro-Ops")));
+}
+
 TEST_F(MacrosApi, RefusesWhatItCannotWriteWithASentence) {
   const std::string id = create_preset("Plain", four_box_layout(1), uniform_motion(300))["id"];
   OJson odd_layout = full_screen_layout(1);
@@ -79,6 +92,7 @@ TEST_F(MacrosApi, RefusesWhatItCannotWriteWithASentence) {
       {"slot out of range", "/api/v1/presets/" + id + "/macro?index=100", 400, "index"},
       {"unknown start", "/api/v1/presets/" + id + "/macro?from=nope", 400, "nope"},
       {"bad switcher rate", "/api/v1/presets/" + id + "/macro?switcherFrameRate=0", 400, "switcherFrameRate"},
+      {"bad animation rate", "/api/v1/presets/" + id + "/macro?animationRate=61", 400, "animationRate"},
       {"input with no macro name", "/api/v1/presets/" + odd + "/macro", 400, "input 21"},
       {"over the limit", "/api/v1/presets/" + slow + "/macro", 400, "would hold"},
   };

@@ -18,17 +18,19 @@ TEST(MacroRequest, DefaultsToEngineOneFromTheSwitcherInSlotOne) {
   EXPECT_EQ(request->index, 0);
   EXPECT_EQ(request->name, std::nullopt);
   EXPECT_EQ(request->switcher_frame_rate_hz, std::nullopt);
+  EXPECT_EQ(request->animation_rate_hz, std::nullopt);
 }
 
 TEST(MacroRequest, ReadsEveryChoice) {
   const auto request = parse_macro_request(
-      {{"superSourceId", "1"}, {"from", "abc"}, {"index", "99"}, {"name", "Two up"}, {"switcherFrameRate", "50"}});
+      {{"superSourceId", "1"}, {"from", "abc"}, {"index", "99"}, {"name", "Two up"}, {"switcherFrameRate", "50"}, {"animationRate", "10"}});
   ASSERT_TRUE(request) << request.error();
   EXPECT_EQ(request->super_source_id, 1);
   EXPECT_EQ(request->from_preset, std::optional<std::string>("abc"));
   EXPECT_EQ(request->index, 99);
   EXPECT_EQ(request->name, std::optional<std::string>("Two up"));
   EXPECT_EQ(request->switcher_frame_rate_hz, std::optional<int>(50));
+  EXPECT_EQ(request->animation_rate_hz, std::optional<int>(10));
   EXPECT_EQ(parse_macro_request({{"from", "switcher"}})->from_preset, std::nullopt);
 }
 
@@ -52,6 +54,9 @@ TEST(MacroRequest, RefusesEachBadChoiceWithASentenceNamingIt) {
       {{{"switcherFrameRate", "0"}}, "switcherFrameRate"},
       {{{"switcherFrameRate", "241"}}, "switcherFrameRate"},
       {{{"switcherFrameRate", "59.94"}}, "switcherFrameRate"},
+      {{{"animationRate", "0"}}, "animationRate"},
+      {{{"animationRate", "61"}}, "animationRate"},
+      {{{"animationRate", "12.5"}}, "animationRate"},
   };
   for (const Case& c : cases) {
     const auto request = parse_macro_request(c.parameters);
