@@ -23,6 +23,11 @@ import { HideCutToggle } from './motion/controls/HideCutToggle';
 import { TransitionDurationField } from './motion/controls/TransitionDurationField';
 import { TransitionSection } from './motion/controls/TransitionSection';
 import { createPresetLibrary, libraryOperations } from './presets/library';
+import { fileSaving } from './presets/exportSaving';
+import { MACRO_FILE_FILTER } from './macro/macroChoices';
+import { createMacroContext } from './macro/macroDialogState';
+import { MacroButton } from './macro/MacroButton';
+import { MacroDialog } from './macro/MacroDialog';
 import { ClosePrompt } from './documents/ClosePrompt';
 import { createShowDocuments } from './documents/showDocuments';
 import { PresetLibraryPanel, presetLibraryEntry } from './presets/PresetLibraryPanel';
@@ -82,6 +87,14 @@ export function App() {
       library: libraryOperations(presets.context),
       bridge: shellBridge(),
       offerDownload: presets.offerDownload,
+    }),
+  );
+  const [macro] = useState(() =>
+    createMacroContext({
+      client: serviceClient,
+      editor: store,
+      frame,
+      saveFile: fileSaving(shellBridge(), presets.offerDownload, MACRO_FILE_FILTER),
     }),
   );
   const [updateNotice] = useState(createUpdateNoticeStore);
@@ -155,7 +168,13 @@ export function App() {
             <RecallButtons store={store} frame={frame} client={serviceClient} stage={currentStage} />
             <RecallStatus store={store} />
           </StagePanel>
-          <PresetLibraryPanel store={store} frame={frame} library={presets} captureEngine={() => store.getState().selectedEngine} />
+          <PresetLibraryPanel
+            store={store}
+            frame={frame}
+            library={presets}
+            captureEngine={() => store.getState().selectedEngine}
+            activePresetActions={<MacroButton context={macro} />}
+          />
           {/* Always there, so that a message takes a place of its own and moves nothing above it. */}
           <div className="message-area">
             <ErrorBanner
@@ -170,6 +189,7 @@ export function App() {
       </main>
       <PreferencesDialog settings={settings} />
       <ClosePrompt context={shows.context} />
+      <MacroDialog context={macro} />
     </div>
   );
 }

@@ -20,6 +20,9 @@ export const {
   replaceAllPresets,
   capturePreset,
   recallPreset,
+  getPresetMacro,
+  storePresetMacro,
+  listSwitcherMacros,
   getCompanionLan,
   putCompanionLan,
 } = serviceClient;

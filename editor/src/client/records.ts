@@ -98,3 +98,22 @@ export interface PresetContent {
   squareGridSubdivisions?: number;
   squareGrid?: boolean;
 }
+
+/** One slot of the switcher's macro pool; `index` is the switcher's, from 0. */
+export interface MacroSlotRecord {
+  index: number;
+  name: string;
+  description: string;
+  used: boolean;
+  [member: string]: unknown;
+}
+
+/** A preset's move as the switcher's macro file, with the service's `Orvanta-Macro-*` headers (names in lower case). */
+export interface MacroFileAnswer {
+  xml: string;
+  headers: Record<string, string>;
+}
+
+/** Storing a macro: the slot's new properties, or the service's sentence, told apart when the slot was already used. */
+export type MacroStoreAnswer =
+  { kind: 'stored'; slot: MacroSlotRecord } | { kind: 'slotUsed'; message: string } | { kind: 'failed'; message: string };

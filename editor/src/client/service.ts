@@ -1,6 +1,6 @@
 import { deepCopy } from '../util/clone';
 import { isJsonObject } from '../util/json';
-import { fail, ok, type Result } from '../util/result';
+import { fail, messageOf, ok, type Result } from '../util/result';
 import type { SuperSourceRecord } from '../layout/types';
 import type { MotionRecord } from '../motion/record';
 import { shellBridge } from './bridge';
@@ -18,6 +18,9 @@ import type {
   AtemStatus,
   CompanionLanSettings,
   CompanionStatus,
+  MacroFileAnswer,
+  MacroSlotRecord,
+  MacroStoreAnswer,
   PresetContent,
   PresetRecord,
   PresetsSetAside,
@@ -130,6 +133,17 @@ function contentBody(content: PresetContent) {
     squareGridSubdivisions: content.squareGridSubdivisions,
     squareGrid: content.squareGrid,
   };
+}
+
+const MACRO_HEADER_PREFIX = 'orvanta-macro-';
+
+function macroHeadersOf(headers: Headers): Record<string, string> {
+  const held: Record<string, string> = {};
+  headers.forEach((value, name) => {
+    const lower = name.toLowerCase();
+    if (lower.startsWith(MACRO_HEADER_PREFIX)) held[lower] = value;
+  });
+  return held;
 }
 
 /** The service's whole-library answer: a list of records (an object holding `presets` is read too). */
@@ -322,6 +336,38 @@ export function createServiceClient(overrides: Partial<ServiceClientSeams> = {})
         },
         policy: ERROR_MEMBER,
       }),
+
+    /** A preset's move as the switcher's macro file; `query` holds the macro's choices. */
+    getPresetMacro: async (id: string, query: string): Promise<Result<MacroFileAnswer>> => {
+      const outcome = await send('GET', `${presetPath(id)}/macro?${query}`);
+      if (outcome.kind === 'failed') return fail(outcome.message);
+      const { response } = outcome;
+      if (!response.ok) return fail(await readServiceError(response));
+      try {
+        return ok({ xml: await response.text(), headers: macroHeadersOf(response.headers) });
+      } catch (reason) {
+        return fail(messageOf(reason));
+      }
+    },
+
+    /**
+     * Stores a preset's move in a slot of the switcher's macro pool. A used slot answers 409 unless
+     * replaced; so may a switcher that is busy or not ready, which the caller tells apart by the pool.
+     */
+    storePresetMacro: async (id: string, body: Record<string, unknown>): Promise<MacroStoreAnswer> => {
+      const outcome = await send('POST', `${presetPath(id)}/macro`, body);
+      if (outcome.kind === 'failed') return { kind: 'failed', message: outcome.message };
+      const { response } = outcome;
+      if (!response.ok) {
+        const message = await readServiceError(response);
+        return response.status === 409 ? { kind: 'slotUsed', message } : { kind: 'failed', message };
+      }
+      const answer = await answerJson<MacroSlotRecord>(response);
+      return answer.ok ? { kind: 'stored', slot: answer.value } : { kind: 'failed', message: answer.error };
+    },
+
+    /** The connected switcher's macro pool, unchecked: the macro feature reads it. */
+    listSwitcherMacros: () => call<unknown>('GET', '/api/v1/switcher/macros', { policy: SERVICE_ERROR }),
 
     getCompanionLan: () =>
       call<CompanionLanSettings>('GET', '/api/v1/companion/lan', {

@@ -1,4 +1,4 @@
-import { useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { dualEngine, type FrameState, type FrameStore } from '../state/frameState';
 import type { EditorState, EditorStore } from '../state';
 import { useStoreSelection } from '../state/useStore';
@@ -22,6 +22,8 @@ interface PresetLibraryPanelProps {
   library: PresetLibrary;
   /** The SuperSource engine a capture reads (0 is SuperSource 1). */
   captureEngine?: () => number;
+  /** Other features' actions on the active preset, after its own in the active preset's bar. */
+  activePresetActions?: ReactNode;
 }
 
 // The panel follows only its own members of the stores: a drag on the stage, a typed field or a
@@ -77,7 +79,7 @@ export function presetLibraryEntry(): HTMLElement | null {
   return library?.querySelector<HTMLElement>('.preset-rows [tabindex="0"]') ?? library?.querySelector<HTMLElement>('button:enabled') ?? null;
 }
 
-export function PresetLibraryPanel({ store, frame, library, captureEngine }: PresetLibraryPanelProps) {
+export function PresetLibraryPanel({ store, frame, library, captureEngine, activePresetActions }: PresetLibraryPanelProps) {
   const view = useStoreSelection(store, selectLibrary);
   const capture = useStoreSelection(frame, selectCapture);
   const live = useStoreSelection(frame, selectLive, sameLiveLists);
@@ -212,6 +214,7 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine }: Pre
             >
               Export
             </button>
+            {activePresetActions}
           </div>
         )}
       </div>

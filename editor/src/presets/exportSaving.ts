@@ -10,13 +10,23 @@ export type SaveOutcome = { saved: true; warning: string | null } | { saved: fal
 /** Hands a file's text to the user to keep, named and typed. */
 export type SaveFile = (fileName: string, text: string, mediaType: string) => Promise<SaveOutcome>;
 
-export const PRESET_FILTER = { name: 'Orvanta preset', extensions: ['json'] };
+/** The kind of file a save dialog offers to keep. */
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+export const PRESET_FILTER: FileFilter = { name: 'Orvanta preset', extensions: ['json'] };
+
+export function presetFileSaving(bridge: OrvantaBridge | undefined, offer: OfferDownload): SaveFile {
+  return fileSaving(bridge, offer, PRESET_FILTER);
+}
 
 /**
  * Inside the Shell the user says where, starting from the file's own name, and the Shell writes it
  * there; a plain browser has only its download, which saves where the browser always does.
  */
-export function presetFileSaving(bridge: OrvantaBridge | undefined, offer: OfferDownload): SaveFile {
+export function fileSaving(bridge: OrvantaBridge | undefined, offer: OfferDownload, filter: FileFilter): SaveFile {
   if (!bridge) {
     return (fileName, text, mediaType) => {
       offer(fileName, text, mediaType);
@@ -24,7 +34,7 @@ export function presetFileSaving(bridge: OrvantaBridge | undefined, offer: Offer
     };
   }
   return async (fileName, text) => {
-    const path = await bridge.dialog.save({ defaultPath: fileName, filters: [PRESET_FILTER] });
+    const path = await bridge.dialog.save({ defaultPath: fileName, filters: [filter] });
     if (path === null || path === undefined || path === '') return { saved: false };
     return { saved: true, warning: await writePickedFile(bridge, path, text) };
   };

@@ -21,7 +21,7 @@ const PURE_FOLDERS = ['history/', 'util/'];
 const PURE_TOP_LEVELS = ['layout/', 'motion/'];
 const PURE_FILES = ['documents/show.ts', 'presets/presetFile.ts', 'client/records.ts'];
 /** The features, which only the page above them puts together. */
-const FEATURE_FOLDERS = ['layout/', 'motion/', 'presets/', 'documents/', 'frame/'];
+const FEATURE_FOLDERS = ['layout/', 'motion/', 'presets/', 'documents/', 'frame/', 'macro/'];
 /** Pieces of the page that any feature's panels use; they know no store and no feature. */
 const WIDGETS = 'widgets/';
 /** The hook through which panels follow a store: React, but it belongs beside the store. */
