@@ -74,7 +74,7 @@ Result<MacroRequest> parse_macro_request(const std::map<std::string, std::string
 
 Result<std::map<std::string, std::string>> macro_parameters_of_body(const Json& body) {
   std::map<std::string, std::string> parameters;
-  for (const char* member : {"superSourceId", "index", "switcherFrameRate"}) {
+  for (const char* member : {"superSourceId", "index", "switcherFrameRate", "animationRate"}) {
     if (!body.contains(member) || body[member].is_null()) continue;
     const Json& value = body[member];
     parameters[member] = value.is_number_integer() ? std::to_string(value.get<long long>()) : value.dump();

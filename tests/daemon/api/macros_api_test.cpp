@@ -71,6 +71,11 @@ TEST_F(MacrosApi, ALowerAnimationRateForTheMacroMakesItSmaller) {
   EXPECT_EQ(lower.header("Orvanta-Macro-Sleep-Frames"), "3");
   EXPECT_LT(std::stoi(lower.header("Orvanta-Macro-Frames")), std::stoi(at_show_rate.header("Orvanta-Macro-Frames")));
   EXPECT_LT(std::stoi(lower.header("Orvanta-Macro-Ops")), std::stoi(at_show_rate.header("Orvanta-Macro-Ops")));
+  // Stored in the switcher, the macro is the file's.
+  const auto stored = api().post("/api/v1/presets/" + id + "/macro", OJson{{"index", 2}, {"animationRate", 10}});
+  ASSERT_EQ(stored.status, 200) << stored.body;
+  EXPECT_EQ(stored.json()["animationRate"], 10);
+  EXPECT_EQ(stored.header("Orvanta-Macro-Ops"), lower.header("Orvanta-Macro-Ops"));
 }
 
 TEST_F(MacrosApi, RefusesWhatItCannotWriteWithASentence) {

@@ -119,6 +119,8 @@ TEST_F(SwitcherMacrosApi, RefusesWhatItCannotStoreOrRunWithASentence) {
       {"name not text", path, OJson{{"name", 3}}, 400, "name"},
       {"empty name", path, OJson{{"name", ""}}, 400, "name"},
       {"bad switcher rate", path, OJson{{"switcherFrameRate", 0}}, 400, "switcherFrameRate"},
+      {"bad animation rate", path, OJson{{"animationRate", 61}}, 400, "animationRate"},
+      {"animation rate as text", path, OJson{{"animationRate", "10"}}, 400, "animationRate"},
       {"replace not a flag", path, OJson{{"replace", "yes"}}, 400, "replace"},
       {"body not an object", path, OJson::array(), 400, "object"},
       {"run: slot not a number", "/api/v1/switcher/macros/four/run", OJson::object(), 400, "index"},
