@@ -130,12 +130,16 @@ export async function saveMacroFile(context: MacroContext): Promise<void> {
 
 async function sendStore(context: MacroContext, replace: boolean): Promise<void> {
   const { dialog } = context;
-  const { presetId, choices } = dialog.getState();
+  const { presetId } = dialog.getState();
   if (presetId === null) return;
+  // A copy: the state changes in place, and the slot asked about must stay the one sent.
+  const choices = { ...dialog.getState().choices };
   dialog.update((s) => {
     s.busy = 'storing';
     s.outcome = null;
     s.replaceQuestion = null;
+    // The slot the user stored into stays chosen: a pool read afterwards must not move it.
+    s.slotChosen = true;
   });
   const answer = await context.client.storePresetMacro(presetId, macroStoreBody(choices, replace));
   if (answer.kind === 'stored') {
@@ -166,6 +170,7 @@ export async function storeInSwitcher(context: MacroContext): Promise<void> {
   if (entry?.used) {
     dialog.update((s) => {
       s.outcome = null;
+      s.slotChosen = true;
       s.replaceQuestion = replaceQuestion(choices.slot, entry, null);
     });
     return;
