@@ -3,6 +3,7 @@ import { readFile } from 'node:fs/promises';
 import { motionRecord } from '../tests/support/motionFixture.mjs';
 import { openEditor, servePageAndServiceForFile } from './frame-stage-helpers';
 import { boxRecord, loadByName, presetRecord, SERVICE, seedPresets } from './presets-helpers';
+import { installStandInShell, readShell } from './shows-helpers';
 
 // The active preset's "Macro…" dialog against the real service on its mock switcher: the choices and
 // the counts they give, the macro file saved as the page's download, a store into the mock's pool and
@@ -137,6 +138,21 @@ test('"Save Macro File…" outside the Shell downloads the file the service writ
   expect(text).toBe(await expected.text());
   expect(text).toContain('name="Go &lt;wide> &amp; back"');
   await expect(macroDialog(page).getByRole('status').filter({ hasText: 'Saved' })).toHaveText('Saved the macro file Go-wide-back-slot-9.xml.');
+});
+
+test('"Save Macro File…" inside the Shell asks where with the Shell\u2019s dialog and has the Shell write the file', async ({ page, request }) => {
+  await installStandInShell(page, { savePick: '/macros/chosen.xml' });
+  await openEditor(page, served.site);
+  await openMacro(page, 'Wide shot');
+  await control(page, 'Macro slot').selectOption('10');
+  await macroDialog(page).getByRole('button', { name: 'Save Macro File…' }).click();
+  await expect(macroDialog(page).getByRole('status').filter({ hasText: 'Saved' })).toHaveText('Saved the macro file Wide-shot-slot-10.xml.');
+  const shell = await readShell(page);
+  expect(shell.calls.filter((call) => call.command === 'dialog.save')).toEqual([
+    { command: 'dialog.save', args: { defaultPath: 'Wide-shot-slot-10.xml', filters: [{ name: 'ATEM macro', extensions: ['xml'] }] } },
+  ]);
+  const expected = await request.get(`${SERVICE}/presets/p-wide/macro?index=9&switcherFrameRate=30&animationRate=30`);
+  expect(shell.saved['/macros/chosen.xml']).toBe(await expected.text());
 });
 
 test('"Store in Switcher" stores the move in the chosen slot of the mock, which the slot list then names', async ({ page }) => {
