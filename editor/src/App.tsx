@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { bridgeErrorText, shellBridge } from './client/bridge';
 import { serviceClient } from './client/defaultClient';
 import { createEditorStore } from './state';
@@ -97,6 +97,8 @@ export function App() {
       saveFile: fileSaving(shellBridge(), presets.offerDownload, MACRO_FILE_FILTER),
     }),
   );
+  // One element for the page's life, so the library's panel is handed nothing new when the page redraws.
+  const macroButton = useMemo(() => <MacroButton context={macro} />, [macro]);
   const [updateNotice] = useState(createUpdateNoticeStore);
   const stage = useRef<StageController | null>(null);
   const monitor = useRef<StatusMonitor | null>(null);
@@ -173,7 +175,7 @@ export function App() {
             frame={frame}
             library={presets}
             captureEngine={() => store.getState().selectedEngine}
-            activePresetActions={<MacroButton context={macro} />}
+            activePresetActions={macroButton}
           />
           {/* Always there, so that a message takes a place of its own and moves nothing above it. */}
           <div className="message-area">
