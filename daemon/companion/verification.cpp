@@ -27,14 +27,19 @@ std::optional<SuperSourceBoxes> stored_layout(const Json& preset) {
 
 }  // namespace
 
-Json companion_status(const std::vector<Json>& presets,
-                      const std::vector<std::pair<int, std::optional<SuperSourceBoxes>>>& engines) {
-  std::vector<std::pair<std::string, SuperSourceBoxes>> layouts;
-  for (const auto& p : presets) {
+std::vector<StoredLayout> stored_layouts(const PresetRecords& presets) {
+  std::vector<StoredLayout> layouts;
+  for (const auto& record : presets) {
+    const Json& p = *record;
     if (auto layout = stored_layout(p); layout && p.contains("id") && p["id"].is_string()) {
-      layouts.emplace_back(p["id"].get<std::string>(), *layout);
+      layouts.push_back({p["id"].get<std::string>(), *layout});
     }
   }
+  return layouts;
+}
+
+Json companion_status(const std::vector<StoredLayout>& layouts,
+                      const std::vector<std::pair<int, std::optional<SuperSourceBoxes>>>& engines) {
   Json by_engine = Json::object();
   Json ids = Json::array();
   for (const auto& [engine, boxes] : engines) {

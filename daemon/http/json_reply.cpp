@@ -4,11 +4,17 @@
 
 namespace orvanta::daemon::http {
 
-void reply_json(Answer& res, int status, const Json& body) {
-  res.status = status;
+std::string json_text(const Json& body) {
   // Text from outside (names, ids) may hold invalid UTF-8; replace it rather than fail the answer.
-  res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+  return body.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
+
+void reply_json_text(Answer& res, int status, std::string text) {
+  res.status = status;
+  res.set_content(std::move(text), "application/json");
+}
+
+void reply_json(Answer& res, int status, const Json& body) { reply_json_text(res, status, json_text(body)); }
 
 void reply_error(Answer& res, int status, const std::string& message) {
   Json body = Json::object();

@@ -11,6 +11,9 @@
 namespace orvanta::daemon::http {
 
 void reply_json(Answer& res, int status, const Json& body);
+// An answer's JSON text as reply_json writes it, for bytes made once and sent many times.
+std::string json_text(const Json& body);
+void reply_json_text(Answer& res, int status, std::string text);
 void reply_error(Answer& res, int status, const std::string& message);
 
 // 400 for an invalid request, 409 for a switcher not ready, 503 for one out of reach, 502 for one that

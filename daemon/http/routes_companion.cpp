@@ -4,16 +4,19 @@
 #include "http/api_context.h"
 #include "http/json_reply.h"
 #include "model/box_json.h"
+#include "presets/library_cache.h"
 
 namespace orvanta::daemon::http {
 namespace {
 
-Json current_companion_status(ApiContext& ctx) {
+using StoredLayouts = LibraryCache<std::vector<companion::StoredLayout>>;
+
+Json current_companion_status(ApiContext& ctx, StoredLayouts& layouts) {
   const auto switcher = ctx.targets.current();
   std::vector<std::pair<int, std::optional<SuperSourceBoxes>>> engines;
   const int count = switcher->super_source_count();
   for (int e = 0; e < count; ++e) engines.emplace_back(e, switcher->boxes(e));
-  Json status = companion::companion_status(ctx.presets.all(), engines);
+  Json status = companion::companion_status(*layouts.of(ctx.presets.all()), engines);
   // A control surface shows whether the switcher itself is there, not only the service.
   const SwitcherStatus link = switcher->status();
   Json about = Json::object();
@@ -24,11 +27,24 @@ Json current_companion_status(ApiContext& ctx) {
   return status;
 }
 
+Json companion_presets(const PresetRecords& records) {
+  Json list = Json::array();
+  for (const auto& record : records) {
+    Json row = Json::object();
+    row["id"] = (*record)["id"];
+    row["name"] = record->contains("name") ? (*record)["name"] : Json("");
+    list.push_back(std::move(row));
+  }
+  return list;
+}
+
 }  // namespace
 
 void install_companion_routes(Router& router, ApiContext& ctx) {
-  router.get("/api/v1/companion/status", [&ctx](const Request&, Answer& res) {
-    reply_json(res, 200, current_companion_status(ctx));
+  auto layouts = std::make_shared<StoredLayouts>(
+      [](const LibrarySnapshot& library) { return companion::stored_layouts(library.records); });
+  router.get("/api/v1/companion/status", [&ctx, layouts](const Request&, Answer& res) {
+    reply_json(res, 200, current_companion_status(ctx, *layouts));
   });
 
   router.get(
@@ -39,15 +55,10 @@ void install_companion_routes(Router& router, ApiContext& ctx) {
       },
       Pace::Quick);
 
-  router.get("/api/v1/companion/presets", [&ctx](const Request&, Answer& res) {
-    Json list = Json::array();
-    for (const auto& record : ctx.presets.all()) {
-      Json row = Json::object();
-      row["id"] = record["id"];
-      row["name"] = record.contains("name") ? record["name"] : Json("");
-      list.push_back(std::move(row));
-    }
-    reply_json(res, 200, list);
+  auto presets = std::make_shared<LibraryCache<std::string>>(
+      [](const LibrarySnapshot& library) { return json_text(companion_presets(library.records)); });
+  router.get("/api/v1/companion/presets", [&ctx, presets](const Request&, Answer& res) {
+    reply_json_text(res, 200, *presets->of(ctx.presets.all()));
   });
 
   // Recalls a stored preset, with its stored motion, onto the current target.

@@ -2,6 +2,7 @@
 // last start set aside.
 #include "http/api_context.h"
 #include "http/json_reply.h"
+#include "presets/library_cache.h"
 #include "presets/library_order.h"
 #include "presets/preset_records.h"
 #include "switcher/capture.h"
@@ -15,13 +16,19 @@ void not_found(Answer& res, const std::string& id) {
   reply_error(res, 404, "There is no preset with the id " + id + ".");
 }
 
+Json summaries(const PresetRecords& records) {
+  Json list = Json::array();
+  for (const auto& record : records) list.push_back(preset_summary(*record));
+  return list;
+}
+
 }  // namespace
 
 void install_preset_routes(Router& router, ApiContext& ctx) {
-  router.get("/api/v1/presets", [&ctx](const Request&, Answer& res) {
-    Json list = Json::array();
-    for (const auto& record : ctx.presets.all()) list.push_back(preset_summary(record));
-    reply_json(res, 200, list);
+  auto list = std::make_shared<LibraryCache<std::string>>(
+      [](const LibrarySnapshot& library) { return json_text(summaries(library.records)); });
+  router.get("/api/v1/presets", [&ctx, list](const Request&, Answer& res) {
+    reply_json_text(res, 200, *list->of(ctx.presets.all()));
   });
 
   router.post("/api/v1/presets/capture", [&ctx](const Request& req, Answer& res) {
@@ -58,9 +65,10 @@ void install_preset_routes(Router& router, ApiContext& ctx) {
         return reply_error(res, 400, "Preset " + std::to_string(i + 1) + ": " + s.error());
       }
     }
-    std::vector<Json> records(presets.begin(), presets.end());
-    if (auto s = ctx.presets.replace_all(records); !s) return reply_refusal(res, s.refusal());
-    reply_json(res, 200, Json(records));
+    if (auto s = ctx.presets.replace_all(std::vector<Json>(presets.begin(), presets.end())); !s) {
+      return reply_refusal(res, s.refusal());
+    }
+    reply_json(res, 200, presets);
   });
 
   // Its own address rather than presets/order: any id but one holding "/" can be stored, "order"
@@ -72,9 +80,7 @@ void install_preset_routes(Router& router, ApiContext& ctx) {
     if (!ids) return reply_error(res, 400, ids.error());
     const auto ordered = ctx.presets.reorder(*ids);
     if (!ordered) return reply_refusal(res, ordered.refusal());
-    Json list = Json::array();
-    for (const auto& record : *ordered) list.push_back(preset_summary(record));
-    reply_json(res, 200, list);
+    reply_json(res, 200, summaries(*ordered));
   });
 
   // Its own address for the same reason: what the last start could not read of the stored library.
@@ -106,7 +112,7 @@ void install_preset_routes(Router& router, ApiContext& ctx) {
     if (!body) return;
     if (auto s = validate_preset_body(*body); !s) return reply_error(res, 400, s.error());
     if (auto s = check_new_preset_name(*body); !s) return reply_error(res, 400, s.error());
-    const auto names = update_motion_names(ctx.presets.find(id), *body);
+    const auto names = update_motion_names(ctx.presets.find(id).get(), *body);
     if (auto s = validate_preset_motion(*body, names); !s) return reply_error(res, 400, s.error());
     auto updated = ctx.presets.update(id, [&](const Json& stored) { return updated_preset_record(stored, *body); });
     if (!updated) return reply_refusal(res, updated.refusal());

@@ -38,10 +38,10 @@ std::string described(const Json& record) {
 
 }  // namespace
 
-Result<std::vector<Json>> records_in_order(const std::vector<Json>& records, const std::vector<std::string>& ids) {
-  std::map<std::string, const Json*> by_id;
-  for (const auto& record : records) by_id.emplace(id_of(record), &record);
-  std::vector<Json> ordered;
+Result<PresetRecords> records_in_order(const PresetRecords& records, const std::vector<std::string>& ids) {
+  std::map<std::string, const PresetRecord*> by_id;
+  for (const auto& record : records) by_id.emplace(id_of(*record), &record);
+  PresetRecords ordered;
   ordered.reserve(ids.size());
   for (const auto& id : ids) {
     const auto found = by_id.find(id);
@@ -51,8 +51,8 @@ Result<std::vector<Json>> records_in_order(const std::vector<Json>& records, con
   }
   // What is left was not named; the first in library order is the one reported.
   for (const auto& record : records) {
-    if (by_id.count(id_of(record)) != 0) {
-      return Error{"The new order leaves out the preset " + described(record) +
+    if (by_id.count(id_of(*record)) != 0) {
+      return Error{"The new order leaves out the preset " + described(*record) +
                    "; it must name every preset of the library once."};
     }
   }

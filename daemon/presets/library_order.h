@@ -7,6 +7,7 @@
 
 #include "common/result.h"
 #include "model/json.h"
+#include "presets/library_snapshot.h"
 
 namespace orvanta::daemon {
 
@@ -16,6 +17,6 @@ Result<std::vector<std::string>> read_preset_order(const Json& body);
 // The records in the order `ids` gives. Refused, with a sentence naming the first misfit, unless the
 // ids are exactly the records' ids: a client working from an older list must not drop or invent a
 // preset by reordering.
-Result<std::vector<Json>> records_in_order(const std::vector<Json>& records, const std::vector<std::string>& ids);
+Result<PresetRecords> records_in_order(const PresetRecords& records, const std::vector<std::string>& ids);
 
 }  // namespace orvanta::daemon

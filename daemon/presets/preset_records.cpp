@@ -70,7 +70,7 @@ Status validate_preset_motion(const Json& body, motion::UnknownNames unknown_nam
   return {};
 }
 
-motion::UnknownNames update_motion_names(const std::optional<Json>& stored, const Json& body) {
+motion::UnknownNames update_motion_names(const Json* stored, const Json& body) {
   const bool carried_back = stored && stored->is_object() && stored->contains("motion") && body.is_object() &&
                             body.contains("motion") && (*stored)["motion"] == body["motion"];
   return carried_back ? motion::UnknownNames::MeanDefault : motion::UnknownNames::Refuse;

@@ -27,8 +27,9 @@ Status validate_preset_motion(const Json& body, motion::UnknownNames unknown_nam
 
 // How PUT presets/{id} judges the names in its body's motion: strictly, unless the body carries the
 // stored preset's own motion back unchanged, as a rename does; a show opened earlier may have
-// brought names into it that no request could, and renaming must not fail on them.
-motion::UnknownNames update_motion_names(const std::optional<Json>& stored, const Json& body);
+// brought names into it that no request could, and renaming must not fail on them. `stored` is null
+// when there is no such preset.
+motion::UnknownNames update_motion_names(const Json* stored, const Json& body);
 
 // Checks `name` and the grid members only (capture sends no layout).
 Status validate_name_and_grid(const Json& body);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "presets/library_bound.h"
+#include "presets/library_file_text.h"
 #include "presets/library_order.h"
 #include "presets/preset_records.h"
 #include "store/atomic_file.h"
@@ -11,13 +12,6 @@ namespace orvanta::daemon {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string file_text(const std::vector<Json>& records) {
-  Json file = Json::object();
-  file["schemaVersion"] = kPresetSchemaVersion;
-  file["presets"] = records;
-  return file.dump(2);
-}
 
 std::string presets_text(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " preset" : " presets");
@@ -39,21 +33,21 @@ void PresetLibrary::load() {
       },
       report_);
   std::optional<LibrarySetAside> set_aside;
-  std::vector<Json> readable;
+  PresetRecords readable;
   if (loaded.present) {
     auto split = split_readable(loaded.value["presets"]);
-    readable = std::move(split.readable);
+    readable = shared_records(std::move(split.readable));
     if (!split.unreadable.empty()) set_aside = set_aside_records(readable, Json(split.unreadable), split.problems);
   } else if (!loaded.problem.empty()) {
     set_aside = LibrarySetAside{loaded.moved_to, std::nullopt, loaded.problem};
   }
-  const std::size_t bytes = loaded.present ? file_text(readable).size() : 0;
+  const std::size_t bytes = loaded.present ? library_file_text(readable).size() : 0;
   publish(std::move(readable), bytes);
   std::lock_guard lock(mutex_);
   set_aside_ = std::move(set_aside);
 }
 
-LibrarySetAside PresetLibrary::set_aside_records(const std::vector<Json>& readable, const Json& unreadable,
+LibrarySetAside PresetLibrary::set_aside_records(const PresetRecords& readable, const Json& unreadable,
                                                  const std::vector<std::string>& problems) {
   const std::string what = presets_text(unreadable.size()) + " of " + file_.string() + " (" + problems.front() + ")";
   const fs::path aside = unreadable_path(file_);
@@ -75,7 +69,7 @@ LibrarySetAside PresetLibrary::set_aside_records(const std::vector<Json>& readab
     }
     report_("Could not read " + what + " and could not write them apart (" + written.error() + "); moved the file to " +
             aside.string() + " and loaded the other " + presets_text(readable.size()) + ".");
-    if (auto s = write_file_atomically(file_, file_text(readable)); !s) {
+    if (auto s = write_file_atomically(file_, library_file_text(readable)); !s) {
       report_("Could not write the readable presets back: " + s.error());
     }
     return set_aside;
@@ -83,7 +77,7 @@ LibrarySetAside PresetLibrary::set_aside_records(const std::vector<Json>& readab
   report_("Could not read " + what + "; kept them in " + aside.string() + " and loaded the other " +
           presets_text(readable.size()) + ".");
   // Written back now, so the next start does not set the same records aside again.
-  if (auto s = write_file_atomically(file_, file_text(readable)); !s) {
+  if (auto s = write_file_atomically(file_, library_file_text(readable)); !s) {
     report_("Could not write the readable presets back, so the next start sets them aside again: " + s.error());
   }
   return set_aside;
@@ -94,66 +88,69 @@ std::optional<LibrarySetAside> PresetLibrary::set_aside() const {
   return set_aside_;
 }
 
-std::vector<Json> PresetLibrary::all() const {
+Library PresetLibrary::all() const {
   std::lock_guard lock(mutex_);
-  return records_;
+  return library_;
 }
 
-std::optional<Json> PresetLibrary::find(const std::string& id) const {
-  std::lock_guard lock(mutex_);
-  for (const auto& r : records_) {
-    if (r["id"] == id) return r;
+PresetRecord PresetLibrary::find(const std::string& id) const {
+  const Library library = all();
+  for (const auto& r : library->records) {
+    if ((*r)["id"] == id) return r;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
-void PresetLibrary::publish(std::vector<Json> records, std::size_t bytes) {
+void PresetLibrary::publish(PresetRecords records, std::size_t bytes) {
   stored_bytes_ = bytes;
+  auto next = std::make_shared<LibrarySnapshot>();
+  next->records = std::move(records);
   std::lock_guard lock(mutex_);
-  records_ = std::move(records);
+  next->version = library_->version + 1;
+  library_ = std::move(next);
 }
 
-Outcome<std::size_t> PresetLibrary::persist(const std::vector<Json>& records) const {
-  const std::string text = file_text(records);
+Outcome<std::size_t> PresetLibrary::persist(const PresetRecords& records) const {
+  const std::string text = library_file_text(records);
   if (auto s = check_library_size(text.size(), stored_bytes_); !s) return Refusal{RefusalKind::TooLarge, s.error()};
   if (auto s = write_file_atomically(file_, text); !s) return Refusal{RefusalKind::Failed, s.error()};
   return text.size();
 }
 
-Stored PresetLibrary::add_front(const Json& record) {
+Stored PresetLibrary::add_front(Json record) {
   std::lock_guard turn(write_mutex_);
-  std::vector<Json> current = all();
-  std::vector<Json> next;
-  next.reserve(current.size() + 1);
-  next.push_back(record);
-  next.insert(next.end(), std::make_move_iterator(current.begin()), std::make_move_iterator(current.end()));
+  const Library current = all();
+  PresetRecords next;
+  next.reserve(current->records.size() + 1);
+  next.push_back(std::make_shared<const Json>(std::move(record)));
+  next.insert(next.end(), current->records.begin(), current->records.end());
   const auto written = persist(next);
   if (!written) return written.refusal();
   publish(std::move(next), *written);
   return std::monostate{};
 }
 
-Outcome<std::optional<Json>> PresetLibrary::update(const std::string& id,
-                                                   const std::function<Json(const Json&)>& change) {
+Outcome<PresetRecord> PresetLibrary::update(const std::string& id, const std::function<Json(const Json&)>& change) {
   std::lock_guard turn(write_mutex_);
-  std::vector<Json> next = all();
-  auto it = std::find_if(next.begin(), next.end(), [&](const Json& r) { return r["id"] == id; });
-  if (it == next.end()) return std::optional<Json>();
-  *it = change(*it);
-  Json result = *it;
+  PresetRecords next = all()->records;
+  auto it = std::find_if(next.begin(), next.end(), [&](const PresetRecord& r) { return (*r)["id"] == id; });
+  if (it == next.end()) return PresetRecord();
+  *it = std::make_shared<const Json>(change(**it));
+  PresetRecord result = *it;
   const auto written = persist(next);
   if (!written) return written.refusal();
   publish(std::move(next), *written);
-  return std::optional<Json>(std::move(result));
+  return result;
 }
 
 Result<bool> PresetLibrary::remove(const std::string& id) {
   std::lock_guard turn(write_mutex_);
-  std::vector<Json> current = all();
-  std::vector<Json> next;
-  next.reserve(current.size());
-  std::copy_if(current.begin(), current.end(), std::back_inserter(next), [&](const Json& r) { return r["id"] != id; });
-  if (next.size() == current.size()) return false;
+  const Library current = all();
+  PresetRecords next;
+  next.reserve(current->records.size());
+  std::copy_if(current->records.begin(), current->records.end(), std::back_inserter(next),
+               [&](const PresetRecord& r) { return (*r)["id"] != id; });
+  if (next.size() == current->records.size()) return false;
   // A smaller library is never refused for its size, so only a failed write is left.
   const auto written = persist(next);
   if (!written) return Error{written.refusal().message};
@@ -163,15 +160,16 @@ Result<bool> PresetLibrary::remove(const std::string& id) {
 
 Stored PresetLibrary::replace_all(std::vector<Json> records) {
   std::lock_guard turn(write_mutex_);
-  const auto written = persist(records);
+  PresetRecords next = shared_records(std::move(records));
+  const auto written = persist(next);
   if (!written) return written.refusal();
-  publish(std::move(records), *written);
+  publish(std::move(next), *written);
   return std::monostate{};
 }
 
-Outcome<std::vector<Json>> PresetLibrary::reorder(const std::vector<std::string>& ids) {
+Outcome<PresetRecords> PresetLibrary::reorder(const std::vector<std::string>& ids) {
   std::lock_guard turn(write_mutex_);
-  auto next = records_in_order(all(), ids);
+  auto next = records_in_order(all()->records, ids);
   if (!next) return Refusal{RefusalKind::Invalid, next.error()};
   const auto written = persist(*next);
   if (!written) return written.refusal();

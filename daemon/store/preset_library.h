@@ -4,6 +4,9 @@
 // by a client is kept as given. Every change is written
 // before it is made visible; a failed write changes nothing. A change that would take the file past
 // kMaxLibraryBytes is refused (TooLarge) before anything is written.
+//
+// Readers get the library as it is (a snapshot, see presets/library_snapshot.h) and copy nothing; a
+// change copies the list of shared records and makes only the record it changes.
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -17,6 +20,7 @@
 #include "model/json.h"
 #include "model/refusal.h"
 #include "model/reporter.h"
+#include "presets/library_snapshot.h"
 
 namespace orvanta::daemon {
 
@@ -38,34 +42,36 @@ class PresetLibrary {
   void load();
   std::optional<LibrarySetAside> set_aside() const;
 
-  std::vector<Json> all() const;
-  std::optional<Json> find(const std::string& id) const;
+  // The library as it is now; a later change leaves this snapshot as it was.
+  Library all() const;
+  // The stored record with that id; null when there is none.
+  PresetRecord find(const std::string& id) const;
 
-  Stored add_front(const Json& record);
-  // Applies `change` to the stored record with that id; none when there is no such record.
-  Outcome<std::optional<Json>> update(const std::string& id, const std::function<Json(const Json&)>& change);
+  Stored add_front(Json record);
+  // Applies `change` to the stored record with that id; null when there is no such record.
+  Outcome<PresetRecord> update(const std::string& id, const std::function<Json(const Json&)>& change);
   // False when there was no such record.
   Result<bool> remove(const std::string& id);
   Stored replace_all(std::vector<Json> records);
   // The stored records in the order of `ids`, which must name each of them once; the refusal says
   // which id does not fit (Invalid) or why the write failed (Failed).
-  Outcome<std::vector<Json>> reorder(const std::vector<std::string>& ids);
+  Outcome<PresetRecords> reorder(const std::vector<std::string>& ids);
 
  private:
   // Writes `records` unless they would grow the file past the bound; on success, the file's size.
-  Outcome<std::size_t> persist(const std::vector<Json>& records) const;
-  void publish(std::vector<Json> records, std::size_t bytes);
+  Outcome<std::size_t> persist(const PresetRecords& records) const;
+  void publish(PresetRecords records, std::size_t bytes);
   // Keeps the records of the file that cannot be read apart, beside it, and writes the rest back.
-  LibrarySetAside set_aside_records(const std::vector<Json>& readable, const Json& unreadable,
+  LibrarySetAside set_aside_records(const PresetRecords& readable, const Json& unreadable,
                                     const std::vector<std::string>& problems);
 
   std::filesystem::path file_;
   Reporter report_;
   // Writers take turns on write_mutex_ for the whole read-change-write, so none loses another's
-  // change; mutex_ is held only to copy or swap the list, so reads never wait for a disk sync.
+  // change; mutex_ is held only to hand out or swap the snapshot, so reads never wait for a disk sync.
   std::mutex write_mutex_;
   mutable std::mutex mutex_;
-  std::vector<Json> records_;
+  Library library_ = std::make_shared<const LibrarySnapshot>();
   std::size_t stored_bytes_ = 0;              // of the file as last written or read; guarded by write_mutex_
   std::optional<LibrarySetAside> set_aside_;  // guarded by mutex_
 };

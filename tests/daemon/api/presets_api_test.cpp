@@ -1,6 +1,8 @@
 // The preset library over HTTP: every endpoint's main path, bad input, order and its changes, restart,
 // concurrency.
+#include <algorithm>
 #include <cctype>
+#include <functional>
 #include <set>
 
 #include "api_fixture.h"
@@ -293,6 +295,91 @@ TEST_F(PresetsApi, LibrarySurvivesRestart) {
   restart_daemon();
   EXPECT_EQ(listed_ids(api()), (std::vector<std::string>{b["id"], a["id"]}));
   EXPECT_EQ(api().get("/api/v1/presets/" + a["id"].get<std::string>()).json(), a);
+}
+
+TEST_F(PresetsApi, EveryWriteIsSeenByTheNextReadOfEachListAnswer) {
+  // The lists and the Companion status are kept between library changes; each is read before every
+  // write, so an answer kept from before the write would be caught by the read after it.
+  ASSERT_EQ(api().post("/api/v1/recalls", OJson{{"superSource", full_screen_layout(3)}, {"motion", uniform_motion(0)}}).status, 200);
+  struct Row {
+    std::string id, name;
+    bool shown;  // its layout is the engine's
+  };
+  std::vector<Row> model;
+  const auto reads = [&] {
+    std::vector<std::string> ids, names, verified;
+    OJson rows = OJson::array();
+    for (const auto& r : model) {
+      ids.push_back(r.id);
+      names.push_back(r.name);
+      rows.push_back(OJson{{"id", r.id}, {"name", r.name}});
+      if (r.shown) verified.push_back(r.id);
+    }
+    const auto list = api().get("/api/v1/presets");
+    ASSERT_EQ(list.status, 200);
+    std::vector<std::string> listed_names;
+    for (const auto& s : list.json()) listed_names.push_back(s["name"].get<std::string>());
+    EXPECT_EQ(listed_ids(api()), ids);
+    EXPECT_EQ(listed_names, names);
+    EXPECT_EQ(api().get("/api/v1/companion/presets").json(), rows);
+    EXPECT_EQ(api().get("/api/v1/companion/status").json()["verifiedPresetIds"], OJson(verified));
+  };
+  const auto add = [&](const std::string& name, int source) {
+    model.insert(model.begin(), Row{create_preset(name, full_screen_layout(source))["id"], name, source == 3});
+  };
+  const auto update = [&](std::size_t at, const std::string& name, int source) {
+    const auto answer = api().put("/api/v1/presets/" + model[at].id, OJson{{"name", name}, {"superSource", full_screen_layout(source)}});
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    model[at].name = name;
+    model[at].shown = source == 3;
+  };
+  struct Write {
+    const char* what;
+    std::function<void()> write;
+  };
+  const Write writes[] = {
+      {"a first preset", [&] { add("A", 3); }},
+      {"a second", [&] { add("B", 4); }},
+      {"a third", [&] { add("C", 3); }},
+      {"a capture", [&] {
+         const auto captured = api().post("/api/v1/presets/capture", OJson{{"name", "Captured"}});
+         ASSERT_EQ(captured.status, 201) << captured.body;
+         model.insert(model.begin(), Row{captured.json()["id"], "Captured", true});
+       }},
+      {"a rename that moves the layout off the engine", [&] { update(1, "C moved", 4); }},
+      {"a rename that moves one onto it", [&] { update(2, "B moved", 3); }},
+      {"a new order", [&] {
+         std::reverse(model.begin(), model.end());
+         std::vector<std::string> order;
+         for (const auto& r : model) order.push_back(r.id);
+         ASSERT_EQ(api().put("/api/v1/preset-order", OJson{{"presetIds", order}}).status, 200);
+       }},
+      {"a removal", [&] {
+         ASSERT_EQ(api().del("/api/v1/presets/" + model[0].id).status, 204);
+         model.erase(model.begin());
+       }},
+      {"a whole library", [&] {
+         OJson records = OJson::array();
+         for (auto it = model.rbegin(); it != model.rend(); ++it) {
+           OJson record = api().get("/api/v1/presets/" + it->id).json();
+           record["name"] = it->name + " opened";
+           records.push_back(record);
+         }
+         ASSERT_EQ(api().put("/api/v1/presets", OJson{{"presets", records}}).status, 200);
+         std::reverse(model.begin(), model.end());
+         for (auto& r : model) r.name += " opened";
+       }},
+      {"an empty library", [&] {
+         ASSERT_EQ(api().put("/api/v1/presets", OJson{{"presets", OJson::array()}}).status, 200);
+         model.clear();
+       }},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.what);
+    reads();
+    w.write();
+    reads();
+  }
 }
 
 TEST_F(PresetsApi, ManyConcurrentRequestsLoseNothing) {

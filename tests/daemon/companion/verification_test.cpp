@@ -50,14 +50,23 @@ TEST(Verification, StatusPerEngine) {
   const auto zero = four_on();
   auto one = four_on();
   one[0].source = 8;
-  const std::vector<Json> presets = {preset("p-zero", zero), preset("p-one", one), preset("p-other", SuperSourceBoxes{})};
-  const Json status = companion_status(presets, {{0, zero}, {1, one}});
+  Json no_layout = preset("p-no-layout", zero);
+  no_layout.erase("superSource");
+  Json number_id = preset("", zero);
+  number_id["id"] = 7;
+  const auto layouts = stored_layouts(shared_records({preset("p-zero", zero), no_layout, preset("p-one", one), number_id,
+                                                      preset("p-other", SuperSourceBoxes{})}));
+  // Only records with a text id and a readable layout can be verified; the rest are left out.
+  ASSERT_EQ(layouts.size(), 3u);
+  EXPECT_EQ(layouts[1].id, "p-one");
+  EXPECT_EQ(layouts[1].boxes, one);
+  const Json status = companion_status(layouts, {{0, zero}, {1, one}});
   EXPECT_EQ(status["verifiedPresetIds"], Json::array({"p-zero"}));
   EXPECT_EQ(status["verifiedPresetIdsBySuperSource"]["0"], Json::array({"p-zero"}));
   EXPECT_EQ(status["verifiedPresetIdsBySuperSource"]["1"], Json::array({"p-one"}));
   EXPECT_EQ(status["superSourceIds"], Json::array({0, 1}));
 
-  const Json unknown = companion_status(presets, {{0, std::nullopt}});
+  const Json unknown = companion_status(layouts, {{0, std::nullopt}});
   EXPECT_EQ(unknown["verifiedPresetIds"], Json::array());
 }
 

@@ -5,14 +5,14 @@
 namespace orvanta::daemon {
 namespace {
 
-std::vector<Json> library() {
-  return {Json{{"id", "a"}, {"name", "Wide"}, {"keep", 1}}, Json{{"id", "b"}, {"name", "Two shot"}},
-          Json{{"id", "c"}, {"name", "Close"}}};
+PresetRecords library() {
+  return shared_records({Json{{"id", "a"}, {"name", "Wide"}, {"keep", 1}}, Json{{"id", "b"}, {"name", "Two shot"}},
+                         Json{{"id", "c"}, {"name", "Close"}}});
 }
 
-std::vector<std::string> ids_of(const std::vector<Json>& records) {
+std::vector<std::string> ids_of(const PresetRecords& records) {
   std::vector<std::string> ids;
-  for (const auto& r : records) ids.push_back(r["id"].get<std::string>());
+  for (const auto& r : records) ids.push_back((*r)["id"].get<std::string>());
   return ids;
 }
 
@@ -50,11 +50,16 @@ TEST(LibraryOrder, PutsTheRecordsInTheGivenOrder) {
   const auto ordered = records_in_order(library(), {"c", "a", "b"});
   ASSERT_TRUE(ordered.ok()) << ordered.error();
   EXPECT_EQ(ids_of(*ordered), (std::vector<std::string>{"c", "a", "b"}));
-  // Whole records travel, members the order does not know included.
-  EXPECT_EQ((*ordered)[1], library()[0]);
-  const auto same = records_in_order(library(), {"a", "b", "c"});
+  // Whole records travel, members the order does not know included, and they are the stored ones,
+  // not copies.
+  const auto stored = library();
+  const auto moved = records_in_order(stored, {"c", "a", "b"});
+  ASSERT_TRUE(moved.ok());
+  EXPECT_EQ(*(*moved)[1], *stored[0]);
+  EXPECT_EQ((*moved)[1], stored[0]);
+  const auto same = records_in_order(stored, {"a", "b", "c"});
   ASSERT_TRUE(same.ok());
-  EXPECT_EQ(*same, library());
+  EXPECT_EQ(*same, stored);
   const auto empty = records_in_order({}, {});
   ASSERT_TRUE(empty.ok());
   EXPECT_TRUE(empty->empty());

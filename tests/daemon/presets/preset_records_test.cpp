@@ -121,7 +121,9 @@ TEST(PresetRecords, AnUpdateJudgesMotionNamesUnlessItCarriesTheStoredMotionBack)
       {"a body without motion", stored, without_motion, UnknownNames::Refuse},
       {"a body that is no object", stored, Json::array(), UnknownNames::Refuse},
   };
-  for (const auto& c : cases) EXPECT_EQ(update_motion_names(c.stored, c.body), c.expected) << c.name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(update_motion_names(c.stored ? &*c.stored : nullptr, c.body), c.expected) << c.name;
+  }
 }
 
 TEST(PresetRecords, SummaryCopiesBoxes) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "layouts.h"
 #include "presets/library_bound.h"
 #include "temp_folder.h"
@@ -25,9 +28,9 @@ Json record(const std::string& id, int source = 1) {
 
 std::string library_text(const Json& presets) { return Json{{"schemaVersion", 1}, {"presets", presets}}.dump(2); }
 
-std::vector<std::string> ids_of(const std::vector<Json>& records) {
+std::vector<std::string> ids_of(const Library& library) {
   std::vector<std::string> ids;
-  for (const auto& r : records) ids.push_back(r["id"]);
+  for (const auto& r : library->records) ids.push_back((*r)["id"]);
   return ids;
 }
 
@@ -66,7 +69,7 @@ TEST(PresetLibrary, UnreadableRecordsAreSetAsideOneByOne) {
     Loaded loaded(library_text(Json::array({record("a"), c.bad, record("c")})));
 
     EXPECT_EQ(ids_of(loaded.library->all()), (std::vector<std::string>{"a", "c"}));
-    EXPECT_EQ(loaded.library->all()[0], record("a"));
+    EXPECT_EQ(*loaded.library->all()->records[0], record("a"));
     const auto aside = loaded.dir.names_starting_with("presets.json.unreadable-");
     ASSERT_EQ(aside.size(), 1u);
     const Json kept = Json::parse(loaded.dir.read(aside[0]));
@@ -109,7 +112,7 @@ TEST(PresetLibrary, WhatAStartSetAsideIsTold) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Loaded loaded(c.content ? std::string(c.content) : library_text(Json::array({record("a"), record("b")})));
-    EXPECT_EQ(loaded.library->all().size(), c.loaded);
+    EXPECT_EQ(loaded.library->all()->records.size(), c.loaded);
     const auto told = loaded.library->set_aside();
     ASSERT_EQ(told.has_value(), c.told);
     if (!told) continue;
@@ -155,7 +158,7 @@ TEST(PresetLibrary, ALibraryAlreadyPastTheBoundMayShrinkButNotGrow) {
   Json big = record("big");
   big["note"] = std::string(kMaxLibraryBytes, 'n');
   Loaded loaded(library_text(Json::array({big, record("a"), record("b")})));
-  ASSERT_EQ(loaded.library->all().size(), 3u);
+  ASSERT_EQ(loaded.library->all()->records.size(), 3u);
 
   EXPECT_FALSE(loaded.library->add_front(record("c")));
   EXPECT_TRUE(loaded.library->reorder({"a", "big", "b"}));
@@ -165,6 +168,63 @@ TEST(PresetLibrary, ALibraryAlreadyPastTheBoundMayShrinkButNotGrow) {
   EXPECT_TRUE(loaded.library->replace_all({record("a")}));
   EXPECT_TRUE(loaded.library->add_front(record("c")));
   EXPECT_EQ(ids_of(loaded.library->all()), (std::vector<std::string>{"c", "a"}));
+}
+
+TEST(PresetLibrary, AChangeIsANewSnapshotSharingTheRecordsItLeftAlone) {
+  struct Case {
+    const char* what;
+    std::function<bool(PresetLibrary&)> change;  // false: refused
+    std::vector<std::string> ids;                // after it
+    std::vector<std::string> made;               // the records it made; every other one is shared
+  };
+  const Case cases[] = {
+      {"a new record first", [](PresetLibrary& l) { return bool(l.add_front(record("d"))); }, {"d", "a", "b", "c"}, {"d"}},
+      {"an update", [](PresetLibrary& l) {
+         const auto u = l.update("b", [](const Json& r) { Json n = r; n["name"] = "Renamed"; return n; });
+         return u && *u && (**u)["name"] == "Renamed";
+       },
+       {"a", "b", "c"},
+       {"b"}},
+      {"a removal", [](PresetLibrary& l) { const auto r = l.remove("b"); return r.ok() && *r; }, {"a", "c"}, {}},
+      {"a new order", [](PresetLibrary& l) { return bool(l.reorder({"c", "a", "b"})); }, {"c", "a", "b"}, {}},
+      {"a whole library", [](PresetLibrary& l) { return bool(l.replace_all({record("b", 7), record("e")})); }, {"b", "e"}, {"b", "e"}},
+      {"an update of no record", [](PresetLibrary& l) { const auto u = l.update("x", [](const Json& r) { return r; }); return u && *u; }, {"a", "b", "c"}, {}},
+      {"a removal of no record", [](PresetLibrary& l) { const auto r = l.remove("x"); return r.ok() && *r; }, {"a", "b", "c"}, {}},
+      {"an order that leaves one out", [](PresetLibrary& l) { return bool(l.reorder({"c", "a"})); }, {"a", "b", "c"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Loaded loaded(library_text(Json::array({record("a"), record("b"), record("c")})));
+    const Library before = loaded.library->all();
+    const bool changed = c.change(*loaded.library);
+    const Library after = loaded.library->all();
+
+    // What a reader held stays as it was.
+    EXPECT_EQ(ids_of(before), (std::vector<std::string>{"a", "b", "c"}));
+    for (const auto& r : before->records) EXPECT_EQ(*r, record((*r)["id"]));
+    EXPECT_EQ(ids_of(after), c.ids);
+    EXPECT_EQ(after->version > before->version, changed) << "a new version exactly when something changed";
+    if (!changed) EXPECT_EQ(after, before);
+
+    for (const auto& r : after->records) {
+      const std::string id = (*r)["id"];
+      EXPECT_EQ(loaded.library->find(id), r) << id;
+      const bool made = std::find(c.made.begin(), c.made.end(), id) != c.made.end();
+      const auto old = std::find_if(before->records.begin(), before->records.end(), [&](const PresetRecord& o) { return (*o)["id"] == id; });
+      if (!made) {
+        ASSERT_NE(old, before->records.end()) << id;
+        EXPECT_EQ(*old, r) << id << " is shared, not copied";
+      } else if (old != before->records.end()) {
+        EXPECT_NE(*old, r) << id << " is a new record, the old one left as it was";
+      }
+    }
+    EXPECT_EQ(loaded.library->find("x"), nullptr);
+
+    // The file holds what the snapshot holds, written as the whole file would be dumped.
+    Json presets = Json::array();
+    for (const auto& r : after->records) presets.push_back(*r);
+    EXPECT_EQ(loaded.dir.read("presets.json"), library_text(presets));
+  }
 }
 
 TEST(PresetLibrary, TheBoundsSentenceNamesBothSizes) {
