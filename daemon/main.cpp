@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/allocator_bounds.h"
 #include "app/config.h"
 #include "app/service.h"
 #include "app/stop_signal.h"
@@ -38,6 +39,7 @@ void inform(const std::string& news) { write_line(stdout, news); }
 
 int main() {
   using namespace orvanta::daemon;
+  bound_allocator_heaps();
   const auto started = std::filesystem::file_time_type::clock::now();
   if (sodium_init() < 0) {
     report("libsodium could not start.");

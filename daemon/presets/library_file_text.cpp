@@ -4,8 +4,11 @@
 
 namespace orvanta::daemon {
 
-std::string library_file_text(const PresetRecords& records) {
-  std::string text = "{\n  \"schemaVersion\": " + std::to_string(kPresetSchemaVersion) + ",\n  \"presets\": ";
+std::string library_file_text(const PresetRecords& records, std::size_t expected_bytes) {
+  std::string text;
+  // A little over, so a record that grew by a few bytes does not double the text at the very end.
+  text.reserve(expected_bytes + expected_bytes / 64 + 256);
+  text += "{\n  \"schemaVersion\": " + std::to_string(kPresetSchemaVersion) + ",\n  \"presets\": ";
   if (records.empty()) return text + "[]\n}";
   text += "[\n";
   // The serializer dump() itself uses, with each record one level inside the list; invalid text in a

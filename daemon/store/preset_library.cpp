@@ -111,7 +111,7 @@ void PresetLibrary::publish(PresetRecords records, std::size_t bytes) {
 }
 
 Outcome<std::size_t> PresetLibrary::persist(const PresetRecords& records) const {
-  const std::string text = library_file_text(records);
+  const std::string text = library_file_text(records, stored_bytes_);
   if (auto s = check_library_size(text.size(), stored_bytes_); !s) return Refusal{RefusalKind::TooLarge, s.error()};
   if (auto s = write_file_atomically(file_, text); !s) return Refusal{RefusalKind::Failed, s.error()};
   return text.size();
