@@ -3,6 +3,8 @@
 // never changed once made, so a read copies nothing and a change makes only the record it changes.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/json.h"
@@ -17,6 +19,8 @@ using PresetRecords = std::vector<PresetRecord>;
 struct LibrarySnapshot {
   std::uint64_t version = 0;
   PresetRecords records;
+  // Each record by its id, so that reading one preset does not walk the library.
+  std::unordered_map<std::string, PresetRecord> by_id;
 };
 using Library = std::shared_ptr<const LibrarySnapshot>;
 

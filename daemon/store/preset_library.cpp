@@ -95,16 +95,17 @@ Library PresetLibrary::all() const {
 
 PresetRecord PresetLibrary::find(const std::string& id) const {
   const Library library = all();
-  for (const auto& r : library->records) {
-    if ((*r)["id"] == id) return r;
-  }
-  return nullptr;
+  const auto found = library->by_id.find(id);
+  return found == library->by_id.end() ? nullptr : found->second;
 }
 
 void PresetLibrary::publish(PresetRecords records, std::size_t bytes) {
   stored_bytes_ = bytes;
   auto next = std::make_shared<LibrarySnapshot>();
   next->records = std::move(records);
+  next->by_id.reserve(next->records.size());
+  // Ids are unique in a stored library; were one there twice, the first would be found, as before.
+  for (const auto& r : next->records) next->by_id.emplace((*r)["id"].get<std::string>(), r);
   std::lock_guard lock(mutex_);
   next->version = library_->version + 1;
   library_ = std::move(next);
