@@ -54,11 +54,11 @@ struct FuzzService {
       if (request.path.find("recall") != std::string::npos) {
         answer.status = 404;
         answer.set_content("{}", "application/json");
-        return true;
+        return Checked::Answered;
       }
       Request copy = request;
       answer = api->router().answer(copy);
-      return true;
+      return Checked::Answered;
     });
   }
 
