@@ -1,6 +1,7 @@
 // The baseline of the start-up benchmark: the least a Qt WebEngine program can do to show a page from
 // its own URL scheme. The scheme is registered the way the Shell registers its own, and the page holds
-// only the heading the benchmark waits for.
+// only the heading the benchmark waits for, two box tabs and a stage: a click on a tab or a press on
+// the stage names that box in the heading, the two clicks the benchmark times.
 //
 // With MINIMAL_WINDOW_PAGES naming a folder, it serves that folder's files instead: the benchmark gives
 // it the Editor's build, to tell what the page costs by itself from what the Shell adds to it.
@@ -34,7 +35,13 @@ class PageHandler : public QWebEngineUrlSchemeHandler {
     auto* body = new QBuffer(job);
     body->setData(
         "<!doctype html><html><head><meta charset=\"utf-8\"><title>Minimal</title></head>"
-        "<body><h2>Box 1</h2></body></html>");
+        "<body><h2>Box 1</h2><div class=\"box-tabs\"><button>1</button><button>2</button></div>"
+        "<div id=\"stage\" style=\"width:640px;height:360px;background:#0c151d\"></div><script>"
+        "const heading=document.querySelector('h2');"
+        "document.querySelector('.box-tabs').addEventListener('click',(e)=>{"
+        "if(e.target.tagName==='BUTTON')heading.textContent='Box '+e.target.textContent;});"
+        "document.getElementById('stage').addEventListener('pointerdown',()=>{heading.textContent='Box 1';});"
+        "</script></body></html>");
     body->open(QIODevice::ReadOnly);
     job->reply("text/html", body);
   }

@@ -2,7 +2,7 @@
 // whose page holds nothing but that heading, served from its own URL scheme. Both are launched the
 // same way (offscreen, DevTools open), found the same way, and asked the same question in their page,
 // over interleaved pairs; the times are the page's own, from the launch. Prints each side's min and
-// median and their ratio.
+// median and their ratio, and the same for the two clicks each page is then given (see Launch).
 //
 // The Editor's page shows a first frame made when it was built, before its script has run; the
 // page's clock also gives the time the live page (its own heading and the stage's canvas) is there.
@@ -31,6 +31,7 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using nlohmann::json;
 using orvanta::smoke::DevToolsClient;
 using orvanta::smoke::ShellProcess;
 
@@ -70,22 +71,39 @@ constexpr char kBoxOneShown[] = R"JS(new Promise((resolve) => {
   check();
 }))JS";
 
-// Then, as the page may show its first frame before its script has run: answers once the live page
-// is there (its own "Box 1" heading and the stage's canvas), with the wall-clock time of a frame
-// after it.
-constexpr char kLivePage[] = R"JS(new Promise((resolve) => {
-  const live = () =>
-    [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 1' && !h.closest('[data-first-frame]')) &&
-    document.querySelector('[data-testid=stage] canvas.lower-canvas') !== null;
-  const done = () => requestAnimationFrame(() => resolve(performance.timeOrigin + performance.now()));
-  if (live()) return done();
-  const observer = new MutationObserver(() => {
-    if (!live()) return;
-    observer.disconnect();
-    done();
+// Then, as the page may show its first frame before its script has run: from now on, watches for the
+// live page (its own "Box 1" heading and the stage's canvas) and keeps, as `__live`, the wall-clock
+// time of a frame after it; and defines `__named(name, within)`, the wall-clock time of the frame
+// after the live page names `name` in its heading, or null when it has not within `within` ms.
+constexpr char kWatchPage[] = R"JS((() => {
+  const watch = (ready) => new Promise((resolve) => {
+    const done = () => requestAnimationFrame(() => resolve(performance.timeOrigin + performance.now()));
+    if (ready()) return done();
+    const observer = new MutationObserver(() => {
+      if (!ready()) return;
+      observer.disconnect();
+      done();
+    });
+    observer.observe(document, { subtree: true, childList: true, characterData: true });
   });
-  observer.observe(document, { subtree: true, childList: true, characterData: true });
-}))JS";
+  const named = (name) => [...document.querySelectorAll('h2')].some((h) => h.textContent === name && !h.closest('[data-first-frame]'));
+  window.__live = watch(() => named('Box 1') && document.querySelector('[data-testid=stage] canvas.lower-canvas') !== null);
+  window.__named = (name, within) =>
+    Promise.race([watch(() => named(name)), new Promise((resolve) => setTimeout(() => resolve(null), within))]);
+  return true;
+})())JS";
+
+// The middle of box tab "2" and of the stage's drawing (box 1 sits in its middle), as shown now, or
+// null while either is missing.
+constexpr char kClickPlaces[] = R"JS((() => {
+  const middle = (element) => {
+    const r = element.getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+  };
+  const tab = [...document.querySelectorAll('.box-tabs button')].find((b) => b.textContent === '2');
+  const stage = document.querySelector('[data-testid=stage] svg.stage-sketch, [data-testid=stage] canvas.upper-canvas, #stage');
+  return tab && stage ? { tab: middle(tab), stage: middle(stage) } : null;
+})())JS";
 
 struct Program {
   const char* name;
@@ -97,16 +115,42 @@ struct Program {
 };
 
 // One launch: milliseconds from it, by the page's clock, to the start of the page's navigation, the
-// end of its parsing (negative: not yet), the paint showing "Box 1" and the live page.
+// end of its parsing (negative: not yet), the paint showing "Box 1", the live page and the frame
+// answering the second of two clicks: on box tab "2", clicked from the moment "Box 1" is shown until
+// the heading names box 2, then on box 1 on the stage, until the heading names box 1 again.
 struct Launch {
-  double navigation = 0, parsed = 0, shown = 0, live = 0;
+  double navigation = 0, parsed = 0, shown = 0, live = 0, interactive = 0;
 };
 
 double wall_ms() {
   return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// Nothing when the program failed to show "Box 1".
+// Clicks at the place of `where` until the live page names `name`, each click given a frame or two to
+// show it; the wall-clock time of that frame, or nothing when the page could not be asked.
+std::optional<double> click_until_named(DevToolsClient& page, const char* where, const std::string& name) {
+  for (int attempt = 0; attempt < 2000; ++attempt) {
+    const auto places = page.evaluate(kClickPlaces);
+    if (!places.ok) return std::nullopt;
+    if (!places.value.is_object()) continue;
+    const auto& place = places.value[where];
+    for (const char* type : {"mousePressed", "mouseReleased"}) {
+      const auto sent = page.call("Input.dispatchMouseEvent", {{"type", type},
+                                                               {"x", place.value("x", 0.0)},
+                                                               {"y", place.value("y", 0.0)},
+                                                               {"button", "left"},
+                                                               {"buttons", 1},
+                                                               {"clickCount", 1}});
+      if (!sent || sent->contains("error")) return std::nullopt;
+    }
+    const auto named = page.evaluate("window.__named(" + json(name).dump() + ", 40)");
+    if (!named.ok) return std::nullopt;
+    if (named.value.is_number()) return named.value.get<double>();
+  }
+  return std::nullopt;
+}
+
+// Nothing when the program failed to show "Box 1" or to answer the clicks.
 std::optional<Launch> launch(const Program& program) {
   ShellProcess process(program.executable, program.home);
   process.env = program.env;
@@ -126,9 +170,14 @@ std::optional<Launch> launch(const Program& program) {
       l.navigation = answer.value.value("navigation", 0.0) - started_wall;
       l.parsed = answer.value.value("parsed", 0.0) - started_wall;
       l.shown = answer.value.value("shown", 0.0) - started_wall;
+      if (!page.evaluate(kWatchPage).ok) continue;
+      const auto box_two = click_until_named(page, "tab", "Box 2");
+      const auto box_one = box_two ? click_until_named(page, "stage", "Box 1") : std::optional<double>();
+      if (!box_one) continue;
+      l.interactive = *box_one - started_wall;
       l.live = l.shown;
       if (program.editor_page) {
-        const auto live = page.evaluate(kLivePage, 60s);
+        const auto live = page.evaluate("window.__live", 60s);
         if (!live.ok || !live.value.is_number()) continue;
         l.live = live.value.get<double>() - started_wall;
       }
@@ -179,8 +228,11 @@ int main() {
       if (!run) return 1;
       runs->push_back(*run);
     }
-    std::printf("pair %d: orvanta %.0f ms, minimal window %.0f ms (Editor page in it: %.0f ms)\n", pair + 1,
-                ours.back().shown, theirs.back().shown, alone.back().shown);
+    std::printf(
+        "pair %d: orvanta %.0f ms, minimal window %.0f ms (Editor page in it: %.0f ms); interactive: orvanta %.0f ms, "
+        "minimal window %.0f ms (Editor page in it: %.0f ms)\n",
+        pair + 1, ours.back().shown, theirs.back().shown, alone.back().shown, ours.back().interactive,
+        theirs.back().interactive, alone.back().interactive);
   }
   fs::remove_all(root);
 
@@ -189,14 +241,14 @@ int main() {
     for (const auto& r : runs) values.push_back(r.*field);
     return min_and_median(values);
   };
-  std::printf("\n| median ms from launch, page's clock | navigation starts | parsed | Box 1 | live page |\n");
-  std::printf("|-------------------------------------|------------------:|-------:|------:|----------:|\n");
+  std::printf("\n| median ms from launch, page's clock | navigation starts | parsed | Box 1 | live page | interactive |\n");
+  std::printf("|-------------------------------------|------------------:|-------:|------:|----------:|------------:|\n");
   for (const auto& [name, runs] : {std::pair{"Orvanta", &ours}, std::pair{"minimal window", &theirs},
                                    std::pair{"Editor page in the minimal window", &alone}}) {
     const double parsed = column(*runs, &Launch::parsed).second;
-    std::printf("| %-35s | %17.0f | %6s | %5.0f | %9.0f |\n", name, column(*runs, &Launch::navigation).second,
+    std::printf("| %-35s | %17.0f | %6s | %5.0f | %9.0f | %11.0f |\n", name, column(*runs, &Launch::navigation).second,
                 parsed < 0 ? "-" : std::to_string(static_cast<int>(parsed)).c_str(), column(*runs, &Launch::shown).second,
-                column(*runs, &Launch::live).second);
+                column(*runs, &Launch::live).second, column(*runs, &Launch::interactive).second);
   }
 
   // From launch to the paint showing "Box 1", by the page's clock on every side.
@@ -214,5 +266,19 @@ int main() {
   const auto [live_min, live_median] = column(ours, &Launch::live);
   std::printf("| Orvanta's live page                   | %6.0f | %9.0f |\n", live_min, live_median);
   std::printf("| it / minimal window                   | %6.2f | %9.2f |\n", live_min / base_min, live_median / base_median);
+
+  // From launch to the frame answering the second click, each side answering its own two clicks.
+  const auto [clicked_min, clicked_median] = column(ours, &Launch::interactive);
+  const auto [base_clicked_min, base_clicked_median] = column(theirs, &Launch::interactive);
+  const auto [alone_clicked_min, alone_clicked_median] = column(alone, &Launch::interactive);
+  std::printf("\n| launch to two clicks answered        | min ms | median ms |\n");
+  std::printf("|---------------------------------------|-------:|----------:|\n");
+  std::printf("| Orvanta                               | %6.0f | %9.0f |\n", clicked_min, clicked_median);
+  std::printf("| minimal Qt WebEngine window           | %6.0f | %9.0f |\n", base_clicked_min, base_clicked_median);
+  std::printf("| ratio (Orvanta/minimal)               | %6.2f | %9.2f |\n", clicked_min / base_clicked_min,
+              clicked_median / base_clicked_median);
+  std::printf("| Editor page in the minimal window     | %6.0f | %9.0f |\n", alone_clicked_min, alone_clicked_median);
+  std::printf("| the page alone (it/minimal)           | %6.2f | %9.2f |\n", alone_clicked_min / base_clicked_min,
+              alone_clicked_median / base_clicked_median);
   return 0;
 }

@@ -1,8 +1,10 @@
 // First render in Chromium: from the start of the navigation to the frame that shows the heading
 // "Box 1" and the stage, and to the live page's first frame, for the built Editor against the bare
 // page (the Editor's dependencies and nothing else), over interleaved pairs, each in a fresh browser
-// context, with the real service answering the Editor's reads. Then the size of the Editor's bundle,
-// raw and gzipped.
+// context, with the real service answering the Editor's reads; to the page answering two clicks, the
+// first on box tab "2" from the moment the first frame is shown (box 2 named in the heading), then a
+// press on box 1 on the stage (box 1 named again); and the JavaScript heap once the page has settled.
+// Then the size of the Editor's bundle, raw and gzipped.
 // Run with `npm run bench`; the service's port 8090 must be free. ORVANTA_BENCH_PAIRS sets the pairs.
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -26,8 +28,9 @@ function watchFirstFrame() {
         requestAnimationFrame(() => resolve(performance.now()));
         return true;
       };
+      if (check()) return;
       const observer = new MutationObserver(() => check() && observer.disconnect());
-      observer.observe(document, { subtree: true, childList: true });
+      observer.observe(document, { subtree: true, childList: true, characterData: true });
     });
   const heading = (live) => [...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 1' && !(live && h.closest('[data-first-frame]')));
   const shown = watch(() => heading(false) && document.querySelector('svg.stage-sketch, [data-testid=stage] canvas') !== null);
@@ -42,6 +45,48 @@ function watchFirstFrame() {
   );
   window.__shown = Promise.all([shown, painted]).then((times) => Math.max(...times));
   window.__live = watch(() => heading(true) && document.querySelector('[data-testid=stage] canvas.lower-canvas') !== null);
+  // The page's clock at the frame after the live page names `name` in its heading, or null when it has
+  // not within `within` ms.
+  window.__named = (name, within) =>
+    Promise.race([
+      watch(() => [...document.querySelectorAll('h2')].some((h) => h.textContent === name && !h.closest('[data-first-frame]'))),
+      new Promise((resolve) => setTimeout(() => resolve(null), within)),
+    ]);
+}
+
+/** The middle of the box tab "2" and of the stage's drawing (box 1 sits in its middle), as shown now. */
+function clickPlaces() {
+  const middle = (element) => {
+    const r = element.getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+  };
+  const tab = [...document.querySelectorAll('.box-tabs button')].find((b) => b.textContent === '2');
+  const stage = document.querySelector('[data-testid=stage] svg.stage-sketch, [data-testid=stage] canvas.upper-canvas');
+  return tab && stage ? { tab: middle(tab), stage: middle(stage) } : null;
+}
+
+/**
+ * Clicks at the place `where` answers until the live page names `name`, each click given a frame or
+ * two to show it; the page's clock at that frame.
+ */
+async function clickUntilNamed(page, where, name) {
+  for (;;) {
+    const place = await page.evaluate(clickPlaces);
+    if (place) {
+      await page.mouse.click(place[where].x, place[where].y);
+      const named = await page.evaluate(([name]) => window.__named(name, 40), [name]);
+      if (named !== null) return named;
+    }
+  }
+}
+
+/** The JavaScript heap in use once a collection has run, in megabytes. */
+async function heapInUse(page) {
+  const session = await page.context().newCDPSession(page);
+  await session.send('HeapProfiler.collectGarbage');
+  const { usedSize } = await session.send('Runtime.getHeapUsage');
+  await session.detach();
+  return usedSize / 1e6;
 }
 
 async function firstFrame(browser, url) {
@@ -49,7 +94,13 @@ async function firstFrame(browser, url) {
   try {
     await page.addInitScript(watchFirstFrame);
     await page.goto(url, { waitUntil: 'commit' });
-    return await page.evaluate(async () => ({ shown: await window.__shown, live: await window.__live }));
+    const shown = await page.evaluate(() => window.__shown);
+    await clickUntilNamed(page, 'tab', 'Box 2');
+    const interactive = await clickUntilNamed(page, 'stage', 'Box 1');
+    const live = await page.evaluate(() => window.__live);
+    // Settled: the document has loaded and the reads of the start have been answered.
+    await page.waitForLoadState('networkidle');
+    return { shown, live, interactive, heap: await heapInUse(page) };
   } finally {
     await context.close();
   }
@@ -95,6 +146,14 @@ await withBothPages(
     printPairTable("live page, ms from navigation to the frame with fabric's stage", [
       { name: 'Orvanta Editor', values: editor.map((run) => run.live) },
       { name: 'bare page (React and fabric)', values: bare.map((run) => run.live) },
+    ]);
+    printPairTable('interactive, ms from navigation to the frame answering a click on tab "2" and a press on box 1', [
+      { name: 'Orvanta Editor', values: editor.map((run) => run.interactive) },
+      { name: 'bare page (React and fabric)', values: bare.map((run) => run.interactive) },
+    ]);
+    printPairTable('JavaScript heap in use after load, MB', [
+      { name: 'Orvanta Editor', values: editor.map((run) => run.heap) },
+      { name: 'bare page (React and fabric)', values: bare.map((run) => run.heap) },
     ]);
     bundleSizes(editorDist);
   },

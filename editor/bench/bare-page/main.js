@@ -1,7 +1,9 @@
 // The benchmarks' baseline: the Editor's own dependencies (React and fabric) and nothing else. React
-// renders the heading "Box 1" and a stage holder; fabric draws four bare rectangles on a 960 x 540
-// stage zoomed to the holder's width, with the first one selected and dragged by fabric itself.
-import { StrictMode, createElement as h, useEffect, useRef } from 'react';
+// renders the heading "Box 1", a tab for each box and a stage holder; fabric draws four bare
+// rectangles on a 960 x 540 stage zoomed to the holder's width, with the first one selected and
+// dragged by fabric itself. A tab or a press on a rectangle selects that box and names it in the
+// heading, as the Editor's do.
+import { StrictMode, createElement as h, useEffect, useRef, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { Canvas, Rect } from 'fabric';
 
@@ -18,8 +20,9 @@ const BOXES = [
 // both canvases have the same pixels to fill.
 const SHOWN_WIDTH = Number(new URLSearchParams(location.search).get('width')) || null;
 
-function Stage() {
+function Stage({ selected, onSelect }) {
   const holder = useRef(null);
+  const shown = useRef(null);
   useEffect(() => {
     const host = holder.current;
     const wrapper = document.createElement('div');
@@ -30,6 +33,10 @@ function Stage() {
     const rects = BOXES.map((box) => new Rect({ ...box, strokeWidth: 3, strokeUniform: true }));
     canvas.add(...rects);
     canvas.setActiveObject(rects[0]);
+    const chosen = () => onSelect(rects.indexOf(canvas.getActiveObject()));
+    canvas.on('selection:created', chosen);
+    canvas.on('selection:updated', chosen);
+    shown.current = { canvas, rects };
     // Drawn at the size shown, as the Editor's stage is, with the zoom mapping the stage onto it.
     const fit = () => {
       const width = host.clientWidth;
@@ -43,13 +50,34 @@ function Stage() {
     canvas.requestRenderAll();
     return () => {
       observer.disconnect();
+      shown.current = null;
       wrapper.remove();
       void canvas.dispose();
     };
-  }, []);
+  }, [onSelect]);
+  useEffect(() => {
+    const drawn = shown.current;
+    if (!drawn || drawn.canvas.getActiveObject() === drawn.rects[selected]) return;
+    drawn.canvas.setActiveObject(drawn.rects[selected]);
+    drawn.canvas.requestRenderAll();
+  }, [selected]);
   // h() is React's createElement: the ref is handed to the element, not read while rendering.
   // eslint-disable-next-line react-hooks/refs
   return h('div', { 'data-testid': 'stage', ref: holder, style: { width: SHOWN_WIDTH ? `${SHOWN_WIDTH}px` : 'min(100%, 1000px)' } });
 }
 
-createRoot(document.getElementById('root')).render(h(StrictMode, null, h('main', null, h('h2', null, 'Box 1'), h(Stage))));
+function Page() {
+  const [selected, setSelected] = useState(0);
+  const tabs = BOXES.map((_, i) =>
+    h('button', { key: i, type: 'button', 'aria-pressed': selected === i, onClick: () => setSelected(i) }, String(i + 1)),
+  );
+  return h(
+    'main',
+    null,
+    h('h2', null, `Box ${selected + 1}`),
+    h('div', { className: 'box-tabs', role: 'group', 'aria-label': 'Boxes' }, tabs),
+    h(Stage, { selected, onSelect: setSelected }),
+  );
+}
+
+createRoot(document.getElementById('root')).render(h(StrictMode, null, h(Page)));
