@@ -159,8 +159,10 @@ std::optional<std::string> DevToolsClient::read_message(std::chrono::steady_cloc
     if (len == 127) header = 10;
     while (buffer_.size() < header)
       if (!read_more(fd_, buffer_, deadline)) return std::nullopt;
-    if (len == 126) len = (static_cast<unsigned char>(buffer_[2]) << 8) | static_cast<unsigned char>(buffer_[3]);
-    if (len == 127) {
+    // One or the other: a 16-bit length of 127 is a length, not the mark of a 64-bit one.
+    if (len == 126) {
+      len = (static_cast<unsigned char>(buffer_[2]) << 8) | static_cast<unsigned char>(buffer_[3]);
+    } else if (len == 127) {
       len = 0;
       for (int i = 0; i < 8; ++i) len = (len << 8) | static_cast<unsigned char>(buffer_[2 + i]);
     }

@@ -2,7 +2,7 @@ import type { PresetRecord } from '../client/records';
 import { deepCopy } from '../util/clone';
 import { isJsonObject, parseJsonObject } from '../util/json';
 import { fail, ok, type Result } from '../util/result';
-import { canonicalJson } from '../util/canonicalJson';
+import { canonicalJson, compareText } from '../util/canonicalJson';
 
 export const SHOW_EXTENSION = 'orvanta';
 export const DEFAULT_SHOW_FILE_NAME = 'orvanta-show.orvanta';
@@ -59,11 +59,14 @@ export function parseShow(text: string): Result<ShowDocument> {
 // The presets keep their order: it is the running order of the show, which Companion steps through.
 function canonicalShowText(show: ShowDocument): string {
   const host = show.settings?.atemHost;
-  return canonicalJson({
-    schemaVersion: show.schemaVersion,
-    settings: { frameRateHz: show.settings?.frameRateHz, atemHost: typeof host === 'string' ? host.trim() : '' },
-    presets: show.presets,
-  });
+  return canonicalJson(
+    {
+      schemaVersion: show.schemaVersion,
+      settings: { frameRateHz: show.settings?.frameRateHz, atemHost: typeof host === 'string' ? host.trim() : '' },
+      presets: show.presets,
+    },
+    compareText,
+  );
 }
 
 /** The same show: identical canonical texts. Member order and other settings do not count; preset order does. */

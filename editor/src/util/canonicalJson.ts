@@ -1,14 +1,20 @@
-// The comparison behind `showsEqual`. Any fixed locale serves, as both documents go through the same
-// one; it is pinned to "en-US" so the result never depends on the user's language settings.
+// The locale-aware comparison behind `showsEqual`. Any fixed locale serves, as both documents go
+// through the same one; it is pinned to "en-US" so the result never depends on the user's language
+// settings.
 export const COMPARISON_LOCALE = 'en-US';
 
 // Made at the first comparison rather than when the page loads: the first Intl object the page
-// builds sets up the locale data, which would hold up the page's first frame by several milliseconds.
+// builds sets up the locale data, which costs a load several milliseconds.
 let collator: Intl.Collator | null = null;
 
 export function compareText(a: string, b: string): number {
   collator ??= new Intl.Collator(COMPARISON_LOCALE);
   return collator.compare(a, b);
+}
+
+/** Orders by UTF-16 code units: a stable order that needs no locale data. */
+export function compareCodeUnits(a: string, b: string): number {
+  return a < b ? -1 : a > b ? 1 : 0;
 }
 
 function isContainer(value: unknown): value is Record<string, unknown> | unknown[] {
@@ -19,19 +25,19 @@ function primitiveJson(value: unknown): string {
   return JSON.stringify(value) ?? 'null';
 }
 
-const byName = (a: [string, unknown], b: [string, unknown]) => compareText(a[0], b[0]);
-
 // The written pieces are joined into a chunk this often: a large show makes millions of small
 // pieces, and holding them all until the end costs the garbage collector more than the writing.
 const PIECES_PER_CHUNK = 4096;
 
 /**
- * Compact JSON whose object members are sorted by name at every depth; arrays keep their order.
+ * Compact JSON whose object members are sorted by name at every depth, by `compareNames`; arrays keep
+ * their order. Comparing two values for sameness needs only a stable order, which the default gives.
  * The open objects and lists are kept on stacks of their own rather than on the call stack, so a
  * document nested however deeply (a show file can hold anything) is written instead of overflowing.
  */
-export function canonicalJson(value: unknown): string {
+export function canonicalJson(value: unknown, compareNames: (a: string, b: string) => number = compareCodeUnits): string {
   if (!isContainer(value)) return primitiveJson(value);
+  const byName = (a: [string, unknown], b: [string, unknown]) => compareNames(a[0], b[0]);
   const chunks: string[] = [];
   let pieces: string[] = [];
   const write = (piece: string) => {

@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest';
-import { canonicalJson } from '../../src/util/canonicalJson';
+import { describe, expect, it, vi } from 'vitest';
+import { canonicalJson, compareCodeUnits, compareText } from '../../src/util/canonicalJson';
 import { MAX_FILE_DEPTH, nestsDeeperThan } from '../../src/util/json';
 
 const DEEP = 100_000;
@@ -33,6 +33,21 @@ describe('canonicalJson', () => {
     ['undefined on its own', undefined, 'null'],
   ])('writes %s as JSON does', (_name, value, text) => {
     expect(canonicalJson(value)).toBe(text);
+  });
+
+  it.each<[string, ((a: string, b: string) => number) | undefined, string]>([
+    ['by code units unless told, with no locale data made', undefined, '{"B":2,"Z":3,"a":1,"é":4}'],
+    ['by code units when told', compareCodeUnits, '{"B":2,"Z":3,"a":1,"é":4}'],
+    ['by the pinned locale when told', compareText, '{"a":1,"B":2,"é":4,"Z":3}'],
+  ])('sorts member names %s', (_name, order, text) => {
+    // Only the locale-aware order may make the page's first Intl object.
+    const collator = order === compareText ? null : vi.spyOn(Intl, 'Collator');
+    try {
+      expect(canonicalJson({ a: 1, B: 2, Z: 3, é: 4 }, order)).toBe(text);
+      if (collator) expect(collator).not.toHaveBeenCalled();
+    } finally {
+      collator?.mockRestore();
+    }
   });
 
   it(`writes a value nested ${DEEP} levels deep, objects and lists alike`, () => {
