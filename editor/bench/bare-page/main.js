@@ -9,9 +9,11 @@ import { Canvas, Rect } from 'fabric';
 
 const WIDTH = 960;
 const HEIGHT = 540;
+// Each is placed by its centre, fabric's default; the first sits in the middle of the stage, as the
+// Editor's box 1 does, and no other covers that middle.
 const BOXES = [
-  { left: 288, top: 162, width: 384, height: 216, fill: 'rgba(139, 94, 60, 0.18)', stroke: 'rgb(139, 94, 60)' },
-  { left: 600, top: 300, width: 288, height: 162, fill: 'rgba(201, 90, 90, 0.18)', stroke: 'rgb(201, 90, 90)' },
+  { left: 480, top: 270, width: 384, height: 216, fill: 'rgba(139, 94, 60, 0.18)', stroke: 'rgb(139, 94, 60)' },
+  { left: 744, top: 400, width: 288, height: 162, fill: 'rgba(201, 90, 90, 0.18)', stroke: 'rgb(201, 90, 90)' },
   { left: 72, top: 60, width: 288, height: 162, fill: 'rgba(217, 143, 61, 0.18)', stroke: 'rgb(217, 143, 61)' },
   { left: 400, top: 40, width: 240, height: 135, fill: 'rgba(215, 185, 75, 0.18)', stroke: 'rgb(215, 185, 75)' },
 ];
@@ -33,9 +35,9 @@ function Stage({ selected, onSelect }) {
     const rects = BOXES.map((box) => new Rect({ ...box, strokeWidth: 3, strokeUniform: true }));
     canvas.add(...rects);
     canvas.setActiveObject(rects[0]);
-    const chosen = () => onSelect(rects.indexOf(canvas.getActiveObject()));
-    canvas.on('selection:created', chosen);
-    canvas.on('selection:updated', chosen);
+    canvas.on('mouse:down', ({ target }) => {
+      if (target) onSelect(rects.indexOf(target));
+    });
     shown.current = { canvas, rects };
     // Drawn at the size shown, as the Editor's stage is, with the zoom mapping the stage onto it.
     const fit = () => {
