@@ -1,4 +1,4 @@
-import { FIRST_FRAME_MARK } from '../src/firstFrameHandover.ts';
+import { FIRST_FRAME_MARK, HELD_INPUT } from '../src/firstFrameHandover.ts';
 
 /** What the page's build makes of its first frame (see src/firstFrame.tsx). */
 export interface FirstFrameParts {
@@ -17,13 +17,32 @@ const EMPTY_ROOT = '<div id="root"></div>';
 export function firstFrameMarkup(frame: FirstFrameParts): string {
   const script =
     "(function () { var page = document.getElementById('first-frame-page');" +
-    " if (!window.__ORVANTA__) document.getElementById('root').replaceChildren(page.content); page.remove(); })();";
+    " if (!window.__ORVANTA__) document.getElementById('root').replaceChildren(page.content); page.remove(); })();" +
+    HOLD_INPUT;
   return (
     `<div id="root" ${FIRST_FRAME_MARK} inert aria-hidden="true">${frame.shell}</div>` +
     `<template id="first-frame-page">${frame.page}</template>` +
     `<script>${script}</script>`
   );
 }
+
+/**
+ * Keeps, while the root holds the first frame, each press of the main button (where, and whether it
+ * was let go) and each key, for the live page to replay (src/firstFrameHandover.ts): the frame
+ * answers nothing itself, and what the user did on it is not lost.
+ */
+const HOLD_INPUT =
+  "(function () { var root = document.getElementById('root'); var held = []; var press = null;" +
+  ` var shown = function () { return root.hasAttribute('${FIRST_FRAME_MARK}'); };` +
+  ' var keys = function (e) { return { shiftKey: e.shiftKey, ctrlKey: e.ctrlKey, altKey: e.altKey, metaKey: e.metaKey }; };' +
+  ' var listeners = {' +
+  " pointerdown: function (e) { if (!shown() || !e.isPrimary || e.button !== 0) return; press = Object.assign({ kind: 'press', x: e.clientX, y: e.clientY, released: false }, keys(e)); held.push(press); }," +
+  ' pointerup: function (e) { if (press && e.isPrimary) press.released = true; press = null; },' +
+  " keydown: function (e) { if (shown()) held.push(Object.assign({ kind: 'key', key: e.key, code: e.code }, keys(e))); } };" +
+  ' Object.keys(listeners).forEach(function (type) { window.addEventListener(type, listeners[type], true); });' +
+  ` window.${HELD_INPUT} = { take: function () {` +
+  ' Object.keys(listeners).forEach(function (type) { window.removeEventListener(type, listeners[type], true); });' +
+  ' return held; } }; })();';
 
 /** `page` with the first frame in place of its empty root. */
 export function withFirstFrame(page: string, frame: FirstFrameParts): string {

@@ -1,12 +1,17 @@
-import { StrictMode, useLayoutEffect, type ReactNode } from 'react';
+import { StrictMode, useEffect, useLayoutEffect, type ReactNode } from 'react';
 import { createRoot, hydrateRoot } from 'react-dom/client';
 import { App } from './App';
-import { endFirstFrame, holdsFirstFrame } from './firstFrameHandover';
+import { endFirstFrame, holdsFirstFrame, replayHeldInput, takeHeldInput } from './firstFrameHandover';
 import './index.css';
 
-/** Runs after every other layout effect of the first commit: the stage is built by then. */
+/**
+ * Runs after every other layout effect of the first commit: the stage is built by then. What was
+ * pressed or typed on the first frame is given to the page after every other effect of that commit
+ * too, once the page's own listeners are there.
+ */
 function FirstFrameHandover({ root, children }: { root: HTMLElement; children: ReactNode }) {
   useLayoutEffect(() => endFirstFrame(root), [root]);
+  useEffect(() => replayHeldInput(takeHeldInput()), []);
   return children;
 }
 
