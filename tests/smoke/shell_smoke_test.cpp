@@ -71,6 +71,26 @@ TEST_F(ShellSmoke, PageAnswersThroughTheBridgeAndSigtermExitsCleanly) {
   EXPECT_EQ(status->code, 0) << shell.stderr_text();
 }
 
+// The build names its scripts in advance and the Shell serves whatever the build wrote: each script
+// kept out of the page's first one loads and runs from the page's scheme.
+TEST_F(ShellSmoke, EveryScriptOfTheEditorsBuildLoadsFromThePagesScheme) {
+  ShellProcess shell(kShell, home);
+  DevToolsClient page;
+  ASSERT_NO_FATAL_FAILURE(open_shell_page(shell, page));
+  std::vector<std::string> scripts;
+  for (const auto& entry : fs::recursive_directory_iterator(ORVANTA_EDITOR_DIST)) {
+    const std::string name = fs::relative(entry.path(), ORVANTA_EDITOR_DIST).generic_string();
+    if (entry.is_regular_file() && entry.path().extension() == ".js" && name != "assets/index.js")
+      scripts.push_back(name);
+  }
+  ASSERT_FALSE(scripts.empty()) << "the build emitted no script beside the page's own";
+  for (const auto& name : scripts) {
+    const Evaluation loaded = page.evaluate("import('./" + name + "').then((m) => Object.keys(m).length)");
+    ASSERT_TRUE(loaded.ok) << name << ": " << loaded.value;
+    EXPECT_GT(loaded.value.get<int>(), 0) << name;
+  }
+}
+
 TEST_F(ShellSmoke, EventsReachEveryListenerAndUnlistenedHandlersNoLonger) {
   ShellProcess shell(kShell, home);
   DevToolsClient page;
