@@ -73,8 +73,10 @@ constexpr char kBoxOneShown[] = R"JS(new Promise((resolve) => {
 
 // Then, as the page may show its first frame before its script has run: from now on, watches for the
 // live page (its own "Box 1" heading and the stage's canvas) and keeps, as `__live`, the wall-clock
-// time of a frame after it; and defines `__named(name, within)`, the wall-clock time of the frame
-// after the live page names `name` in its heading, or null when it has not within `within` ms.
+// time of a frame after it; and defines `__watchNamed(name)`, which from then on watches for the live
+// page naming `name` in its heading, after which `__named(within)` answers the wall-clock time of the
+// frame after that, or null when it has not come within `within` ms. Set before a click, so that the
+// frame the click brings is the one seen.
 constexpr char kWatchPage[] = R"JS((() => {
   const watch = (ready) => new Promise((resolve) => {
     const done = () => requestAnimationFrame(() => resolve(performance.timeOrigin + performance.now()));
@@ -88,8 +90,11 @@ constexpr char kWatchPage[] = R"JS((() => {
   });
   const named = (name) => [...document.querySelectorAll('h2')].some((h) => h.textContent === name && !h.closest('[data-first-frame]'));
   window.__live = watch(() => named('Box 1') && document.querySelector('[data-testid=stage] canvas.lower-canvas') !== null);
-  window.__named = (name, within) =>
-    Promise.race([watch(() => named(name)), new Promise((resolve) => setTimeout(() => resolve(null), within))]);
+  window.__watchNamed = (name) => {
+    const seen = watch(() => named(name));
+    window.__named = (within) => Promise.race([seen, new Promise((resolve) => setTimeout(() => resolve(null), within))]);
+    return true;
+  };
   return true;
 })())JS";
 
@@ -134,6 +139,7 @@ std::optional<double> click_until_named(DevToolsClient& page, const char* where,
     if (!places.ok) return std::nullopt;
     if (!places.value.is_object()) continue;
     const auto& place = places.value[where];
+    if (!page.evaluate("window.__watchNamed(" + json(name).dump() + ")").ok) return std::nullopt;
     for (const char* type : {"mousePressed", "mouseReleased"}) {
       const auto sent = page.call("Input.dispatchMouseEvent", {{"type", type},
                                                                {"x", place.value("x", 0.0)},
@@ -143,7 +149,7 @@ std::optional<double> click_until_named(DevToolsClient& page, const char* where,
                                                                {"clickCount", 1}});
       if (!sent || sent->contains("error")) return std::nullopt;
     }
-    const auto named = page.evaluate("window.__named(" + json(name).dump() + ", 40)");
+    const auto named = page.evaluate("window.__named(40)");
     if (!named.ok) return std::nullopt;
     if (named.value.is_number()) return named.value.get<double>();
   }

@@ -3,7 +3,8 @@
 // page (the Editor's dependencies and nothing else), over interleaved pairs, each in a fresh browser
 // context, with the real service answering the Editor's reads; to the page answering two clicks, the
 // first on box tab "2" from the moment the first frame is shown (box 2 named in the heading), then a
-// press on box 1 on the stage (box 1 named again); and the JavaScript heap once the page has settled.
+// press on box 1 on the stage (box 1 named again), and each click's time from its press to the frame
+// showing its effect; and the JavaScript heap once the page has settled.
 // Then the size of the Editor's bundle, raw and gzipped.
 // Run with `npm run bench`; the service's port 8090 must be free. ORVANTA_BENCH_PAIRS sets the pairs.
 import { readdirSync, readFileSync } from 'node:fs';
@@ -45,13 +46,15 @@ function watchFirstFrame() {
   );
   window.__shown = Promise.all([shown, painted]).then((times) => Math.max(...times));
   window.__live = watch(() => heading(true) && document.querySelector('[data-testid=stage] canvas.lower-canvas') !== null);
-  // The page's clock at the frame after the live page names `name` in its heading, or null when it has
-  // not within `within` ms.
-  window.__named = (name, within) =>
-    Promise.race([
-      watch(() => [...document.querySelectorAll('h2')].some((h) => h.textContent === name && !h.closest('[data-first-frame]'))),
-      new Promise((resolve) => setTimeout(() => resolve(null), within)),
-    ]);
+  // The page's clock at the last press the browser delivered, for the time from a click to its frame.
+  window.addEventListener('pointerdown', (event) => event.isTrusted && (window.__pressed = performance.now()), true);
+  // From now on, watches for the live page naming `name` in its heading: `__named(within)` answers
+  // the page's clock at the frame after it, or null when that has not come within `within` ms. Set
+  // before a click, so that the frame the click brings is the one seen.
+  window.__watchNamed = (name) => {
+    const named = watch(() => [...document.querySelectorAll('h2')].some((h) => h.textContent === name && !h.closest('[data-first-frame]')));
+    window.__named = (within) => Promise.race([named, new Promise((resolve) => setTimeout(() => resolve(null), within))]);
+  };
 }
 
 /** The middle of the box tab "2" and of the stage's drawing (box 1 sits in its middle), as shown now. */
@@ -67,14 +70,19 @@ function clickPlaces() {
 
 /**
  * Clicks at the place `where` answers until the live page names `name`, each click given a frame or
- * two to show it; the page's clock at that frame.
+ * two to show it; the page's clock at that frame (`at`) and its time from the press that brought it
+ * (`after`).
  */
 async function clickUntilNamed(page, where, name) {
   for (;;) {
     const place = await page.evaluate(clickPlaces);
     if (place) {
+      await page.evaluate(([name]) => window.__watchNamed(name), [name]);
       await page.mouse.click(place[where].x, place[where].y);
-      const named = await page.evaluate(([name]) => window.__named(name, 40), [name]);
+      const named = await page.evaluate(async () => {
+        const at = await window.__named(40);
+        return at === null ? null : { at, after: at - window.__pressed };
+      });
       if (named !== null) return named;
     }
   }
@@ -95,12 +103,12 @@ async function firstFrame(browser, url) {
     await page.addInitScript(watchFirstFrame);
     await page.goto(url, { waitUntil: 'commit' });
     const shown = await page.evaluate(() => window.__shown);
-    await clickUntilNamed(page, 'tab', 'Box 2');
-    const interactive = await clickUntilNamed(page, 'stage', 'Box 1');
+    const tab = await clickUntilNamed(page, 'tab', 'Box 2');
+    const stage = await clickUntilNamed(page, 'stage', 'Box 1');
     const live = await page.evaluate(() => window.__live);
     // Settled: the document has loaded and the reads of the start have been answered.
     await page.waitForLoadState('networkidle');
-    return { shown, live, interactive, heap: await heapInUse(page) };
+    return { shown, live, interactive: stage.at, tabClick: tab.after, stageClick: stage.after, heap: await heapInUse(page) };
   } finally {
     await context.close();
   }
@@ -150,6 +158,15 @@ await withBothPages(
     printPairTable('interactive, ms from navigation to the frame answering a click on tab "2" and a press on box 1', [
       { name: 'Orvanta Editor', values: editor.map((run) => run.interactive) },
       { name: 'bare page (React and fabric)', values: bare.map((run) => run.interactive) },
+    ]);
+    // The first click may land on the first frame, whose press is answered once the live page is there.
+    printPairTable('the click on tab "2", ms from its press to the frame that shows its effect', [
+      { name: 'Orvanta Editor', values: editor.map((run) => run.tabClick) },
+      { name: 'bare page (React and fabric)', values: bare.map((run) => run.tabClick) },
+    ]);
+    printPairTable('the press on box 1, ms from it to the frame that shows its effect', [
+      { name: 'Orvanta Editor', values: editor.map((run) => run.stageClick) },
+      { name: 'bare page (React and fabric)', values: bare.map((run) => run.stageClick) },
     ]);
     printPairTable('JavaScript heap in use after load, MB', [
       { name: 'Orvanta Editor', values: editor.map((run) => run.heap) },
