@@ -2,12 +2,13 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import { firstFrame, stageFontWarmUp } from './scripts/firstFramePlugin.ts';
+import { asciiScripts } from './scripts/asciiScripts.ts';
 
 // The Shell serves the built page from orvanta://app/ out of compiled-in resources, so every URL in
 // it must be relative and every file name must be known in advance (no content hashes).
 export default defineConfig({
   base: './',
-  plugins: [react(), stageFontWarmUp(), firstFrame()],
+  plugins: [react(), stageFontWarmUp(), firstFrame(), asciiScripts()],
   build: {
     // Qt WebEngine 6.4 on Debian 12 is Chromium 102.
     target: 'chrome102',
