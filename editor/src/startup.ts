@@ -8,7 +8,7 @@ import { createStatusMonitor, type FrameClient, type StatusMonitor } from './fra
 import { watchSilentSwitcher } from './frame/silentSwitcher';
 import { takeCompanionLanAnswer, type FrameStore } from './state/frameState';
 import { createUpdateChecker, type UpdateNoticeStore } from './frame/updateCheck';
-import { afterFirstFrame } from './util/afterFirstFrame';
+import { afterFirstFrameWhenIdle } from './util/whenIdle';
 import { followDualEngine } from './presets/engineChoice';
 import { createLiveWatch } from './presets/liveWatch';
 import { createSelectionReporter, startSelectionReports, type SelectionReporter } from './presets/selectionReport';
@@ -39,8 +39,8 @@ export interface RunningFrame {
 
 /**
  * The view's opening: the subscriptions start at once, the service reads and the selection reports
- * just after the first frame, which therefore never waits for them; each read reports only where it
- * is meant to.
+ * once the first frame is drawn and the page is idle, so neither that frame nor the answer to an early
+ * press waits for them; each read reports only where it is meant to.
  */
 export function startFrame(deps: FrameDeps): RunningFrame {
   const { client, editor, frame, bridge } = deps;
@@ -57,7 +57,7 @@ export function startFrame(deps: FrameDeps): RunningFrame {
     s.viewPresent = true;
   });
   const present = () => frame.getState().viewPresent;
-  const frameShown = afterFirstFrame();
+  const frameShown = afterFirstFrameWhenIdle();
   // The reports start with the first frame, as the reads do, so that frame never waits for a request.
   let stopReports: (() => void) | null = null;
   void frameShown.then(() => {

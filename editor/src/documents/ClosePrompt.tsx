@@ -21,7 +21,7 @@ const promptDialog = lazyComponent(() => import('./ClosePromptDialog').then((m) 
 export function ClosePrompt({ context }: { context: ShowContext }) {
   const { shown, saving } = useStoreSelection(context.prompt, selectPrompt);
   const closeError = useStoreSelection(context.editor, selectCloseError, Object.is);
-  useEffect(() => promptDialog.fetchAfterFirstFrame(), []);
+  useEffect(() => promptDialog.fetchWhenIdle(), []);
   if (!shown) return null;
   return promptDialog.render({ context, saving, closeError });
 }

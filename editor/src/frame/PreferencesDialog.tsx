@@ -12,7 +12,7 @@ const openDialog = lazyComponent(() => import('./OpenPreferencesDialog').then((m
 /** The application's and the service's own settings, in a modal layer over the whole view. */
 export function PreferencesDialog({ settings }: { settings: SettingsContext }) {
   const open = useStoreSelection(settings.prefs, selectOpen, Object.is);
-  useEffect(() => openDialog.fetchAfterFirstFrame(), []);
+  useEffect(() => openDialog.fetchWhenIdle(), []);
   if (!open) return null;
   return openDialog.render({ settings });
 }

@@ -1,10 +1,11 @@
 import { createElement, lazy, Suspense, useState, type ComponentType, type ReactElement } from 'react';
-import { afterFirstFrame } from '../util/afterFirstFrame';
+import { afterFirstFrameWhenIdle } from '../util/whenIdle';
 
 /**
  * A component kept out of the page's first script, for what the first frame never shows (a modal layer
- * that opens later). Its script is fetched once the first frame is drawn; once it is there the component
- * renders at once, as if it had never been apart, and only if asked for before that does it wait.
+ * that opens later). Its script is fetched once the first frame is drawn and the page is idle, so the
+ * fetch never delays the answer to an early press; once it is there the component renders at once,
+ * as if it had never been apart, and only if asked for before that does it wait.
  */
 export function lazyComponent<P extends object>(load: () => Promise<ComponentType<P>>) {
   let loaded: ComponentType<P> | null = null;
@@ -23,9 +24,9 @@ export function lazyComponent<P extends object>(load: () => Promise<ComponentTyp
   }
   return {
     render: (props: P): ReactElement => createElement(Layer, props),
-    /** Starts the fetch after the first frame; a failure surfaces where the component is rendered. */
-    fetchAfterFirstFrame: () => {
-      void afterFirstFrame().then(() => fetchOnce().catch(() => undefined));
+    /** Starts the fetch once the page is idle after its first frame; a failure surfaces where the component is rendered. */
+    fetchWhenIdle: () => {
+      void afterFirstFrameWhenIdle().then(() => fetchOnce().catch(() => undefined));
     },
   };
 }
