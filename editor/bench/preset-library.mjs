@@ -1,31 +1,52 @@
-// A library of a few hundred presets in the real service must feel like an empty one. Prints p50/p95
-// of: page load until every row is shown (beside the load of an empty library), frames while the
-// list scrolls top to bottom, a click on a row until the stage shows its layout, one character typed
-// into the filter until the rows follow, and the stage drag and a number field drag with the full
-// library against the same drags with none, taken in turns, as ratios: a list that redraws on every
-// change of the store shows there.
+// A library of thousands of presets in the real service must feel like an empty one. Prints min and
+// median over the runs of:
+// - interactive: navigation until the library shows its rows and a click on box tab "2" has shown
+//   Box 2, at 10, 500 and 5000 presets, and the 5000 / 10 ratio (target ≤ 1.1);
+// - one character typed into the filter until the list says how many rows remain, at each size
+//   (target: within one frame, 16 ms);
+// - frame intervals while the 5000-preset list scrolls from top to bottom (the display's rate);
+// - a click on a row until the box editor shows its layout;
+// - the page's CPU per second while it sits idle on a 500-preset library (target < 1 ms/s), and the
+//   React commits in that time (a poll that changes nothing must render nothing);
+// - the stage drag and a number field drag with 500 presets against the same drags with none, taken
+//   in turns, as ratios: a list that redraws on every change of the store shows there.
 // Run with `npm run --silent bench:presets`; the service's port 8090 must be free.
-import { MOVES, dragBoxRoundTheStage, frameTimes, percentile, timeFrames, withEditorPage } from './support.mjs';
+import { MOVES, dragBoxRoundTheStage, frameTimes, minAndMedian, percentile, timeFrames, withEditorPage } from './support.mjs';
 import { askService, boxRecord, startService } from './service.mjs';
 
-const COUNT = Number(process.env.ORVANTA_BENCH_PRESETS ?? 500);
-const ROUNDS = Number(process.env.ORVANTA_BENCH_ROUNDS ?? 15);
-const RATIO_TARGET = 1.2;
+const RUNS = Number(process.env.ORVANTA_BENCH_RUNS ?? 7);
+const SIZES = [10, 500, 5000];
+const DRAG_COUNT = 500;
+const IDLE_COUNT = 500;
+const IDLE_SECONDS = Number(process.env.ORVANTA_BENCH_IDLE_SECONDS ?? 5);
 const DRAG_TURNS = Number(process.env.ORVANTA_BENCH_DRAG_TURNS ?? 3);
+const FILTER_CHARACTERS = ['w', 'q', '7', 'g', '1', 'p', 'i', '3', 'h', 's'];
 
 const WORDS = ['Wide', 'Tight', 'Panel', 'Interview', 'Split', 'Quad', 'Guest', 'Host'];
 
-/** Prints p50 and p95 of `times` in milliseconds on one line and answers them. */
-function report(label, times) {
-  const sorted = [...times].sort((a, b) => a - b);
-  const figures = { p50: percentile(sorted, 50), p95: percentile(sorted, 95) };
-  console.log(`${label}: p50 ${figures.p50.toFixed(2)} ms, p95 ${figures.p95.toFixed(2)} ms (${sorted.length} samples)`);
-  return figures;
+const table = [];
+
+/** Keeps a line of the closing table: min and median of `values`. */
+function record(label, values, unit = 'ms') {
+  const { min, median } = minAndMedian(values);
+  table.push({ label, min, median, unit, n: values.length });
+  return { min, median };
+}
+
+function printTable() {
+  const width = Math.max(...table.map((row) => row.label.length));
+  console.log(`\n| ${'preset library'.padEnd(width)} |      min |   median | unit | runs |`);
+  console.log(`|${'-'.repeat(width + 2)}|---------:|---------:|------|-----:|`);
+  for (const { label, min, median, unit, n } of table) {
+    console.log(
+      `| ${label.padEnd(width)} | ${min.toFixed(2).padStart(8)} | ${median.toFixed(2).padStart(8)} | ${unit.padEnd(4)} | ${String(n).padStart(4)} |`,
+    );
+  }
 }
 
 /** Preset i: four boxes, box 1 at an x of its own so that a load can be seen in the box editor. */
 function preset(i) {
-  const x = -2000 + i * 7;
+  const x = -2000 + (i % 500) * 7;
   return {
     schemaVersion: 1,
     id: `bench-${i}`,
@@ -48,8 +69,179 @@ function preset(i) {
   };
 }
 
+const library = (count) => Array.from({ length: count }, (_, i) => preset(i));
+
 async function seed(presets) {
   await askService('PUT', '/presets', { presets });
+}
+
+/**
+ * In the page, before its scripts: `__shownRows()` says how many rows the list holds, whether they
+ * are all in the document or only those in view (each row then tells the size of the whole set), and
+ * a hook where React reports its commits counts them in `__commits`.
+ */
+function watchPage() {
+  window.__shownRows = () => {
+    const row = document.querySelector('.preset-row');
+    if (row === null) return 0;
+    const size = row.getAttribute('aria-setsize');
+    return size === null ? document.querySelectorAll('.preset-row').length : Number(size);
+  };
+  window.__commits = 0;
+  window.__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
+    supportsFiber: true,
+    renderers: new Map(),
+    inject(renderer) {
+      this.renderers.set(this.renderers.size + 1, renderer);
+      return this.renderers.size;
+    },
+    onCommitFiberRoot() {
+      window.__commits += 1;
+    },
+    onCommitFiberUnmount() {},
+    onPostCommitFiberRoot() {},
+    checkDCE() {},
+  };
+}
+
+/**
+ * Navigation until the list shows `rows` rows and a click on box tab "2", made as soon as they are
+ * shown, has drawn Box 2.
+ */
+async function interactive(page, url, rows) {
+  await page.goto(url, { waitUntil: 'commit' });
+  const answered = await page.waitForFunction(
+    (n) => {
+      const w = window;
+      if (w.__answeredAt !== undefined) return w.__answeredAt;
+      if (w.__clicked) return false;
+      const tab = [...document.querySelectorAll('.box-tabs button')].find(
+        (button) => button.textContent === '2' && !button.closest('[data-first-frame]'),
+      );
+      if (w.__shownRows() !== n || tab === undefined || document.querySelector('.preset-rows, .preset-library-empty') === null) return false;
+      w.__clicked = true;
+      tab.click();
+      const check = () => {
+        if ([...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 2'))
+          requestAnimationFrame(() => (w.__answeredAt = performance.now()));
+        else requestAnimationFrame(check);
+      };
+      check();
+      return false;
+    },
+    rows,
+    { polling: 'raf', timeout: 60_000 },
+  );
+  return answered.jsonValue();
+}
+
+/** Opens the page and waits until the list shows `rows` rows and the box editor is there. */
+async function openWithRows(page, url, rows) {
+  await page.goto(url);
+  await page.waitForFunction((n) => window.__shownRows() === n && document.querySelector('[aria-label="X value"]'), rows, {
+    polling: 'raf',
+    timeout: 60_000,
+  });
+}
+
+/** Frame intervals while the list's scrolling container moves from the top to the bottom. */
+function scrollFrames(page) {
+  return page.evaluate(async () => {
+    const list = document.querySelector('.preset-rows');
+    let scroller = list;
+    while (scroller && !(scroller.scrollHeight > scroller.clientHeight && /auto|scroll/.test(getComputedStyle(scroller).overflowY))) {
+      scroller = scroller.parentElement;
+    }
+    scroller ??= document.scrollingElement;
+    scroller.scrollTop = 0;
+    const frames = [];
+    await new Promise((done) => {
+      let last = performance.now();
+      const step = () => {
+        const now = performance.now();
+        frames.push(now - last);
+        last = now;
+        const before = scroller.scrollTop;
+        scroller.scrollTop += 120;
+        if (scroller.scrollTop === before) done();
+        else requestAnimationFrame(step);
+      };
+      requestAnimationFrame(step);
+    });
+    scroller.scrollTop = 0;
+    return frames.slice(1);
+  });
+}
+
+/** A click on a row's name until the box editor shows the preset's box 1, and the frame after; the row is scrolled to first. */
+function loadTimes(page, indices, count) {
+  return page.evaluate(
+    async ({ rows, count }) => {
+      const xField = document.querySelector('[aria-label="X value"]');
+      const list = document.querySelector('.preset-rows');
+      const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
+      const times = [];
+      for (const { id, index, x } of rows) {
+        const selector = `.preset-row[data-preset-id="${id}"] .preset-name-area`;
+        list.scrollTop = (index / count) * list.scrollHeight - list.clientHeight / 2;
+        while (document.querySelector(selector) === null) await frame();
+        await frame();
+        const area = document.querySelector(selector);
+        const t0 = performance.now();
+        area.click();
+        await new Promise((done) => {
+          const check = () => (xField.value === String(x) ? requestAnimationFrame(() => done()) : requestAnimationFrame(check));
+          check();
+        });
+        times.push(performance.now() - t0);
+      }
+      return times;
+    },
+    { rows: indices.map((i) => ({ id: `bench-${i}`, index: i, x: -2000 + (i % 500) * 7 })), count },
+  );
+}
+
+/** One character typed into the empty filter until the list says how many rows remain, in the frame that shows it. */
+async function filterTimes(page, count) {
+  const names = library(count).map((entry) => entry.name.toLowerCase());
+  const filter = page.getByRole('searchbox', { name: 'Filter presets' });
+  const times = [];
+  for (const character of FILTER_CHARACTERS) {
+    await filter.press('Escape');
+    await page.waitForFunction((n) => window.__shownRows() === n, count);
+    const expected = names.filter((name) => name.includes(character)).length;
+    await filter.focus();
+    await page.evaluate(() => {
+      const field = document.querySelector('[aria-label="Filter presets"]');
+      field.addEventListener('keydown', () => (window.__typedAt = performance.now()), { once: true, capture: true });
+    });
+    await page.keyboard.type(character);
+    const took = await page.waitForFunction((n) => (window.__shownRows() === n ? performance.now() - window.__typedAt : false), expected, {
+      polling: 'raf',
+    });
+    times.push(await took.jsonValue());
+  }
+  await filter.press('Escape');
+  return times;
+}
+
+/** The page's CPU time per second of wall time over `seconds` of idling, and React's commits meanwhile. */
+async function idleCost(page, seconds) {
+  const session = await page.context().newCDPSession(page);
+  await session.send('Performance.enable');
+  const taskTime = async () => {
+    const { metrics } = await session.send('Performance.getMetrics');
+    return metrics.find((metric) => metric.name === 'TaskDuration').value;
+  };
+  const commitsBefore = await page.evaluate(() => window.__commits);
+  const cpuBefore = await taskTime();
+  const wallBefore = Date.now();
+  await new Promise((done) => setTimeout(done, seconds * 1000));
+  const cpuAfter = await taskTime();
+  const wall = (Date.now() - wallBefore) / 1000;
+  const commits = (await page.evaluate(() => window.__commits)) - commitsBefore;
+  await session.detach();
+  return { msPerSecond: ((cpuAfter - cpuBefore) * 1000) / wall, commits };
 }
 
 /** Box 1 dragged round in circles on the stage: the time from each pointer move to its frame. */
@@ -76,139 +268,97 @@ async function dragField(page) {
   return frameTimes(page);
 }
 
-function ratioLine(what, full, empty) {
-  console.log(
-    `${what} ratio (${COUNT} presets / none): p50 ${(full.p50 / empty.p50).toFixed(2)}, p95 ${(full.p95 / empty.p95).toFixed(2)} (target ≤ ${RATIO_TARGET})`,
+const p50 = (values) =>
+  percentile(
+    [...values].sort((a, b) => a - b),
+    50,
   );
-}
-
-/** Opens the page and answers the time from the start of navigation until `rows` rows are shown. */
-async function openWithRows(page, url, rows) {
-  await page.goto(url);
-  const shown = await page.waitForFunction(
-    (n) => (document.querySelectorAll('.preset-row').length === n && document.querySelector('[aria-label="X value"]') ? performance.now() : false),
-    rows,
-    { polling: 'raf', timeout: 60_000 },
+const p95 = (values) =>
+  percentile(
+    [...values].sort((a, b) => a - b),
+    95,
   );
-  return shown.jsonValue();
-}
-
-/** Frame intervals while the list's scrolling container moves from the top to the bottom. */
-function scrollFrames(page) {
-  return page.evaluate(async () => {
-    const list = document.querySelector('.preset-rows');
-    let scroller = list.parentElement;
-    while (scroller && !(scroller.scrollHeight > scroller.clientHeight && /auto|scroll/.test(getComputedStyle(scroller).overflowY))) {
-      scroller = scroller.parentElement;
-    }
-    scroller ??= document.scrollingElement;
-    scroller.scrollTop = list.getBoundingClientRect().top + scroller.scrollTop - 10;
-    const frames = [];
-    await new Promise((done) => {
-      let last = performance.now();
-      const step = () => {
-        const now = performance.now();
-        frames.push(now - last);
-        last = now;
-        const before = scroller.scrollTop;
-        scroller.scrollTop += 120;
-        if (scroller.scrollTop === before) done();
-        else requestAnimationFrame(step);
-      };
-      requestAnimationFrame(step);
-    });
-    scroller.scrollTop = 0;
-    return frames.slice(1);
-  });
-}
-
-/** A click on a row's name until the box editor shows the preset's box 1, and the frame after. */
-function loadTimes(page, indices) {
-  return page.evaluate(
-    async (rows) => {
-      const xField = document.querySelector('[aria-label="X value"]');
-      const times = [];
-      for (const { id, x } of rows) {
-        const area = document.querySelector(`.preset-row[data-preset-id="${id}"] .preset-name-area`);
-        const t0 = performance.now();
-        area.click();
-        await new Promise((done) => {
-          const check = () => (xField.value === String(x) ? requestAnimationFrame(() => done()) : requestAnimationFrame(check));
-          check();
-        });
-        times.push(performance.now() - t0);
-      }
-      return times;
-    },
-    indices.map((i) => ({ id: `bench-${i}`, x: -2000 + i * 7 })),
-  );
-}
-
-/** One character typed into the empty filter until the rows that remain are the ones shown. */
-async function filterTimes(page, characters) {
-  const filter = page.getByRole('searchbox', { name: 'Filter presets' });
-  const times = [];
-  for (const character of characters) {
-    await filter.press('Escape');
-    await page.waitForFunction((n) => document.querySelectorAll('.preset-row').length === n, COUNT);
-    const expected = Array.from({ length: COUNT }, (_, i) => preset(i).name).filter((name) => name.toLowerCase().includes(character)).length;
-    await filter.focus();
-    await page.evaluate(() => {
-      const field = document.querySelector('[aria-label="Filter presets"]');
-      field.addEventListener('keydown', () => (window.__typedAt = performance.now()), { once: true, capture: true });
-    });
-    await page.keyboard.type(character);
-    const took = await page.waitForFunction(
-      (n) => (document.querySelectorAll('.preset-row').length === n ? performance.now() - window.__typedAt : false),
-      expected,
-      { polling: 'raf' },
-    );
-    times.push(await took.jsonValue());
-  }
-  await filter.press('Escape');
-  return times;
-}
 
 await withEditorPage(
   async (page) => {
     const url = page.url();
-    const library = Array.from({ length: COUNT }, (_, i) => preset(i));
-    console.log(`preset library: ${COUNT} presets in the service`);
+    await page.addInitScript(watchPage);
+    console.log(`preset library: ${RUNS} runs`);
 
-    // The same drags with an empty library and with the full one, in turns, so that a busy machine
-    // weighs on both alike.
+    // Interactive, at each size in turn within a run, so that a busy machine weighs on all alike.
+    const loads = Object.fromEntries(SIZES.map((size) => [size, []]));
+    await interactive(page, url, 0);
+    for (let run = 0; run < RUNS; run += 1) {
+      for (const size of SIZES) {
+        await seed(library(size));
+        loads[size].push(await interactive(page, url, size));
+      }
+    }
+    for (const size of SIZES) record(`interactive, ${size} presets`, loads[size]);
+    const ratios = loads[5000].map((time, run) => time / loads[10][run]);
+    record('interactive ratio 5000 / 10 presets (target ≤ 1.1)', ratios, '×');
+
+    for (const size of SIZES) {
+      await seed(library(size));
+      await openWithRows(page, url, size);
+      const typed = [];
+      for (let run = 0; run < RUNS; run += 1) typed.push(p50(await filterTimes(page, size)));
+      record(`filter keystroke p50, ${size} presets (target ≤ 16)`, typed);
+    }
+
+    // The 5000-preset library is the one in place now.
+    const frames50 = [];
+    const frames95 = [];
+    for (let run = 0; run < RUNS; run += 1) {
+      const frames = await scrollFrames(page);
+      frames50.push(p50(frames));
+      frames95.push(p95(frames));
+    }
+    record('scrolling 5000 presets, frame interval p50', frames50);
+    record('scrolling 5000 presets, frame interval p95', frames95);
+    const picks = Array.from({ length: RUNS * 3 }, (_, k) => (k * 1637 + 11) % 5000);
+    record('a click on a row until the stage shows it, 5000 presets', await loadTimes(page, picks, 5000));
+
+    await seed(library(IDLE_COUNT));
+    const idle = [];
+    for (let run = 0; run < RUNS; run += 1) {
+      await openWithRows(page, url, IDLE_COUNT);
+      // What the load set going (the first reads, the fonts, the thumbnails) is over before the count.
+      await page.waitForTimeout(1500);
+      idle.push(await idleCost(page, IDLE_SECONDS));
+    }
+    record(
+      `idle CPU, ${IDLE_COUNT} presets (target < 1)`,
+      idle.map((run) => run.msPerSecond),
+      'ms/s',
+    );
+    record(
+      `idle React commits per ${IDLE_SECONDS} s, ${IDLE_COUNT} presets`,
+      idle.map((run) => run.commits),
+      '',
+    );
+
+    // The same drags with an empty library and with the full one, in turns.
     const drags = { stage: { empty: [], full: [] }, field: { empty: [], full: [] } };
     for (let turn = 0; turn < DRAG_TURNS; turn += 1) {
       for (const [which, presets] of [
         ['empty', []],
-        ['full', library],
+        ['full', library(DRAG_COUNT)],
       ]) {
         await seed(presets);
         await openWithRows(page, url, presets.length);
-        drags.stage[which].push(...(await dragOnStage(page)));
-        drags.field[which].push(...(await dragField(page)));
+        drags.stage[which].push(p50(await dragOnStage(page)));
+        drags.field[which].push(p50(await dragField(page)));
       }
     }
     for (const [what, times] of Object.entries(drags)) {
-      const empty = report(`${what} drag, no presets`, times.empty);
-      const full = report(`${what} drag, ${COUNT} presets`, times.full);
-      ratioLine(`${what} drag`, full, empty);
+      record(
+        `${what} drag frame p50, ${DRAG_COUNT} presets / none`,
+        times.full.map((full, turn) => full / times.empty[turn]),
+        '×',
+      );
     }
-    // The full library is the one in place now; the empty one is the figure to compare with.
-    const loads = [];
-    for (let i = 0; i < ROUNDS; i += 1) loads.push(await openWithRows(page, url, COUNT));
-    await seed([]);
-    const emptyLoads = [];
-    for (let i = 0; i < ROUNDS; i += 1) emptyLoads.push(await openWithRows(page, url, 0));
-    report('page load, no presets', emptyLoads);
-    report(`page load until all ${COUNT} rows are shown`, loads);
-    await seed(library);
-    await openWithRows(page, url, COUNT);
-
-    report('scrolling the list, frame time', await scrollFrames(page));
-    const picks = Array.from({ length: ROUNDS * 2 }, (_, k) => (k * 37 + 11) % COUNT);
-    report('loading a preset by a click until the stage shows it', await loadTimes(page, picks));
-    report('one character typed into the filter until the rows follow', await filterTimes(page, ['w', 'q', '7', 'g', '1', 'p', 'i', '3', 'h', 's']));
+    printTable();
   },
   { beforeOpen: startService },
 );
