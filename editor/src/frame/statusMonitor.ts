@@ -53,6 +53,17 @@ function payloadText(payload: unknown): string | null {
   return typeof payload === 'string' ? payload : JSON.stringify(payload);
 }
 
+/**
+ * Whether two status answers say the same. The service stamps every answer with the time it was made
+ * (`updatedAt`), so two reads of an unchanged switcher never match whole; no view shows that time.
+ */
+export function sameStatus(a: AtemStatus | null, b: AtemStatus | null): boolean {
+  if (a === null || b === null) return a === b;
+  const { updatedAt: _a, ...restA } = a;
+  const { updatedAt: _b, ...restB } = b;
+  return canonicalJson(restA) === canonicalJson(restB);
+}
+
 export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
   const { client, frame, editor } = deps;
   let waiting: { timer: ReturnType<typeof setTimeout>; resume: (go: boolean) => void } | null = null;
@@ -93,7 +104,7 @@ export function createStatusMonitor(deps: StatusMonitorDeps): StatusMonitor {
   // The poll mostly reads what it read the last time; writing that again would render every view
   // that follows the frame's state twice a second, in the middle of a drag too.
   function setStatus(status: AtemStatus | null): void {
-    if (canonicalJson(frame.getState().currentStatus) === canonicalJson(status)) return;
+    if (sameStatus(frame.getState().currentStatus, status)) return;
     frame.update((s) => {
       s.currentStatus = status;
     });

@@ -7,10 +7,13 @@ import { loadPreset } from './loading';
 import { cancelRename, editRenameText, openRename, renamePreset } from './renaming';
 import type { PresetLibrary } from './library';
 import { isLive, liveNote, sameLiveLists, type LiveLists } from './liveNote';
-import { listTabStop, steppedRowId } from './listFocus';
+import { listTabStop, steppedRowId, type RowStep } from './listFocus';
 import { matchesFilter } from './presetText';
-import { PresetRow, type DropMark, type RowActions, type RowStep } from './PresetRow';
+import { PresetRow, type DropMark, type RowActions } from './PresetRow';
 import { useRowDrag, type RowDrag } from './useRowDrag';
+import { useRowWindow } from './useRowWindow';
+import { drawnRows, rowsPerPage, scrollToShow } from './rowWindow';
+import { slotAt } from './rowDrop';
 import { pagePlatform, withShortcut } from './showKeys';
 import './presetLibrary.css';
 import { serviceIsDown } from '../client/serviceRecovery';
@@ -73,6 +76,20 @@ function dropMarkOf(drag: RowDrag | null, index: number, count: number): DropMar
 
 const PRESET_LIBRARY_ID = 'preset-library';
 
+function nameAreaOf(list: HTMLElement, id: string): HTMLElement | null {
+  return list.querySelector<HTMLElement>(`:scope > [data-preset-id="${CSS.escape(id)}"] .preset-name-area`);
+}
+
+/**
+ * The room of rows not drawn, above or below those that are. Padding would say the same, but a flex
+ * item cannot shrink its padding, and the list must shrink to the room the stage leaves it.
+ */
+function RowsSpacer({ rows, pitch, gap }: { rows: number; pitch: number; gap: number }) {
+  if (rows <= 0) return null;
+  // The list's gap on its other side makes up the rest.
+  return <li className="preset-rows-spacer" role="presentation" aria-hidden="true" style={{ height: rows * pitch - gap }} />;
+}
+
 /** Where the keyboard enters the library: the list's row in the tab order, else its first button. */
 export function presetLibraryEntry(): HTMLElement | null {
   const library = document.getElementById(PRESET_LIBRARY_ID);
@@ -85,12 +102,17 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, activ
   const live = useStoreSelection(frame, selectLive, sameLiveLists);
   const [filter, setFilter] = useState('');
   const chooser = useRef<HTMLInputElement>(null);
-  const rows = useRef<HTMLUListElement>(null);
   // Moves act among the shown rows; read when a move is asked for, so the row actions stay one object.
   const shownIds = useRef<string[]>([]);
+  // A row the keyboard went to before it was drawn: it takes the focus once it is.
+  const pendingFocus = useRef<string | null>(null);
   // The row that holds the list's one place in the tab order: the one last focused.
   const [focusedId, setFocusedId] = useState<string | null>(null);
   const { context } = library;
+
+  const shown = useMemo(() => view.library.filter((summary) => matchesFilter(summary.name, filter)), [view.library, filter]);
+  const rowWindow = useRowWindow(shown.length);
+  const { list: rows, scrollTo, current: measured } = rowWindow;
 
   const actions = useMemo<RowActions>(
     () => ({
@@ -104,26 +126,64 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, activ
       moveBy: (id, step) => void library.ordering.step(id, shownIds.current, step),
       focused: setFocusedId,
       moveFocus: (id: string, key: RowStep) => {
-        // The list's rows are the shown presets, in their order.
-        const shownRows = [...(rows.current?.children ?? [])];
-        const ids = shownRows.map((row) => row.getAttribute('data-preset-id') ?? '');
-        const target = steppedRowId(ids, id, key);
+        const list = rows.current;
+        if (list === null) return;
+        const { geometry, viewportHeight } = measured.current;
+        const target = steppedRowId(shownIds.current, id, key, rowsPerPage(viewportHeight, geometry));
         if (target === null) return;
-        shownRows[ids.indexOf(target)]?.querySelector<HTMLElement>('.preset-name-area')?.focus();
+        // Only the rows in view are drawn: the one gone to is scrolled in first, and focused once drawn.
+        scrollTo(scrollToShow(shownIds.current.indexOf(target), list.scrollTop, viewportHeight, geometry));
+        const area = nameAreaOf(list, target);
+        if (area !== null) area.focus({ preventScroll: true });
+        else pendingFocus.current = target;
       },
     }),
-    [context, library],
+    [context, library, rows, measured, scrollTo],
   );
 
-  const shown = useMemo(() => view.library.filter((summary) => matchesFilter(summary.name, filter)), [view.library, filter]);
   useLayoutEffect(() => {
     shownIds.current = shown.map((summary) => summary.id);
   }, [shown]);
-
-  const { drag, onPointerDown, onClickCapture } = useRowDrag(rows, (id, toIndex) => {
-    void library.ordering.moveTo(id, shownIds.current, toIndex);
+  useLayoutEffect(() => {
+    const wanted = pendingFocus.current;
+    if (wanted === null || rows.current === null) return;
+    const area = nameAreaOf(rows.current, wanted);
+    if (area === null && shownIds.current.includes(wanted)) return;
+    pendingFocus.current = null;
+    area?.focus({ preventScroll: true });
   });
+
+  // A row moved with the keys may go past the edge of the view: the view follows it.
+  const focusedIndex = focusedId === null ? -1 : shown.findIndex((summary) => summary.id === focusedId);
+  useLayoutEffect(() => {
+    const list = rows.current;
+    if (list === null || focusedIndex < 0 || !list.contains(document.activeElement) || document.activeElement === list) return;
+    const { geometry, viewportHeight } = measured.current;
+    const top = scrollToShow(focusedIndex, list.scrollTop, viewportHeight, geometry);
+    if (top !== list.scrollTop) scrollTo(top);
+  }, [focusedIndex, rows, measured, scrollTo]);
+
+  const { drag, onPointerDown, onClickCapture } = useRowDrag(
+    rows,
+    (id, clientY) => {
+      const list = rows.current;
+      const fromIndex = shownIds.current.indexOf(id);
+      if (list === null || fromIndex < 0) return null;
+      // Row 0's top on screen, wherever the list is scrolled to.
+      const firstTop = list.getBoundingClientRect().top + list.clientTop - list.scrollTop;
+      return { id, fromIndex, slot: slotAt(clientY - firstTop, measured.current.geometry) };
+    },
+    (id, toIndex) => {
+      void library.ordering.moveTo(id, shownIds.current, toIndex);
+    },
+  );
   const tabStopId = listTabStop(shown, focusedId, view.activeId);
+  // The row in the tab order, the one being renamed and the one being dragged stay in the document
+  // wherever the list is scrolled, so that the list keeps its stop in the tab order and no focus is lost.
+  const kept = [tabStopId, view.renamingId, drag?.id ?? null].map((id) => (id === null ? -1 : shown.findIndex((summary) => summary.id === id)));
+  const drawn = drawnRows(rowWindow.range, kept);
+  const { pitch, rowHeight } = rowWindow.geometry;
+  const gap = pitch - rowHeight;
 
   const onFileChosen = async (input: HTMLInputElement) => {
     const file = input.files?.[0];
@@ -225,15 +285,22 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, activ
           ref={rows}
           className={drag === null ? 'preset-rows' : 'preset-rows preset-rows-dragging'}
           aria-label="Preset list"
+          onScroll={rowWindow.onScroll}
           onPointerDown={onPointerDown}
           onClickCapture={onClickCapture}
         >
-          {shown.map((summary, index) => {
+          <RowsSpacer rows={rowWindow.range.start} pitch={pitch} gap={gap} />
+          {drawn.map((index) => {
+            const summary = shown[index]!;
             const renaming = summary.id === view.renamingId;
+            const inRange = index >= rowWindow.range.start && index < rowWindow.range.end;
             return (
               <PresetRow
                 key={summary.id}
                 summary={summary}
+                position={index + 1}
+                setSize={shown.length}
+                pinnedTop={inRange ? null : index * pitch}
                 active={summary.id === view.activeId}
                 live={isLive(summary.id, live)}
                 liveNote={liveNote(summary.id, live)}
@@ -247,6 +314,7 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, activ
               />
             );
           })}
+          <RowsSpacer rows={shown.length - rowWindow.range.end} pitch={pitch} gap={gap} />
         </ul>
       )}
     </section>

@@ -2,6 +2,7 @@ import { memo, type KeyboardEvent, type SyntheticEvent } from 'react';
 import type { PresetSummary } from '../client/records';
 import { PresetThumbnail } from './PresetThumbnail';
 import { createdAtText, PRESET_NAME_MAX, renamedName } from './presetText';
+import type { RowStep } from './listFocus';
 
 /** What a row can ask of the library; one object for the panel's life, so rows can be memoised. */
 export interface RowActions {
@@ -15,18 +16,25 @@ export interface RowActions {
   moveBy(id: string, step: 1 | -1): void;
   /** The row took the focus: it now holds the list's place in the tab order. */
   focused(id: string): void;
-  /** Up, Down, Home or End on a row: the focus goes to the row it names. */
+  /** Up, Down, Page Up, Page Down, Home or End on a row: the focus goes to the row it names. */
   moveFocus(id: string, key: RowStep): void;
 }
 
 /** Where a dragged row would land beside this one. */
 export type DropMark = 'before' | 'after' | null;
 
-export type RowStep = 'ArrowUp' | 'ArrowDown' | 'Home' | 'End';
-const ROW_STEPS = new Set<string>(['ArrowUp', 'ArrowDown', 'Home', 'End']);
+const ROW_STEPS = new Set<string>(['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End']);
 
 interface PresetRowProps {
   summary: PresetSummary;
+  /** The row's place in the shown list from 1, and the list's length: most rows are not in the document. */
+  position: number;
+  setSize: number;
+  /**
+   * Where a row drawn away from the rows in view sits (the one in the tab order, say), from the top
+   * of the list; null for a row among them.
+   */
+  pinnedTop: number | null;
   active: boolean;
   live: boolean;
   liveNote: string | null;
@@ -101,6 +109,9 @@ function RenameEditor({ summary, text, actions }: { summary: PresetSummary; text
 /** One preset: thumbnail, name area and delete button; redrawn only when what it shows changes. */
 export const PresetRow = memo(function PresetRow({
   summary,
+  position,
+  setSize,
+  pinnedTop,
   active,
   live,
   liveNote,
@@ -149,7 +160,16 @@ export const PresetRow = memo(function PresetRow({
     .filter(Boolean)
     .join(' ');
   return (
-    <li className={classes} aria-current={active ? 'true' : undefined} data-preset-id={id} onKeyDown={onRowKey} onFocus={() => actions.focused(id)}>
+    <li
+      className={classes}
+      style={pinnedTop === null ? undefined : { position: 'absolute', top: pinnedTop, left: 0, right: 4 }}
+      aria-posinset={position}
+      aria-setsize={setSize}
+      aria-current={active ? 'true' : undefined}
+      data-preset-id={id}
+      onKeyDown={onRowKey}
+      onFocus={() => actions.focused(id)}
+    >
       {/* Loads as the name area does, which the keyboard reaches instead. */}
       <button type="button" className="preset-thumbnail-button" aria-label={loadName} tabIndex={-1} onClick={() => actions.load(id)}>
         <PresetThumbnail name={name} boxes={summary.boxes} />
@@ -185,10 +205,13 @@ export const PresetRow = memo(function PresetRow({
             </button>
           </div>
         )}
-        <time className="preset-created" dateTime={summary.createdAt}>
-          {createdAtText(summary.createdAt)}
-        </time>
-        {liveNote !== null && <span className="preset-live-note">{liveNote}</span>}
+        {/* One line for both, so a live note leaves the row as tall as every other. */}
+        <span className="preset-detail-line">
+          <time className="preset-created" dateTime={summary.createdAt}>
+            {createdAtText(summary.createdAt)}
+          </time>
+          {liveNote !== null && <span className="preset-live-note">{liveNote}</span>}
+        </span>
       </div>
       {live && <span className="visually-hidden">live</span>}
       <button

@@ -1,4 +1,5 @@
-// Where a dragged row would land, from the rows' places on screen; no DOM in here.
+// Where a dragged row would land, from the list's geometry and the pointer; no DOM in here.
+import type { RowGeometry } from './rowWindow';
 
 /** How far the pointer travels before a press on a row becomes a drag rather than a click. */
 export const DRAG_START_DISTANCE_PX = 5;
@@ -8,13 +9,14 @@ export function dragStarted(dx: number, dy: number): boolean {
 }
 
 /**
- * The gap the pointer is in: 0 is above the first row, `middles.length` below the last. A row's
- * upper half belongs to the gap above it.
+ * The gap a dragged row at `y` would land in, `y` measured from the top of the first row: 0 is above
+ * the first row, `count` below the last. A row's upper half belongs to the gap above it.
  */
-export function dropSlot(middles: readonly number[], y: number): number {
-  let slot = 0;
-  while (slot < middles.length && y > middles[slot]!) slot += 1;
-  return slot;
+export function slotAt(y: number, geometry: RowGeometry): number {
+  const { count, rowHeight, pitch } = geometry;
+  // The rows whose middle lies above y.
+  const above = Math.ceil((y - rowHeight / 2) / pitch);
+  return Math.min(count, Math.max(0, above));
 }
 
 /** The dragged row's place among the rows once dropped into `slot`; its own two gaps leave it where it is. */

@@ -8,7 +8,7 @@ import {
   type PointerEvent as ReactPointerEvent,
   type RefObject,
 } from 'react';
-import { dragStarted, dropIndex, dropSlot, edgeScrollStep } from './rowDrop';
+import { dragStarted, dropIndex, edgeScrollStep } from './rowDrop';
 
 /** A row being dragged and the gap it would be dropped into. */
 export interface RowDrag {
@@ -23,17 +23,6 @@ interface Press {
   x: number;
   y: number;
   dragging: boolean;
-}
-
-function rowsOf(list: HTMLElement): HTMLElement[] {
-  return Array.from(list.children).filter((child): child is HTMLElement => child instanceof HTMLElement && child.dataset.presetId !== undefined);
-}
-
-function middlesOf(rows: readonly HTMLElement[]): number[] {
-  return rows.map((row) => {
-    const box = row.getBoundingClientRect();
-    return box.top + box.height / 2;
-  });
 }
 
 // What scrolls the list: the list itself where it scrolls in a region of its own, else the nearest
@@ -59,15 +48,23 @@ function seenSpanOf(area: Element): [number, number] {
  * drops nothing). Pointer events rather than the browser's drag and drop, so the drag behaves alike
  * in every engine the page runs in. The click that ends a drag loads nothing. Held near the top or
  * bottom of what scrolls the list, a drag scrolls it, so a row can travel the whole of a long library.
+ * `place` says where the row would land with the pointer at a height on screen (the list draws only
+ * the rows in view, so the rows in the document cannot say it).
  */
-export function useRowDrag(list: RefObject<HTMLUListElement | null>, drop: (id: string, toIndex: number) => void) {
+export function useRowDrag(
+  list: RefObject<HTMLUListElement | null>,
+  place: (id: string, clientY: number) => RowDrag | null,
+  drop: (id: string, toIndex: number) => void,
+) {
   const [drag, setDrag] = useState<RowDrag | null>(null);
   const press = useRef<Press | null>(null);
   const swallowClick = useRef(false);
   const stopListening = useRef<(() => void) | null>(null);
   const dropRef = useRef(drop);
+  const placeRef = useRef(place);
   useLayoutEffect(() => {
     dropRef.current = drop;
+    placeRef.current = place;
   });
 
   const end = useCallback(() => {
@@ -79,14 +76,12 @@ export function useRowDrag(list: RefObject<HTMLUListElement | null>, drop: (id: 
 
   useEffect(() => end, [end]);
 
-  const locate = (id: string, y: number): RowDrag | null => {
-    const element = list.current;
-    if (!element) return null;
-    const rows = rowsOf(element);
-    const fromIndex = rows.findIndex((row) => row.dataset.presetId === id);
-    if (fromIndex < 0) return null;
-    return { id, fromIndex, slot: dropSlot(middlesOf(rows), y) };
-  };
+  const locate = (id: string, y: number): RowDrag | null => placeRef.current(id, y);
+  // A move within the same gap changes nothing the list shows.
+  const follow = (next: RowDrag | null) =>
+    setDrag((now) =>
+      now !== null && next !== null && now.id === next.id && now.fromIndex === next.fromIndex && now.slot === next.slot ? now : next,
+    );
 
   const onPointerDown = (event: ReactPointerEvent<HTMLUListElement>) => {
     // A press after a drag's release starts afresh, whether or not that release made a click.
@@ -118,12 +113,12 @@ export function useRowDrag(list: RefObject<HTMLUListElement | null>, drop: (id: 
       held.dragging = true;
       moved.preventDefault();
       pointerY = moved.clientY;
-      setDrag(locate(held.id, pointerY));
+      follow(locate(held.id, pointerY));
       if (scrollFrame === 0) scrollFrame = requestAnimationFrame(scrollStep);
     };
     // Rows that scroll under a still pointer (the drag's own scrolling, or a wheel) change the gap.
     const scrolled = () => {
-      if (press.current?.dragging) setDrag(locate(press.current.id, pointerY));
+      if (press.current?.dragging) follow(locate(press.current.id, pointerY));
     };
     const release = (released: PointerEvent) => {
       const held = press.current;

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFrameStore, dualEngine, sourceChoicesFrom, sourceOptionsFor } from '../../src/state/frameState';
-import { createStatusMonitor } from '../../src/frame/statusMonitor';
+import { createStatusMonitor, sameStatus } from '../../src/frame/statusMonitor';
 import { createEditorStore } from '../../src/state';
 import { fail, ok, type Result } from '../../src/util/result';
 import { connected, disconnected, scriptedClient, switcher } from '../support/scriptedClient';
@@ -50,6 +50,38 @@ describe('the status poll', () => {
     expect(told).toBe(3);
     expect(scripted.count('getServiceStatus')).toBe(8);
     monitor.stop();
+  });
+
+  it('takes a status that differs only in the time the service stamped on it for the same, so an idle poll writes nothing', async () => {
+    const t = setup();
+    let reads = 0;
+    // The service stamps each answer with the time it was made, as the real one does.
+    const stamped = (status: object) => () => ok({ ...status, updatedAt: new Date(Date.UTC(2026, 0, 1, 0, 0, reads++)).toISOString() });
+    t.answers.getServiceStatus = stamped(connected);
+    await t.monitor.readInitialStatus();
+    const settled = t.frame.getVersion();
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(t.count('getServiceStatus')).toBe(5);
+    expect(t.frame.getVersion()).toBe(settled);
+
+    // What the time stamp comes with still counts.
+    t.answers.getServiceStatus = stamped(disconnected);
+    await vi.advanceTimersByTimeAsync(500);
+    expect(t.frame.getState().currentStatus?.connection).toBe('disconnected');
+    expect(t.frame.getVersion()).toBeGreaterThan(settled);
+    t.monitor.stop();
+  });
+
+  it.each([
+    ['none and none', null, null, true],
+    ['none and one', null, { mode: 'mock', connection: 'connected' }, false],
+    ['the same but for the time stamp', { ...connected, updatedAt: 'a' }, { ...connected, updatedAt: 'b' }, true],
+    ['a stamp on one only', connected, { ...connected, updatedAt: 'b' }, true],
+    ['members in another order', { mode: 'mock', connection: 'connected' }, { connection: 'connected', mode: 'mock' }, true],
+    ['another connection', { ...connected, updatedAt: 'a' }, { ...disconnected, updatedAt: 'a' }, false],
+    ['another host', { ...connected, connectedHost: '10.0.0.1' }, { ...connected, connectedHost: '10.0.0.2' }, false],
+  ])('compares statuses: %s', (_name, a, b, same) => {
+    expect(sameStatus(a, b)).toBe(same);
   });
 
   it('writes the frame only when a poll reads something new, so unchanged reads render nothing', async () => {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { PresetSummary } from '../../src/client';
 import { inOrderOf, movedAmongShown, steppedAmongShown } from '../../src/presets/libraryOrder';
-import { dragStarted, dropIndex, dropSlot, EDGE_SCROLL_MOST_PX, edgeScrollStep } from '../../src/presets/rowDrop';
+import { dragStarted, dropIndex, EDGE_SCROLL_MOST_PX, edgeScrollStep, slotAt } from '../../src/presets/rowDrop';
 
 const summary = (id: string): PresetSummary => ({
   id,
@@ -89,9 +89,11 @@ describe('the library in an answered order', () => {
 });
 
 describe('where a dragged row lands', () => {
-  const middles = [15, 55, 95];
+  // Three rows 30 tall, 40 apart: their middles at 15, 55 and 95.
+  const geometry = { count: 3, rowHeight: 30, pitch: 40 };
 
   it.each([
+    [-50, 0],
     [0, 0],
     [15, 0],
     [16, 1],
@@ -100,7 +102,11 @@ describe('where a dragged row lands', () => {
     [96, 3],
     [400, 3],
   ])('y %d is in gap %d', (y, slot) => {
-    expect(dropSlot(middles, y)).toBe(slot);
+    expect(slotAt(y, geometry)).toBe(slot);
+  });
+
+  it('lands in the only gap of an empty list', () => {
+    expect(slotAt(100, { count: 0, rowHeight: 30, pitch: 40 })).toBe(0);
   });
 
   it.each([

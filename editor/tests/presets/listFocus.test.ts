@@ -25,7 +25,20 @@ describe('the preset list in the tab order', () => {
     ['Home', 'c', 'Home', 'a'],
     ['End', 'a', 'End', 'c'],
     ['Down from a row no longer shown', 'gone', 'ArrowDown', null],
+    ['Page Down with a page of one row', 'a', 'PageDown', 'b'],
   ] as const)('%s', (_name, from, key, expected) => {
     expect(steppedRowId(['a', 'b', 'c'], from, key)).toBe(expected);
+  });
+
+  it.each([
+    ['Page Down a page of three', 'b', 'PageDown', 'e'],
+    ['Page Down near the end stops at the last', 'f', 'PageDown', 'g'],
+    ['Page Down at the last stays on it', 'g', 'PageDown', 'g'],
+    ['Page Up a page of three', 'f', 'PageUp', 'c'],
+    ['Page Up near the top stops at the first', 'b', 'PageUp', 'a'],
+    ['Page Up from a row no longer shown', 'gone', 'PageUp', null],
+    ['Down still one row', 'b', 'ArrowDown', 'c'],
+  ] as const)('%s', (_name, from, key, expected) => {
+    expect(steppedRowId(['a', 'b', 'c', 'd', 'e', 'f', 'g'], from, key, 3)).toBe(expected);
   });
 });
