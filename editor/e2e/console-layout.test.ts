@@ -115,7 +115,7 @@ for (const size of SIZES) {
     test.beforeEach(async ({ page }) => {
       await page.setViewportSize(size);
       await openEditor(page, served.site);
-      await expect(presetRows(page)).toHaveCount(20);
+      await expect(presetRows(page).first()).toHaveAttribute('aria-setsize', '20');
     });
 
     test('the page never scrolls, and the stage, the recall buttons, three rows, the filter and a shown error are all in the window', async ({
@@ -155,10 +155,13 @@ for (const size of SIZES) {
       ];
       expect([...order].sort((a, b) => a - b)).toEqual(order);
 
-      // The list scrolls inside its own region; the page stays where it is.
+      // The list scrolls inside its own region; the page stays where it is. The last row is drawn
+      // only once it comes into view, so the wheel brings it in, as a hand would.
       const list = page.getByRole('list', { name: 'Preset list' });
-      await presetRows(page).nth(19).scrollIntoViewIfNeeded();
-      await expect(presetRows(page).nth(19)).toBeInViewport({ ratio: 1 });
+      const last = presetRows(page).filter({ has: page.locator('.preset-name', { hasText: 'Preset 20' }) });
+      await list.hover();
+      await page.mouse.wheel(0, 5000);
+      await expect(last).toBeInViewport({ ratio: 1 });
       expect(await list.evaluate((element) => element.scrollTop)).toBeGreaterThan(0);
       expect(await page.evaluate(() => document.scrollingElement!.scrollTop)).toBe(0);
       await expect(apply(page)).toBeInViewport({ ratio: 1 });

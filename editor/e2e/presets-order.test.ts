@@ -124,9 +124,12 @@ test('a drag held at the bottom of the window scrolls on, so a row can travel a 
   );
   await page.setViewportSize({ width: 1280, height: 640 });
   await page.reload();
-  await expect(presetNames(page)).toHaveText(names);
+  await expect(presetRows(page).first()).toHaveAttribute('aria-setsize', '14');
+  await expect(presetNames(page).first()).toHaveText('Shot 01');
+  // The list draws only the rows in view: the last is not in the document until it comes close.
   const last = rowOf(page, 'Shot 14');
   const lastIsOnScreen = async () => {
+    if ((await last.count()) === 0) return false;
     const box = await last.boundingBox();
     return box !== null && box.y + box.height <= 640;
   };
@@ -144,7 +147,8 @@ test('a drag held at the bottom of the window scrolls on, so a row can travel a 
   await page.mouse.up();
 
   const moved = [...names.slice(1), 'Shot 01'];
-  await expect(presetNames(page)).toHaveText(moved);
+  await expect(rowOf(page, 'Shot 01')).toHaveAttribute('aria-posinset', '14');
+  await expect(rowOf(page, 'Shot 14')).toHaveAttribute('aria-posinset', '13');
   await expect.poll(() => storedNames(request)).toEqual(moved);
 });
 
