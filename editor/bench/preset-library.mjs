@@ -1,7 +1,8 @@
 // A library of thousands of presets in the real service must feel like an empty one. Prints min and
 // median over the runs of:
-// - interactive: navigation until the library shows its rows and a click on box tab "2" has shown
-//   Box 2, at 10, 500 and 5000 presets, and the 5000 / 10 ratio (target ≤ 1.1);
+// - interactive: navigation until a click on box tab "2", made as soon as the live page shows it, has
+//   shown Box 2, at 10, 500 and 5000 presets, and the 5000 / 10 ratio (target ≤ 1.1); and navigation
+//   until the list shows the whole library, with its ratio;
 // - one character typed into the filter until the list says how many rows remain, at each size
 //   (target: within one frame, 16 ms);
 // - frame intervals while the 5000-preset list scrolls from top to bottom (the display's rate);
@@ -105,34 +106,39 @@ function watchPage() {
 }
 
 /**
- * Navigation until the list shows `rows` rows and a click on box tab "2", made as soon as they are
- * shown, has drawn Box 2.
+ * From navigation: until a click on box tab "2", made as soon as the live page shows the tab, has
+ * drawn Box 2 (`answered`: the page is interactive, whatever the library is doing), and until the
+ * list shows `rows` rows (`listed`).
  */
 async function interactive(page, url, rows) {
   await page.goto(url, { waitUntil: 'commit' });
-  const answered = await page.waitForFunction(
+  const times = await page.waitForFunction(
     (n) => {
       const w = window;
-      if (w.__answeredAt !== undefined) return w.__answeredAt;
-      if (w.__clicked) return false;
-      const tab = [...document.querySelectorAll('.box-tabs button')].find(
-        (button) => button.textContent === '2' && !button.closest('[data-first-frame]'),
-      );
-      if (w.__shownRows() !== n || tab === undefined || document.querySelector('.preset-rows, .preset-library-empty') === null) return false;
-      w.__clicked = true;
-      tab.click();
-      const check = () => {
-        if ([...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 2'))
-          requestAnimationFrame(() => (w.__answeredAt = performance.now()));
-        else requestAnimationFrame(check);
-      };
-      check();
-      return false;
+      if (w.__listedAt === undefined && w.__shownRows() === n && document.querySelector('.preset-rows, .preset-library-empty') !== null) {
+        w.__listedAt = performance.now();
+      }
+      if (!w.__clicked) {
+        const tab = [...document.querySelectorAll('.box-tabs button')].find(
+          (button) => button.textContent === '2' && !button.closest('[data-first-frame]'),
+        );
+        if (tab !== undefined) {
+          w.__clicked = true;
+          tab.click();
+          const check = () => {
+            if ([...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 2'))
+              requestAnimationFrame(() => (w.__answeredAt = performance.now()));
+            else requestAnimationFrame(check);
+          };
+          check();
+        }
+      }
+      return w.__answeredAt !== undefined && w.__listedAt !== undefined ? { answered: w.__answeredAt, listed: w.__listedAt } : false;
     },
     rows,
     { polling: 'raf', timeout: 60_000 },
   );
-  return answered.jsonValue();
+  return times.jsonValue();
 }
 
 /** Opens the page and waits until the list shows `rows` rows and the box editor is there. */
@@ -294,9 +300,16 @@ await withEditorPage(
         loads[size].push(await interactive(page, url, size));
       }
     }
-    for (const size of SIZES) record(`interactive, ${size} presets`, loads[size]);
-    const ratios = loads[5000].map((time, run) => time / loads[10][run]);
-    record('interactive ratio 5000 / 10 presets (target ≤ 1.1)', ratios, '×');
+    for (const what of ['answered', 'listed']) {
+      const label = what === 'answered' ? 'interactive (a box tab click answered)' : 'library listed';
+      for (const size of SIZES)
+        record(
+          `${label}, ${size} presets`,
+          loads[size].map((run) => run[what]),
+        );
+      const ratios = loads[5000].map((run, i) => run[what] / loads[10][i][what]);
+      record(`${label} ratio 5000 / 10 presets${what === 'answered' ? ' (target ≤ 1.1)' : ''}`, ratios, '×');
+    }
 
     for (const size of SIZES) {
       await seed(library(size));
