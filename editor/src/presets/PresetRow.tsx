@@ -161,8 +161,8 @@ export const PresetRow = memo(function PresetRow({
     .join(' ');
   return (
     <li
-      className={classes}
-      style={pinnedTop === null ? undefined : { position: 'absolute', top: pinnedTop, left: 0, right: 4 }}
+      className={pinnedTop === null ? classes : `${classes} preset-row-pinned`}
+      style={pinnedTop === null ? undefined : { top: pinnedTop }}
       aria-posinset={position}
       aria-setsize={setSize}
       aria-current={active ? 'true' : undefined}
