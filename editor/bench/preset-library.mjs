@@ -2,7 +2,8 @@
 // median over the runs of:
 // - interactive: navigation until a click on box tab "2", made as soon as the live page shows it, has
 //   shown Box 2, at 10, 500 and 5000 presets, and the 5000 / 10 ratio (target ≤ 1.1); and navigation
-//   until the list shows the whole library, with its ratio;
+//   until the list shows the whole library, with its ratio, and the longest task until then (a click
+//   in it waits for its end);
 // - one character typed into the filter until the list says how many rows remain, at each size
 //   (target: within one frame, 16 ms);
 // - frame intervals while the 5000-preset list scrolls from top to bottom (the display's rate);
@@ -88,6 +89,12 @@ function watchPage() {
     const size = row.getAttribute('aria-setsize');
     return size === null ? document.querySelectorAll('.preset-row').length : Number(size);
   };
+  // The page's tasks of 50 ms and more: a click that comes during one waits for its end.
+  window.__longTasks = [];
+  new PerformanceObserver((list) => window.__longTasks.push(...list.getEntries().map((entry) => entry.duration))).observe({
+    type: 'longtask',
+    buffered: true,
+  });
   window.__commits = 0;
   window.__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
     supportsFiber: true,
@@ -108,7 +115,7 @@ function watchPage() {
 /**
  * From navigation: until a click on box tab "2", made as soon as the live page shows the tab, has
  * drawn Box 2 (`answered`: the page is interactive, whatever the library is doing), and until the
- * list shows `rows` rows (`listed`).
+ * list shows `rows` rows (`listed`); and the longest task of the page until then.
  */
 async function interactive(page, url, rows) {
   await page.goto(url, { waitUntil: 'commit' });
@@ -133,7 +140,9 @@ async function interactive(page, url, rows) {
           check();
         }
       }
-      return w.__answeredAt !== undefined && w.__listedAt !== undefined ? { answered: w.__answeredAt, listed: w.__listedAt } : false;
+      return w.__answeredAt !== undefined && w.__listedAt !== undefined
+        ? { answered: w.__answeredAt, listed: w.__listedAt, longest: Math.max(0, ...w.__longTasks) }
+        : false;
     },
     rows,
     { polling: 'raf', timeout: 60_000 },
@@ -310,6 +319,11 @@ await withEditorPage(
       const ratios = loads[5000].map((run, i) => run[what] / loads[10][i][what]);
       record(`${label} ratio 5000 / 10 presets${what === 'answered' ? ' (target ≤ 1.1)' : ''}`, ratios, '×');
     }
+    for (const size of SIZES)
+      record(
+        `longest task until listed, ${size} presets`,
+        loads[size].map((run) => run.longest),
+      );
 
     for (const size of SIZES) {
       await seed(library(size));
