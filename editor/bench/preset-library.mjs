@@ -240,23 +240,27 @@ async function filterTimes(page, count) {
   return times;
 }
 
-/** The page's CPU time per second of wall time over `seconds` of idling, and React's commits meanwhile. */
+/**
+ * The page's CPU time per second of wall time over `seconds` of idling: all its tasks (the browser's
+ * work for each request of the poll among them) and its script alone; and React's commits meanwhile.
+ */
 async function idleCost(page, seconds) {
   const session = await page.context().newCDPSession(page);
   await session.send('Performance.enable');
-  const taskTime = async () => {
+  const times = async () => {
     const { metrics } = await session.send('Performance.getMetrics');
-    return metrics.find((metric) => metric.name === 'TaskDuration').value;
+    const value = (name) => metrics.find((metric) => metric.name === name).value;
+    return { task: value('TaskDuration'), script: value('ScriptDuration') };
   };
   const commitsBefore = await page.evaluate(() => window.__commits);
-  const cpuBefore = await taskTime();
+  const before = await times();
   const wallBefore = Date.now();
   await new Promise((done) => setTimeout(done, seconds * 1000));
-  const cpuAfter = await taskTime();
+  const after = await times();
   const wall = (Date.now() - wallBefore) / 1000;
   const commits = (await page.evaluate(() => window.__commits)) - commitsBefore;
   await session.detach();
-  return { msPerSecond: ((cpuAfter - cpuBefore) * 1000) / wall, commits };
+  return { msPerSecond: ((after.task - before.task) * 1000) / wall, scriptMsPerSecond: ((after.script - before.script) * 1000) / wall, commits };
 }
 
 /** Box 1 dragged round in circles on the stage: the time from each pointer move to its frame. */
@@ -357,6 +361,11 @@ await withEditorPage(
     record(
       `idle CPU, ${IDLE_COUNT} presets (target < 1)`,
       idle.map((run) => run.msPerSecond),
+      'ms/s',
+    );
+    record(
+      `idle CPU in script, ${IDLE_COUNT} presets`,
+      idle.map((run) => run.scriptMsPerSecond),
       'ms/s',
     );
     record(
