@@ -1,9 +1,9 @@
 // A library of thousands of presets in the real service must feel like an empty one. Prints min and
 // median over the runs of:
-// - interactive: navigation until a click on box tab "2", made as soon as the live page shows it, has
-//   shown Box 2, at 10, 500 and 5000 presets, and the 5000 / 10 ratio (target ≤ 1.1); and navigation
-//   until the list shows the whole library, with its ratio, and the longest task until then (a click
-//   in it waits for its end);
+// - interactive: navigation until the list shows the whole library and a click on box tab "2", made
+//   then, has shown Box 2, at 10, 500 and 5000 presets, and the 5000 / 10 ratio (target ≤ 1.1); the
+//   time until the library is listed, with its ratio; and the longest task until the click is
+//   answered (a click in it waits for its end);
 // - one character typed into the filter until the list says how many rows remain, at each size
 //   (target: within one frame, 16 ms);
 // - frame intervals while the 5000-preset list scrolls from top to bottom (the display's rate);
@@ -113,36 +113,30 @@ function watchPage() {
 }
 
 /**
- * From navigation: until a click on box tab "2", made as soon as the live page shows the tab, has
- * drawn Box 2 (`answered`: the page is interactive, whatever the library is doing), and until the
- * list shows `rows` rows (`listed`); and the longest task of the page until then.
+ * From navigation: until the list shows `rows` rows (`listed`), and until a click on box tab "2",
+ * made then, has drawn Box 2 (`answered`: the page answers with the library in place, after whatever
+ * work the rows set going); and the longest task of the page until then.
  */
 async function interactive(page, url, rows) {
   await page.goto(url, { waitUntil: 'commit' });
   const times = await page.waitForFunction(
     (n) => {
       const w = window;
-      if (w.__listedAt === undefined && w.__shownRows() === n && document.querySelector('.preset-rows, .preset-library-empty') !== null) {
-        w.__listedAt = performance.now();
-      }
-      if (!w.__clicked) {
+      if (w.__listedAt === undefined) {
         const tab = [...document.querySelectorAll('.box-tabs button')].find(
           (button) => button.textContent === '2' && !button.closest('[data-first-frame]'),
         );
-        if (tab !== undefined) {
-          w.__clicked = true;
-          tab.click();
-          const check = () => {
-            if ([...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 2'))
-              requestAnimationFrame(() => (w.__answeredAt = performance.now()));
-            else requestAnimationFrame(check);
-          };
-          check();
-        }
+        if (w.__shownRows() !== n || document.querySelector('.preset-rows, .preset-library-empty') === null || tab === undefined) return false;
+        w.__listedAt = performance.now();
+        tab.click();
+        const check = () => {
+          if ([...document.querySelectorAll('h2')].some((h) => h.textContent === 'Box 2'))
+            requestAnimationFrame(() => (w.__answeredAt = performance.now()));
+          else requestAnimationFrame(check);
+        };
+        check();
       }
-      return w.__answeredAt !== undefined && w.__listedAt !== undefined
-        ? { answered: w.__answeredAt, listed: w.__listedAt, longest: Math.max(0, ...w.__longTasks) }
-        : false;
+      return w.__answeredAt === undefined ? false : { answered: w.__answeredAt, listed: w.__listedAt, longest: Math.max(0, ...w.__longTasks) };
     },
     rows,
     { polling: 'raf', timeout: 60_000 },
@@ -314,7 +308,7 @@ await withEditorPage(
       }
     }
     for (const what of ['answered', 'listed']) {
-      const label = what === 'answered' ? 'interactive (a box tab click answered)' : 'library listed';
+      const label = what === 'answered' ? 'interactive (listed, then a box tab click answered)' : 'library listed';
       for (const size of SIZES)
         record(
           `${label}, ${size} presets`,
@@ -325,7 +319,7 @@ await withEditorPage(
     }
     for (const size of SIZES)
       record(
-        `longest task until listed, ${size} presets`,
+        `longest task until answered, ${size} presets`,
         loads[size].map((run) => run.longest),
       );
 
