@@ -99,7 +99,8 @@ test('a library past the old 8 MB body limit saved as a show opens again, and a 
   await seedSettings(request, SETTINGS);
 
   await openInShell(page, { savePick: SAVED });
-  await expect(presetRows(page)).toHaveCount(large.length, { timeout: 60_000 });
+  // The list draws only the rows in view; each says how long the whole library is.
+  await expect(presetRows(page).first()).toHaveAttribute('aria-setsize', String(large.length), { timeout: 60_000 });
   await fire(page, 'native-menu-save-show');
   await expect.poll(() => savedShow(page, SAVED).then((text) => text.length), { timeout: 120_000 }).toBeGreaterThan(0);
   const saved = await savedShow(page, SAVED);
@@ -110,7 +111,7 @@ test('a library past the old 8 MB body limit saved as a show opens again, and a 
   await openInShell(page, { recent: [SAVED], files: { [SAVED]: saved } });
   await expect(closePrompt(page)).toBeVisible();
   await promptButton(page, "Don't Save").click();
-  await expect(presetRows(page)).toHaveCount(large.length, { timeout: 120_000 });
+  await expect(presetRows(page).first()).toHaveAttribute('aria-setsize', String(large.length), { timeout: 120_000 });
   expect(await serviceRecords(request)).toEqual(large);
 
   // A show whose address the service refuses: nothing of the large library is lost.
@@ -130,7 +131,7 @@ test('a library past the old 8 MB body limit saved as a show opens again, and a 
   );
   expect(await serviceRecords(request)).toEqual(large);
   expect((await serviceHolds(request)).settings).toEqual(settingsBefore);
-  await expect(presetRows(page)).toHaveCount(large.length);
+  await expect(presetRows(page).first()).toHaveAttribute('aria-setsize', String(large.length));
 });
 
 test('a preset the service cannot read at its start is set aside alone, and the banner says how many and where', async ({ page }) => {
