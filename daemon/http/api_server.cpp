@@ -62,7 +62,7 @@ ApiServer::ApiServer(ApiContext& ctx, std::vector<std::string> allowed_origins, 
     return Checked::Route;
   });
   router_.set_error_handler([](const Request& req, Answer& res) {
-    if (res.body.empty()) {
+    if (res.content().empty()) {
       reply_error(res, res.status, res.status == 404 ? "Not found: " + req.method + " " + req.path : "The request could not be served.");
     }
   });

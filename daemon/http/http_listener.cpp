@@ -213,7 +213,7 @@ class Session : public std::enable_shared_from_this<Session> {
     buffer_.shrink_to_fit();
     share_.set(0);
     try {
-      write(owner_->out_of_memory, After::drain);
+      write(WireAnswer{owner_->out_of_memory, nullptr}, After::drain);
     } catch (const std::bad_alloc&) {
       close();
     }
@@ -361,7 +361,10 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     const After after = keep_alive ? After::next_request : After::close;
     if (owner_->router.is_quick(*request)) {
-      return write(answer_bytes(owner_->router.answer(*request), head_request, !keep_alive), after);
+      const bool fail_here = request->path == owner_->fail_allocation_at;
+      const Answer answer = owner_->router.answer(*request);
+      if (fail_here) throw std::bad_alloc();
+      return write(answer_wire(answer, head_request, !keep_alive), after);
     }
     const bool long_request = owner_->router.is_long(*request);
     hand_over(std::make_shared<Pending>(Pending{std::move(*request), keep_alive, head_request, long_request, after}));
@@ -382,10 +385,10 @@ class Session : public std::enable_shared_from_this<Session> {
       return asio::post(*owner_->workers, [self = shared_from_this(), pending] { self->answer(pending); });
     }
     if (!owner_->begin_long()) {
-      return write(answer_bytes(owner_->router.refusal(pending->request, 503,
-                                                       "The background service is already playing too many moves. "
-                                                       "Try again once one has ended."),
-                                pending->head_request, !pending->keep_alive),
+      return write(answer_wire(owner_->router.refusal(pending->request, 503,
+                                                      "The background service is already playing too many moves. "
+                                                      "Try again once one has ended."),
+                               pending->head_request, !pending->keep_alive),
                    pending->after);
     }
     try {
@@ -402,7 +405,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // On a worker (or a long request's own thread): the answer, posted back to the loop to be sent.
   void answer(const std::shared_ptr<Pending>& pending) {
-    std::string bytes;
+    WireAnswer bytes;
     bool failed = false;
     try {
       const bool fail_here = pending->request.path == owner_->fail_allocation_at;
@@ -410,7 +413,7 @@ class Session : public std::enable_shared_from_this<Session> {
       if (!answer) return asio::post(owner_->io, [self = shared_from_this(), pending] { self->put_off(pending); });
       pending->request = Request{};
       if (fail_here) throw std::bad_alloc();
-      bytes = answer_bytes(*answer, pending->head_request, !pending->keep_alive);
+      bytes = answer_wire(*answer, pending->head_request, !pending->keep_alive);
     } catch (const std::bad_alloc&) {
       failed = true;
     }
@@ -434,23 +437,30 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
 
-  void write(std::string bytes, After after) {
+  void write(WireAnswer wire, After after) {
     if (closed_) return;
-    // The request's body is gone by now; the answer takes its place in the budget. One that does
-    // not fit is not sent: the client is told to come back, and the bytes are let go at once.
-    if (!share_.set(bytes.size())) {
+    // The request's body is gone by now; the answer takes its place in the budget, a shared body
+    // counted once for all its senders. One that does not fit is not sent: the client is told to
+    // come back, and the bytes are let go at once.
+    if (!share_.set(wire.bytes.size()) || !share_.share(std::move(wire.shared_body))) {
       share_.set(0);
-      bytes = answer_bytes(owner_->router.refusal(Request{}, 503,
-                                                  "The background service is busy sending other large answers. "
-                                                  "Try again in a moment."),
-                           false, after != After::next_request);
+      share_.share(nullptr);
+      wire = answer_wire(owner_->router.refusal(Request{}, 503,
+                                                "The background service is busy sending other large answers. "
+                                                "Try again in a moment."),
+                         false, after != After::next_request);
     }
-    out_ = std::move(bytes);
+    out_ = std::move(wire.bytes);
     arm(limits().write_deadline);
-    asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this(), after](beast::error_code ec, std::size_t) {
+    // The head and a shared body go out in one write, the body from where it is kept.
+    const auto& shared = share_.shared();
+    const std::array<asio::const_buffer, 2> pieces{asio::buffer(out_),
+                                                   shared ? asio::buffer(*shared) : asio::const_buffer()};
+    asio::async_write(socket_, pieces, [self = shared_from_this(), after](beast::error_code ec, std::size_t) {
       self->out_.clear();
       self->out_.shrink_to_fit();
       self->share_.set(0);
+      self->share_.share(nullptr);
       if (ec) return self->close();
       if (after == After::next_request) return self->guarded([&] { self->wait_for_request(); });
       // Closing with unread bytes would reset the connection and could destroy the answer before
@@ -463,7 +473,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // An answer after which the connection ends, whatever is still arriving.
   void refuse(const Answer& answer) {
     parser_.reset();
-    write(answer_bytes(answer, false, true), After::drain);
+    write(answer_wire(answer, false, true), After::drain);
   }
 
   void drain_and_close() {

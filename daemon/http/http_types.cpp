@@ -37,6 +37,13 @@ void Answer::set_header(std::string name, std::string value) {
 
 void Answer::set_content(std::string content, std::string content_type) {
   body = std::move(content);
+  shared_body.reset();
+  set_header("Content-Type", std::move(content_type));
+}
+
+void Answer::set_shared_content(std::shared_ptr<const std::string> content, std::string content_type) {
+  body.clear();
+  shared_body = std::move(content);
   set_header("Content-Type", std::move(content_type));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A request and its answer as the routes see them: plain values, so no route depends on the HTTP
 // library that reads them off the wire.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,11 +33,17 @@ struct Answer {
   int status = 200;
   HeaderList headers;  // in the order they are written
   std::string body;
+  // Bytes made once and sent to many (an answer kept until the library changes): sent from where
+  // they are, never copied into the answer. When set, it is the body and `body` stays empty.
+  std::shared_ptr<const std::string> shared_body;
 
   // Replaces a header of the same name.
   void set_header(std::string name, std::string value);
   std::string header(std::string_view name) const { return header_value(headers, name); }
   void set_content(std::string content, std::string content_type);
+  void set_shared_content(std::shared_ptr<const std::string> content, std::string content_type);
+  // The body, whichever way it is held.
+  std::string_view content() const { return shared_body ? std::string_view(*shared_body) : std::string_view(body); }
 };
 
 }  // namespace orvanta::daemon::http

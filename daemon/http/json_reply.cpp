@@ -14,6 +14,11 @@ void reply_json_text(Answer& res, int status, std::string text) {
   res.set_content(std::move(text), "application/json");
 }
 
+void reply_json_text(Answer& res, int status, std::shared_ptr<const std::string> text) {
+  res.status = status;
+  res.set_shared_content(std::move(text), "application/json");
+}
+
 void reply_json(Answer& res, int status, const Json& body) { reply_json_text(res, status, json_text(body)); }
 
 void reply_error(Answer& res, int status, const std::string& message) {

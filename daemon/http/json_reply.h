@@ -1,5 +1,6 @@
 #pragma once
 // Reading JSON requests and writing JSON answers, the one way every route does it.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,8 @@ void reply_json(Answer& res, int status, const Json& body);
 // An answer's JSON text as reply_json writes it, for bytes made once and sent many times.
 std::string json_text(const Json& body);
 void reply_json_text(Answer& res, int status, std::string text);
+// The same for text kept and sent to many: the answer shares it instead of copying it.
+void reply_json_text(Answer& res, int status, std::shared_ptr<const std::string> text);
 void reply_error(Answer& res, int status, const std::string& message);
 
 // 400 for an invalid request, 409 for a switcher not ready, 503 for one out of reach, 502 for one that

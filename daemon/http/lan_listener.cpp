@@ -122,7 +122,7 @@ void LanListener::open_locked() {
   // The password check is slow on purpose: never on the connections' own thread.
   open->router.set_pre_routing([this](const Request& req, Answer& res) { return guard(req, res); }, Pace::MayBlock);
   open->router.set_error_handler([](const Request& req, Answer& res) {
-    if (res.body.empty()) reply_error(res, res.status, "Not found: " + req.method + " " + req.path);
+    if (res.content().empty()) reply_error(res, res.status, "Not found: " + req.method + " " + req.path);
   });
   open->router.set_exception_handler([this](const Request& req, Answer& res, std::exception_ptr ep) {
     std::string what = "unknown failure";

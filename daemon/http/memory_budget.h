@@ -3,8 +3,16 @@
 // yet sent. A connection reserves before it holds and gives back when it lets go, so that no mix of
 // clients can make the service's memory grow past the budget; a reservation that does not fit is
 // refused instead of waited for.
+//
+// An answer kept and shared (the preset list of one library version) is counted once, while any
+// connection holds it, however many send it: that is the memory the connections keep alive, since a
+// kept answer the library has moved past lives on only through them.
 #include <atomic>
 #include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "http/listener_limits.h"
 
@@ -25,12 +33,20 @@ class MemoryBudget {
   bool reserve(std::size_t bytes);
   void release(std::size_t bytes);
 
+  // A holder begins or ends sending `body`; only the first reserves its size, only the last gives it
+  // back. False (nothing counted) when the first does not fit.
+  bool hold_shared(const std::string& body);
+  void let_go_shared(const std::string& body);
+
   std::size_t limit() const { return limit_; }
   std::size_t held() const { return held_.load(std::memory_order_relaxed); }
 
  private:
   const std::size_t limit_;
   std::atomic<std::size_t> held_{0};
+  std::mutex shared_mutex_;
+  // Holders by body; a holder keeps its body alive, so an address here is never reused meanwhile.
+  std::unordered_map<const std::string*, std::size_t> shared_holders_;
 };
 
 // The one budget every listener of this process shares.
@@ -40,7 +56,10 @@ MemoryBudget& connection_memory_budget();
 class BudgetShare {
  public:
   explicit BudgetShare(MemoryBudget& budget) : budget_(&budget) {}
-  ~BudgetShare() { set(0); }
+  ~BudgetShare() {
+    set(0);
+    share(nullptr);
+  }
   BudgetShare(const BudgetShare&) = delete;
   BudgetShare& operator=(const BudgetShare&) = delete;
 
@@ -48,9 +67,15 @@ class BudgetShare {
   bool set(std::size_t bytes);
   std::size_t held() const { return held_; }
 
+  // Holds a shared body (one at a time) beside the bytes of its own, or none; false (the shared body
+  // held before kept) when it does not fit.
+  bool share(std::shared_ptr<const std::string> body);
+  const std::shared_ptr<const std::string>& shared() const { return shared_; }
+
  private:
   MemoryBudget* budget_;
   std::size_t held_ = 0;
+  std::shared_ptr<const std::string> shared_;
 };
 
 }  // namespace orvanta::daemon::http

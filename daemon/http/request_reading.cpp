@@ -104,9 +104,14 @@ std::optional<Request> request_from(RequestParser& parser, const std::string& re
   return request;
 }
 
-std::string answer_bytes(const Answer& answer, bool head_request, bool close_connection) {
-  std::string out;
-  out.reserve(160 + answer.body.size());
+WireAnswer answer_wire(const Answer& answer, bool head_request, bool close_connection) {
+  const std::string_view body = answer.content();
+  // 204 and 304 carry no body and, by the protocol, no length.
+  const bool bodiless = answer.status == 204 || answer.status == 304;
+  const bool owned_body_sent = !head_request && !bodiless && !answer.shared_body;
+  WireAnswer wire;
+  std::string& out = wire.bytes;
+  out.reserve(160 + (owned_body_sent ? body.size() : 0));
   out += "HTTP/1.1 ";
   out += std::to_string(answer.status);
   out += ' ';
@@ -118,16 +123,22 @@ std::string answer_bytes(const Answer& answer, bool head_request, bool close_con
     out += value;
     out += "\r\n";
   }
-  // 204 and 304 carry no body and, by the protocol, no length.
-  if (answer.status != 204 && answer.status != 304) {
+  if (!bodiless) {
     out += "Content-Length: ";
-    out += std::to_string(answer.body.size());
+    out += std::to_string(body.size());
     out += "\r\n";
   }
   if (close_connection) out += "Connection: close\r\n";
   out += "\r\n";
-  if (!head_request && answer.status != 204 && answer.status != 304) out += answer.body;
-  return out;
+  if (owned_body_sent) out += body;
+  if (!head_request && !bodiless && answer.shared_body && !body.empty()) wire.shared_body = answer.shared_body;
+  return wire;
+}
+
+std::string answer_bytes(const Answer& answer, bool head_request, bool close_connection) {
+  WireAnswer wire = answer_wire(answer, head_request, close_connection);
+  if (wire.shared_body) wire.bytes += *wire.shared_body;
+  return std::move(wire.bytes);
 }
 
 std::string answer_raw(const Router& router, std::string_view bytes, const ListenerLimits& limits,

@@ -5,6 +5,7 @@
 // does.
 #include <boost/beast/http.hpp>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,7 +42,18 @@ Answer busy_answer(const RequestParser& parser, const Router& router, const std:
 // The request as the routes see it; none when its target is not an origin-form path.
 std::optional<Request> request_from(RequestParser& parser, const std::string& remote_address);
 
+// An answer as it goes on the wire: its own bytes (status line, headers, and a body it owns), then a
+// shared body sent from where it is kept, in the same write.
+struct WireAnswer {
+  std::string bytes;
+  std::shared_ptr<const std::string> shared_body;  // none when the body is in `bytes` or not sent
+
+  std::size_t size() const { return bytes.size() + (shared_body ? shared_body->size() : 0); }
+};
+
 // Status line, headers (Content-Length added) and, unless `head_request`, the body.
+WireAnswer answer_wire(const Answer& answer, bool head_request, bool close_connection);
+// The same in one string, for callers that gather the bytes rather than send them.
 std::string answer_bytes(const Answer& answer, bool head_request, bool close_connection);
 
 inline constexpr std::string_view kContinueLine = "HTTP/1.1 100 Continue\r\n\r\n";

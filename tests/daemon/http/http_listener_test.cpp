@@ -22,8 +22,23 @@ using orvanta::testing::answer_body;
 using orvanta::testing::answer_status;
 using orvanta::testing::RawConnection;
 
+// Large enough that the kernel's socket buffers cannot take it all while the peer reads nothing.
+constexpr std::size_t kKeptBytes = 32u * 1024u * 1024u;
+
+// Bytes that differ along their length, so a piece sent twice or out of order shows.
+std::shared_ptr<const std::string> kept_body() {
+  static const auto kept = [] {
+    std::string text(kKeptBytes, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + (i / 7) % 26);
+    return std::make_shared<const std::string>(std::move(text));
+  }();
+  return kept;
+}
+
 Router test_router() {
   Router router;
+  router.get(
+      "/kept", [](const Request&, Answer& a) { a.set_shared_content(kept_body(), "text/plain"); }, Pace::Quick);
   router.get("/hello", [](const Request&, Answer& a) { a.set_content("hi", "text/plain"); });
   router.get(R"(/items/([^/]+))", [](const Request& r, Answer& a) { a.set_content(r.matches[1], "text/plain"); });
   router.post("/echo", [](const Request& r, Answer& a) { a.set_content(r.body, "application/json"); });
@@ -39,7 +54,7 @@ Router test_router() {
     return Checked::Answered;
   });
   router.set_error_handler([](const Request& r, Answer& a) {
-    if (a.body.empty()) set_error_answer(a, a.status, "Not found: " + r.method + " " + r.path);
+    if (a.content().empty()) set_error_answer(a, a.status, "Not found: " + r.method + " " + r.path);
   });
   router.set_exception_handler([](const Request&, Answer& a, std::exception_ptr) { set_error_answer(a, 500, "failed"); });
   router.set_refusal_headers([](const Request& r, Answer& a) {
@@ -115,6 +130,30 @@ TEST(HttpRequestReading, LimitsOnHeadAndChunkedBody) {
       router, "POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n28\r\n" + chunk + "\r\n28\r\n" + chunk + "\r\n0\r\n\r\n",
       limits, "127.0.0.1");
   EXPECT_EQ(answer_status(long_chunks), 413) << long_chunks;
+}
+
+TEST(HttpRequestReading, ASharedBodyGoesOnTheWireAsAnOwnedOneWould) {
+  const auto text = std::make_shared<const std::string>("[{\"id\":\"a\"}]");
+  Answer owned;
+  owned.set_content(*text, "application/json");
+  Answer shared;
+  shared.set_shared_content(text, "application/json");
+  EXPECT_TRUE(shared.body.empty());
+  EXPECT_EQ(shared.content(), *text);
+  struct Case {
+    const char* name;
+    bool head_request;
+    bool close;
+  };
+  for (const Case c : {Case{"GET", false, false}, Case{"GET, closing", false, true}, Case{"HEAD", true, false}}) {
+    const std::string expected = answer_bytes(owned, c.head_request, c.close);
+    EXPECT_EQ(answer_bytes(shared, c.head_request, c.close), expected) << c.name;
+    const WireAnswer wire = answer_wire(shared, c.head_request, c.close);
+    EXPECT_EQ(wire.size(), expected.size()) << c.name;
+    // The shared body is not copied into the answer's own bytes, and a HEAD does not send it.
+    EXPECT_EQ(wire.shared_body != nullptr, !c.head_request) << c.name;
+    EXPECT_EQ(wire.bytes.find(*text), std::string::npos) << c.name;
+  }
 }
 
 TEST(HttpRequestReading, PipelinedRequestsAnswerInOrder) {
@@ -465,6 +504,66 @@ TEST_F(Listening, BodiesPastTheMemoryBudgetAreRefusedBeforeTheyAreRead) {
   RawConnection after(port());
   ASSERT_TRUE(after.send(post_head(150000) + std::string(150000, 'c')));
   EXPECT_EQ(answer_status(after.read_answer(2s)), 200);
+}
+
+TEST_F(Listening, ASharedBodyIsSentWholeToSlowReadersAndCountedOnceAgainstTheBudget) {
+  MemoryBudget budget(kKeptBytes + 8u * 1024u * 1024u);
+  ListenerLimits limits;
+  limits.budget = &budget;
+  listen(limits);
+  const auto held_past = [&](std::size_t bytes) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (budget.held() <= bytes && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    return budget.held() > bytes;
+  };
+  // Two readers ask for the kept body and read nothing yet: both answers stay under way.
+  RawConnection first(port());
+  ASSERT_TRUE(first.send(get("/kept")));
+  ASSERT_TRUE(held_past(kKeptBytes - 1));
+  const std::size_t with_one = budget.held();
+  RawConnection second(port());
+  ASSERT_TRUE(second.send(get("/kept")));
+  ASSERT_TRUE(held_past(with_one)) << "the second answer's head is counted";
+  EXPECT_LT(budget.held(), kKeptBytes + 1024u) << "the body both send is counted once";
+
+  // What is left of the budget beside it is all a body may take.
+  RawConnection refused(port());
+  ASSERT_TRUE(refused.send("POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                           std::to_string(9u * 1024u * 1024u) + "\r\n\r\n"));
+  EXPECT_EQ(answer_status(refused.read_answer(5s)), 503);
+
+  for (RawConnection* reader : {&first, &second}) {
+    const auto answer = reader->read_answer(30s);
+    ASSERT_EQ(answer_status(answer), 200);
+    EXPECT_TRUE(answer_body(answer) == *kept_body()) << "the whole body, in order";
+  }
+  const auto freed_by = std::chrono::steady_clock::now() + 5s;
+  while (budget.held() != 0 && std::chrono::steady_clock::now() < freed_by) std::this_thread::yield();
+  EXPECT_EQ(budget.held(), 0u) << "the last sender gives the shared body back";
+}
+
+TEST(MemoryBudgetShares, ASharedBodyIsCountedOnceWhileAnyHolderHasIt) {
+  MemoryBudget budget(100);
+  const auto body = std::make_shared<const std::string>(std::string(60, 'x'));
+  const auto other = std::make_shared<const std::string>(std::string(50, 'y'));
+  {
+    BudgetShare a(budget);
+    BudgetShare b(budget);
+    EXPECT_TRUE(a.share(body));
+    EXPECT_TRUE(b.share(body));
+    EXPECT_EQ(budget.held(), 60u) << "two holders of one body";
+    EXPECT_TRUE(b.set(40));
+    EXPECT_FALSE(a.set(1)) << "the shared body leaves only what it does not take";
+    BudgetShare c(budget);
+    EXPECT_FALSE(c.share(other)) << "a second body past the limit";
+    EXPECT_EQ(c.shared(), nullptr);
+    EXPECT_TRUE(a.share(nullptr));
+    EXPECT_EQ(budget.held(), 100u) << "still held by the other holder";
+    EXPECT_TRUE(b.share(nullptr));
+    EXPECT_EQ(budget.held(), 40u) << "the last holder gives it back";
+    EXPECT_TRUE(c.share(other));
+  }
+  EXPECT_EQ(budget.held(), 0u) << "shares give their shared bodies back when they end";
 }
 
 TEST(MemoryBudgetShares, ReserveUpToTheLimitAndGiveBack) {
