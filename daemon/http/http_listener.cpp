@@ -57,6 +57,15 @@ bool is_unreadable_request(const beast::error_code& ec) {
   return ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
 }
 
+// Asks each write to take all that is left: asio's own "all" hands the socket 64 KB a call, several
+// system calls for one large answer where the kernel would take it in one.
+template <typename Buffers>
+auto whole(const Buffers& buffers) {
+  return [total = asio::buffer_size(buffers)](const beast::error_code& ec, std::size_t sent) -> std::size_t {
+    return ec ? 0 : total - sent;
+  };
+}
+
 // Tests name a request path here to see an allocation fail while its answer is put together.
 constexpr const char* kFailAllocationVariable = "ORVANTA_TEST_FAIL_ALLOCATION_AT";
 
@@ -456,7 +465,7 @@ class Session : public std::enable_shared_from_this<Session> {
     const auto& shared = share_.shared();
     const std::array<asio::const_buffer, 2> pieces{asio::buffer(out_),
                                                    shared ? asio::buffer(*shared) : asio::const_buffer()};
-    asio::async_write(socket_, pieces, [self = shared_from_this(), after](beast::error_code ec, std::size_t) {
+    asio::async_write(socket_, pieces, whole(pieces), [self = shared_from_this(), after](beast::error_code ec, std::size_t) {
       self->out_.clear();
       self->out_.shrink_to_fit();
       self->share_.set(0);
