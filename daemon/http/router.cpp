@@ -12,12 +12,15 @@ void set_error_answer(Answer& answer, int status, const std::string& message) {
 }
 
 void Router::get(const std::string& pattern, Handler handler, Pace pace) { add("GET", pattern, std::move(handler), pace); }
+void Router::get(const std::string& pattern, Handler handler, Pace pace, QuickWhen quick_when) {
+  add("GET", pattern, std::move(handler), pace, std::move(quick_when));
+}
 void Router::post(const std::string& pattern, Handler handler, Pace pace) { add("POST", pattern, std::move(handler), pace); }
 void Router::put(const std::string& pattern, Handler handler, Pace pace) { add("PUT", pattern, std::move(handler), pace); }
 void Router::del(const std::string& pattern, Handler handler, Pace pace) { add("DELETE", pattern, std::move(handler), pace); }
 
-void Router::add(std::string method, const std::string& pattern, Handler handler, Pace pace) {
-  Route r{std::move(method), std::nullopt, std::regex(pattern), std::move(handler), pace};
+void Router::add(std::string method, const std::string& pattern, Handler handler, Pace pace, QuickWhen quick_when) {
+  Route r{std::move(method), std::nullopt, std::regex(pattern), std::move(handler), pace, std::move(quick_when)};
   if (pattern.find_first_of(".[]{}()*+?^$|\\") == std::string::npos) r.literal = pattern;
   routes_.push_back(std::move(r));
 }
@@ -49,7 +52,7 @@ bool Router::route(Request& request, Answer& answer) const {
 bool Router::is_quick(const Request& request) const {
   if (pre_routing_ && pre_routing_pace_ == Pace::MayBlock) return false;
   const Route* r = find(request, nullptr);
-  return !r || r->pace == Pace::Quick;
+  return !r || r->pace == Pace::Quick || (r->quick_when && r->quick_when());
 }
 
 bool Router::is_long(const Request& request) const {

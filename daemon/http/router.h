@@ -32,9 +32,13 @@ class Router {
   // Gives an error answer (status 400 or more) its body.
   using ErrorHandler = std::function<void(const Request&, Answer&)>;
   using ExceptionHandler = std::function<void(const Request&, Answer&, std::exception_ptr)>;
+  // Whether a route is quick right now: one that serves kept bytes is, unless they must be made first.
+  using QuickWhen = std::function<bool()>;
 
   // HEAD requests are served by the GET route, without the body.
   void get(const std::string& pattern, Handler handler, Pace pace = Pace::MayBlock);
+  // A route of `pace` that is quick whenever `quick_when` says so.
+  void get(const std::string& pattern, Handler handler, Pace pace, QuickWhen quick_when);
   void post(const std::string& pattern, Handler handler, Pace pace = Pace::MayBlock);
   void put(const std::string& pattern, Handler handler, Pace pace = Pace::MayBlock);
   void del(const std::string& pattern, Handler handler, Pace pace = Pace::MayBlock);
@@ -69,8 +73,9 @@ class Router {
     std::regex pattern;
     Handler handler;
     Pace pace = Pace::MayBlock;
+    QuickWhen quick_when;
   };
-  void add(std::string method, const std::string& pattern, Handler handler, Pace pace);
+  void add(std::string method, const std::string& pattern, Handler handler, Pace pace, QuickWhen quick_when = {});
   // The route for the request's method and path, with the pattern's captures; none when unknown.
   const Route* find(const Request& request, std::vector<std::string>* matches) const;
   bool route(Request& request, Answer& answer) const;

@@ -58,10 +58,8 @@ void install_companion_routes(Router& router, ApiContext& ctx) {
   auto presets = std::make_shared<LibraryCache<std::string>>(
       [](const LibrarySnapshot& library) { return json_text(companion_presets(library.records)); });
   router.get(
-      "/api/v1/companion/presets", [&ctx, presets](const Request&, Answer& res) {
-        reply_json_text(res, 200, presets->of(ctx.presets.all()));
-      },
-      Pace::Quick);
+      "/api/v1/companion/presets", [&ctx, presets](const Request&, Answer& res) { reply_json_text(res, 200, presets->of(ctx.presets.all())); },
+      Pace::MayBlock, [&ctx, presets] { return presets->holds(ctx.presets.all()); });
 
   // Recalls a stored preset, with its stored motion, onto the current target.
   router.post(R"(/api/v1/companion/presets/([^/]+)/recall)", [&ctx](const Request& req, Answer& res) {

@@ -27,12 +27,11 @@ Json summaries(const PresetRecords& records) {
 void install_preset_routes(Router& router, ApiContext& ctx) {
   auto list = std::make_shared<LibraryCache<std::string>>(
       [](const LibrarySnapshot& library) { return json_text(summaries(library.records)); });
-  // Kept bytes, shared with every answer that sends them: quick enough for the connection's own thread.
+  // Kept bytes, shared with every answer that sends them: given on the connection's own thread,
+  // unless a changed library's list must be made first.
   router.get(
-      "/api/v1/presets", [&ctx, list](const Request&, Answer& res) {
-        reply_json_text(res, 200, list->of(ctx.presets.all()));
-      },
-      Pace::Quick);
+      "/api/v1/presets", [&ctx, list](const Request&, Answer& res) { reply_json_text(res, 200, list->of(ctx.presets.all())); },
+      Pace::MayBlock, [&ctx, list] { return list->holds(ctx.presets.all()); });
 
   router.post("/api/v1/presets/capture", [&ctx](const Request& req, Answer& res) {
     auto body = json_body_or_reply(req, res);

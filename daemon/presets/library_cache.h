@@ -15,6 +15,12 @@ class LibraryCache {
   using Make = std::function<T(const LibrarySnapshot&)>;
   explicit LibraryCache(Make make) : make_(std::move(make)) {}
 
+  // Whether what is kept was made from this snapshot's version, so `of` would make nothing.
+  bool holds(const Library& library) {
+    std::lock_guard lock(mutex_);
+    return made_ && version_ == library->version;
+  }
+
   // What `make` gives for this snapshot: the kept one when it was made from the same version.
   std::shared_ptr<const T> of(const Library& library) {
     {

@@ -171,12 +171,22 @@ TEST(HttpRouter, TellsQuickRoutesAndMatchesLiteralPathsExactly) {
   router.get("/blocking", [](const Request&, Answer& a) { a.set_content("b", "text/plain"); });
   router.get(R"(/items/([^/]+))", [](const Request& r, Answer& a) { a.set_content(r.matches[1], "text/plain"); },
              Pace::Quick);
+  // Kept bytes are quick once made; making them may block.
+  bool kept = false;
+  router.get(
+      "/kept", [](const Request&, Answer& a) { a.set_content("k", "text/plain"); }, Pace::MayBlock, [&] { return kept; });
   struct Case {
     const char* method;
     const char* path;
     bool quick;
   };
+  Request to_kept;
+  to_kept.method = "GET";
+  to_kept.path = "/kept";
+  EXPECT_FALSE(router.is_quick(to_kept)) << "not yet made";
+  kept = true;
   const Case cases[] = {
+      {"GET", "/kept", true},
       {"GET", "/quick", true},
       {"HEAD", "/quick", true},
       {"GET", "/blocking", false},

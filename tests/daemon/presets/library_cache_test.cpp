@@ -21,17 +21,22 @@ TEST(LibraryCache, MakesOnceForEachVersionAndNeverHandsOutAnotherVersionsValue) 
     return text;
   });
   const Library first = snapshot(1, {"a", "b"});
+  EXPECT_FALSE(joined.holds(first)) << "nothing made yet";
   const auto a = joined.of(first);
+  EXPECT_TRUE(joined.holds(first));
   EXPECT_EQ(*a, "ab");
   EXPECT_EQ(joined.of(first), a) << "the same bytes, not made again";
   EXPECT_EQ(made, 1);
 
   const Library second = snapshot(2, {"b"});
+  EXPECT_FALSE(joined.holds(second)) << "a newer version is not kept until made";
   EXPECT_EQ(*joined.of(second), "b");
   EXPECT_EQ(made, 2);
   // A reader still holding the older snapshot gets its own value, and the newer one stays kept.
   EXPECT_EQ(*joined.of(first), "ab");
   EXPECT_EQ(made, 3);
+  EXPECT_FALSE(joined.holds(first));
+  EXPECT_TRUE(joined.holds(second));
   EXPECT_EQ(*joined.of(second), "b");
   EXPECT_EQ(made, 3);
 }
