@@ -5,6 +5,7 @@ import { lazyComponent } from '../widgets/lazyComponent';
 import type { ClosePromptState } from './closePromptState';
 import type { ShowContext } from './showContext';
 // In the first stylesheet, so the page's styles keep their order.
+import '../widgets/dialog.css';
 import './ClosePrompt.css';
 
 function selectPrompt(s: ClosePromptState) {

@@ -49,7 +49,7 @@ export function PromptDialog({ context, saving, closeError }: { context: ShowCon
   return (
     <dialog
       ref={dialog}
-      className="close-prompt"
+      className="dialog-box close-prompt"
       aria-labelledby="close-prompt-title"
       aria-describedby="close-prompt-text"
       aria-busy={saving}

@@ -53,7 +53,7 @@ export function OpenPreferencesDialog({ settings }: { settings: SettingsContext 
   return (
     <dialog
       ref={dialog}
-      className="preferences-dialog"
+      className="dialog-box preferences-dialog"
       aria-labelledby="preferences-title"
       tabIndex={-1}
       onKeyDown={onKeyDown}

@@ -3,6 +3,7 @@ import { useStoreSelection } from '../state/useStore';
 import { lazyComponent } from '../widgets/lazyComponent';
 import type { PreferencesDialogState, SettingsContext } from './settingsContext';
 // In the first stylesheet, so the page's styles keep their order.
+import '../widgets/dialog.css';
 import './preferences-dialog.css';
 
 const selectOpen = (s: PreferencesDialogState) => s.open;

@@ -2,6 +2,7 @@ import { useStoreSelection } from '../state/useStore';
 import { lazyComponent } from '../widgets/lazyComponent';
 import type { MacroContext, MacroDialogState } from './macroDialogState';
 // In the first stylesheet, so the page's styles keep their order.
+import '../widgets/dialog.css';
 import './macro-dialog.css';
 
 const selectOpen = (s: MacroDialogState) => s.open;

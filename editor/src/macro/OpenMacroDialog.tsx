@@ -110,7 +110,7 @@ export function OpenMacroDialog({ context }: { context: MacroContext }) {
   return (
     <dialog
       ref={dialog}
-      className="macro-dialog"
+      className="dialog-box macro-dialog"
       aria-labelledby="macro-dialog-title"
       aria-describedby="macro-dialog-preset"
       aria-busy={state.busy !== null}
