@@ -1,4 +1,5 @@
 import { useEffect, useRef, type KeyboardEvent, type ReactNode } from 'react';
+import { useModalDialog } from '../widgets/useModalDialog';
 import { useStoreSelection } from '../state/useStore';
 import { disableCompanionLan, enableCompanionLan, reloadCompanionLan, typeLanPassword } from './companionLanAccess';
 import type { FrameState } from '../state/frameState';
@@ -28,18 +29,7 @@ export function OpenPreferencesDialog({ settings }: { settings: SettingsContext 
   const dialog = useRef<HTMLDialogElement>(null);
   const closable = !state.preferencesBusy && !state.mockLoading && !companion.busy;
 
-  useEffect(() => {
-    const element = dialog.current;
-    if (!element) return;
-    // Where the focus was, so it goes back there when the dialog closes.
-    const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    if (!element.open) element.showModal();
-    element.focus();
-    return () => {
-      if (element.open) element.close();
-      if (before?.isConnected) before.focus();
-    };
-  }, []);
+  useModalDialog(dialog);
 
   const onKeyDown = (event: KeyboardEvent<HTMLDialogElement>) => {
     // Keys typed here are the dialog's; the stage behind it must not act on them.

@@ -1,4 +1,5 @@
 import { useEffect, useRef, type KeyboardEvent } from 'react';
+import { useModalDialog } from '../widgets/useModalDialog';
 import { serviceIsDown } from '../client/serviceRecovery';
 import type { EditorState } from '../state';
 import { dualEngine, isConnected, type FrameState } from '../state/frameState';
@@ -64,19 +65,7 @@ export function OpenMacroDialog({ context }: { context: MacroContext }) {
   const dialog = useRef<HTMLDialogElement>(null);
   const { choices, pool, size } = state;
 
-  useEffect(() => {
-    const element = dialog.current;
-    if (!element) return;
-    // Where the focus was, so it goes back there when the dialog closes.
-    const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    if (!element.open) element.showModal();
-    element.focus();
-    startMacroDialog(context);
-    return () => {
-      if (element.open) element.close();
-      if (before?.isConnected) before.focus();
-    };
-  }, [context]);
+  useModalDialog(dialog, () => startMacroDialog(context));
 
   // A switcher that connects or goes away while the dialog is open changes which slots can be shown.
   const firstReady = useRef(frame.switcherReady);
