@@ -132,3 +132,24 @@ test('the filter narrows the whole library, not the rows in view, and a preset f
   await expect(rowOf(page, name(297))).toHaveClass(/preset-row-active/);
   await expect(rowOf(page, name(297)).locator('.preset-name-area')).toHaveAttribute('tabindex', '0');
 });
+
+test('the preset made active with Previous Preset is brought into the view, however far down it is', async ({ page }) => {
+  await expect(rowOf(page, name(COUNT - 1))).toHaveCount(0);
+  // With nothing active, Previous Preset starts at the bottom of the running order.
+  await page.locator('body').press('Alt+ArrowUp');
+  await expect(activeBar(page).locator('.active-preset-name')).toHaveText(name(COUNT - 1));
+  await expect(async () => {
+    const inView = await rowOf(page, name(COUNT - 1)).evaluate((row) => {
+      const box = row.getBoundingClientRect();
+      const view = row.parentElement!.getBoundingClientRect();
+      return box.top >= view.top - 1 && box.bottom <= view.bottom + 1;
+    });
+    expect(inView).toBe(true);
+  }).toPass();
+  // Next Preset to a row already in view leaves the list where it is.
+  await loadByName(page, name(COUNT - 3));
+  const before = await list(page).evaluate((element) => element.scrollTop);
+  await page.locator('body').press('Alt+ArrowDown');
+  await expect(activeBar(page).locator('.active-preset-name')).toHaveText(name(COUNT - 2));
+  expect(await list(page).evaluate((element) => element.scrollTop)).toBe(before);
+});

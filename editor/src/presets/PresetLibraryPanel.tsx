@@ -163,6 +163,20 @@ export function PresetLibraryPanel({ store, frame, library, captureEngine, activ
     if (top !== list.scrollTop) scrollTo(top);
   }, [focusedIndex, rows, measured, scrollTo]);
 
+  // The preset made active elsewhere (Next/Previous Preset, a show opened) may be far down the list:
+  // the view brings it in, as an operator stepping through the running order expects to see it.
+  const activeIndex = view.activeId === null ? -1 : shown.findIndex((summary) => summary.id === view.activeId);
+  const shownActive = useRef<string | null>(null);
+  useLayoutEffect(() => {
+    const list = rows.current;
+    if (list === null || activeIndex < 0 || shownActive.current === view.activeId) return;
+    const { geometry, viewportHeight } = measured.current;
+    if (viewportHeight <= 0) return;
+    shownActive.current = view.activeId;
+    const top = scrollToShow(activeIndex, list.scrollTop, viewportHeight, geometry);
+    if (top !== list.scrollTop) scrollTo(top);
+  }, [view.activeId, activeIndex, rows, measured, scrollTo]);
+
   const { drag, onPointerDown, onClickCapture } = useRowDrag(
     rows,
     (id, clientY) => {
