@@ -1,7 +1,8 @@
 import { StrictMode, useEffect, useLayoutEffect, type ReactNode } from 'react';
 import { createRoot, hydrateRoot } from 'react-dom/client';
 import { App } from './App';
-import { endFirstFrame, holdsFirstFrame, replayHeldInput, takeHeldInput } from './firstFrameHandover';
+import { endFirstFrame, holdsFirstFrame, takeHeldInput } from './firstFrameHandover';
+import { replayHeldInput } from './util/heldInput';
 import './index.css';
 
 /**

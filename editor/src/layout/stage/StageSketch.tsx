@@ -4,8 +4,8 @@ import type { Scene } from './scene';
  * The stage drawn as markup, for the page's first frame: it is in the document as soon as the
  * document is parsed, as wide as the stage's place and as high as the stage will be, and drawn as the
  * stage draws the same scene (lines on whole device pixels, each box filled and outlined, its labels
- * centred, the selected box's border and handles one screen pixel wide). The stage replaces it when it
- * is built, before anything is painted.
+ * centred, the selected box's border and handles one screen pixel wide). The stage replaces it once
+ * it is built, after the live page's first frame.
  */
 export function StageSketch({ scene }: { scene: Scene }) {
   const { width, height, grid, selection } = scene;
