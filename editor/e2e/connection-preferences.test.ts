@@ -319,7 +319,10 @@ test('without a service the Companion section is Unavailable and offers Retry, w
 });
 
 test('while a group is busy neither Escape, however often, nor Done closes the dialog', async ({ page }) => {
+  // The page reads the LAN access once at start, after its first frame: that read is not the one held.
+  const startRead = page.waitForResponse((response) => new URL(response.url()).pathname === '/api/v1/companion/lan');
   await openEditor(page, site);
+  await startRead;
   let release!: () => void;
   const held = new Promise<void>((done) => (release = done));
   await page.route('**/api/v1/companion/lan', async (route) => {

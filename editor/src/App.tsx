@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { bridgeErrorText, shellBridge } from './client/bridge';
 import { serviceClient } from './client/defaultClient';
 import { createEditorStore } from './state';
@@ -72,6 +72,15 @@ function versionText(state: VersionState): string {
     case 'failed':
       return `Could not read the version: ${state.message}`;
   }
+}
+
+/**
+ * A part of the page that the first presses (a box tab, the stage) never need: taking over the first
+ * frame, React leaves its markup as it was drawn and takes it over in a pass of its own after the rest
+ * of the page answers, or at once should it be pressed first.
+ */
+function TakenOverLater({ children }: { children: ReactNode }) {
+  return <Suspense fallback={null}>{children}</Suspense>;
 }
 
 export function App() {
@@ -164,29 +173,46 @@ export function App() {
       <main className="workspace" aria-label="ATEM SuperSource canvas prototype">
         <BoxEditor store={store} frame={frame} onTabChosen={() => stage.current?.forgetCycleKey()} motion={boxMotion} />
         <div className="stage-column">
-          <ConnectionBar settings={settings} engineSwitch={<EngineSwitch store={store} frame={frame} />} />
-          <StagePanel store={store} frame={frame} onStage={onStage} beside={<LiveView store={store} frame={frame} />}>
-            <TransitionDurationField store={store} />
-            <RecallButtons store={store} frame={frame} client={serviceClient} stage={currentStage} />
-            <RecallStatus store={store} />
-          </StagePanel>
-          <PresetLibraryPanel
+          <TakenOverLater>
+            <ConnectionBar settings={settings} engineSwitch={<EngineSwitch store={store} frame={frame} />} />
+          </TakenOverLater>
+          <StagePanel
             store={store}
             frame={frame}
-            library={presets}
-            captureEngine={() => store.getState().selectedEngine}
-            activePresetActions={macroButton}
-          />
-          {/* Always there, so that a message takes a place of its own and moves nothing above it. */}
-          <div className="message-area">
-            <ErrorBanner
+            onStage={onStage}
+            beside={
+              <TakenOverLater>
+                <LiveView store={store} frame={frame} />
+              </TakenOverLater>
+            }
+          >
+            <TakenOverLater>
+              <TransitionDurationField store={store} />
+              <RecallButtons store={store} frame={frame} client={serviceClient} stage={currentStage} />
+              <RecallStatus store={store} />
+            </TakenOverLater>
+          </StagePanel>
+          <TakenOverLater>
+            <PresetLibraryPanel
               store={store}
               frame={frame}
-              bridge={shellBridge()}
-              actions={<ApplyAgainButton store={store} frame={frame} client={serviceClient} />}
+              library={presets}
+              captureEngine={() => store.getState().selectedEngine}
+              activePresetActions={macroButton}
             />
-            <UpdateNotice notice={updateNotice} bridge={shellBridge()} />
-          </div>
+          </TakenOverLater>
+          {/* Always there, so that a message takes a place of its own and moves nothing above it. */}
+          <TakenOverLater>
+            <div className="message-area">
+              <ErrorBanner
+                store={store}
+                frame={frame}
+                bridge={shellBridge()}
+                actions={<ApplyAgainButton store={store} frame={frame} client={serviceClient} />}
+              />
+              <UpdateNotice notice={updateNotice} bridge={shellBridge()} />
+            </div>
+          </TakenOverLater>
         </div>
       </main>
       <PreferencesDialog settings={settings} />

@@ -93,7 +93,8 @@ export function startFrame(deps: FrameDeps): RunningFrame {
       }
       frame.update((s) => {
         s.frameRateHz = answer.value.frameRateHz;
-        s.atemHostField = answer.value.atemHost ?? '';
+        // The field is live before this answer comes: what was typed there meanwhile stays.
+        if (s.atemHostField === '') s.atemHostField = answer.value.atemHost ?? '';
       });
     });
 

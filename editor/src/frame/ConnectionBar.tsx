@@ -87,11 +87,12 @@ function FrameRateField({ settings }: { settings: SettingsContext }) {
   const stored = useStoreSelection(settings.frame, selectRate, Object.is);
   const [text, setText] = useState(() => rateText(stored));
   const field = useRef<HTMLInputElement>(null);
-  // A change of the stored rate replaces what is shown, in the same render that brings it.
+  // A change of the stored rate replaces what is shown, in the same render that brings it; but the
+  // first rate read arrives after the field is live, and what was typed there before it stays.
   const [shownFor, setShownFor] = useState(stored);
   if (!Object.is(shownFor, stored)) {
     setShownFor(stored);
-    setText(rateText(stored));
+    if (shownFor !== null || text === rateText(null)) setText(rateText(stored));
   }
 
   useEffect(() => {

@@ -45,6 +45,10 @@ export function StagePanel({ store, frame, onStage, children, beside }: StagePan
   useLayoutEffect(() => {
     const host = holder.current;
     if (!host) return;
+    // Box 1 is selected before anything can be pressed, never over a choice made before the stage
+    // is built. The start state has it selected already: selecting it again would change nothing but
+    // make every view of the store render once more.
+    if (!isSelected(store.getState(), 0)) selectBox(store, 0);
     let gone = false;
     let built: (() => void) | null = null;
     const presses = holdPresses(host);
@@ -107,9 +111,6 @@ export function StagePanel({ store, frame, onStage, children, beside }: StagePan
       const removeFocusReturn = installFocusReturn(host);
       const onKey = (event: KeyboardEvent) => built.handleKey(event);
       window.addEventListener('keydown', onKey);
-      // The start state has box 1 selected already: selecting it again would change nothing but make
-      // every view of the store render once more.
-      if (!isSelected(store.getState(), 0)) selectBox(store, 0);
       // The sketch goes in the task that put the canvas there, so no frame shows both.
       flushSync(() => setSketch(null));
       onStage(built);
