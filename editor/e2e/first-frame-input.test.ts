@@ -92,3 +92,27 @@ test.describe('input on the first frame', () => {
     await expect(page.getByRole('button', { name: '2', exact: true })).toHaveAttribute('aria-pressed', 'true');
   });
 });
+
+test.describe('input on the sketched stage', () => {
+  test('a press on the sketch while the stage is still being built reaches the stage once built', async ({ page }) => {
+    let release = () => {};
+    const released = new Promise<void>((resolve) => (release = resolve));
+    await page.route('**/assets/controller.js', async (route) => {
+      await released;
+      await route.continue();
+    });
+    await page.goto(served.site.url);
+    await expect(page.locator('#root')).not.toHaveAttribute('data-first-frame');
+    await page.getByRole('button', { name: '2', exact: true }).click();
+    await expect(page.getByRole('heading', { name: 'Box 2' })).toBeVisible();
+    // Box 1 sits in the middle of the stage, and only the sketch is there to be pressed.
+    const sketch = await page.locator('[data-testid=stage] svg.stage-sketch').boundingBox();
+    if (!sketch) throw new Error('the stage is not sketched while its script is held');
+    await page.mouse.click(sketch.x + sketch.width / 2, sketch.y + sketch.height / 2);
+    await expect(page.getByRole('heading', { name: 'Box 2' })).toBeVisible();
+    release();
+    await expect(page.getByRole('heading', { name: 'Box 1' })).toBeVisible();
+    await expect(page.locator('[data-testid=stage] canvas.upper-canvas')).toBeVisible();
+    await expect(page.locator('[data-testid=stage] svg.stage-sketch')).toHaveCount(0);
+  });
+});

@@ -32,6 +32,25 @@ describe('start-up and going away', () => {
     expect(t.count('getCompanionLan')).toBe(1);
   });
 
+  it('takes the address from the settings read, unless one was typed in the live field before it came', async () => {
+    for (const [typed, shown] of [
+      ['', '192.168.10.240'],
+      ['10.0.0.9', '10.0.0.9'],
+    ] as const) {
+      const t = scriptedClient();
+      t.answers.getServiceSettings = () => ok({ frameRateHz: 25, atemHost: '192.168.10.240' });
+      const frame = createFrameStore();
+      const running = startFrame({ client: t.client, editor: createEditorStore(), frame, bridge: undefined });
+      frame.update((s) => {
+        s.atemHostField = typed;
+      });
+      await running.settled;
+      expect(frame.getState().atemHostField).toBe(shown);
+      expect(frame.getState().frameRateHz).toBe(25);
+      running.stop();
+    }
+  });
+
   it('fills the preset library in the service order, and leaves it empty when the list cannot be read', async () => {
     const listed = [
       { id: 'b', name: 'Second made', createdAt: '2026-01-02T00:00:00Z', source: { mode: 'mock' }, boxes: [] },
