@@ -128,8 +128,16 @@ export function App() {
     stage: currentStage,
   }));
   const [boxMotion] = useState<BoxMotionControls>(() => ({
-    sourceToggle: (index) => <HideCutToggle store={store} sourceTransition={store.getState().motion.sourceTransitions[index]!} />,
-    transition: (index) => <TransitionSection store={store} index={index} />,
+    sourceToggle: (index) => (
+      <TakenOverLater>
+        <HideCutToggle store={store} sourceTransition={store.getState().motion.sourceTransitions[index]!} />
+      </TakenOverLater>
+    ),
+    transition: (index) => (
+      <TakenOverLater>
+        <TransitionSection store={store} index={index} />
+      </TakenOverLater>
+    ),
   }));
 
   useEffect(() => {
