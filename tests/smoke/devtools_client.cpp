@@ -188,8 +188,18 @@ std::optional<json> DevToolsClient::call(const std::string& method, const json& 
     auto text = read_message(deadline);
     if (!text) return std::nullopt;
     json answer = json::parse(*text, nullptr, false);
-    if (answer.is_object() && answer.value("id", -1) == id) return answer;  // skips events and other answers
+    if (!answer.is_object()) continue;
+    if (answer.value("id", -1) == id) return answer;
+    if (answer.contains("method")) events_.push_back(std::move(answer));  // other answers are dropped
   }
+}
+
+std::vector<json> DevToolsClient::take_events(const std::string& method) {
+  std::vector<json> taken;
+  std::vector<json> kept;
+  for (auto& event : events_) (event.value("method", "") == method ? taken : kept).push_back(std::move(event));
+  events_ = std::move(kept);
+  return taken;
 }
 
 Evaluation DevToolsClient::evaluate(const std::string& expression, std::chrono::milliseconds timeout) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,9 @@ class DevToolsClient {
   Evaluation evaluate(const std::string& expression, std::chrono::milliseconds timeout = std::chrono::seconds(30));
   // Polls `expression` until it evaluates to true.
   bool wait_for(const std::string& expression, std::chrono::milliseconds timeout);
+  // The events named `method` that arrived while waiting for answers (a domain sends them once it is
+  // enabled with `call`), oldest first; they are handed out once.
+  std::vector<json> take_events(const std::string& method);
 
  private:
   bool send_text(const std::string& text);
@@ -42,6 +46,7 @@ class DevToolsClient {
   int fd_ = -1;
   int next_id_ = 1;
   std::string buffer_;
+  std::vector<json> events_;
 };
 
 }  // namespace orvanta::smoke

@@ -99,38 +99,6 @@ TEST_F(PresetsSmoke, APageDownloadIsSavedInTheDownloadFolderAndNeverOverwrites) 
 class ExportSmoke : public XDisplaySmoke {
  protected:
   ExportSmoke() : XDisplaySmoke("orvanta-export-smoke") {}
-
-  // The Shell's save dialog, the one visible window not named for the show.
-  std::string save_dialog() {
-    std::string found_window;
-    eventually(
-        [&] {
-          const auto found = on_display({"xdotool", "search", "--onlyvisible", "--name", "."});
-          std::istringstream windows(found.output);
-          for (std::string window; windows >> window;) {
-            const auto name = on_display({"xdotool", "getwindowname", window});
-            if (name.code == 0 && name.output.find("Orvanta") == std::string::npos && !name.output.empty() &&
-                name.output != "\n") {
-              found_window = window;
-              return true;
-            }
-          }
-          return false;
-        },
-        30s);
-    return found_window;
-  }
-
-  // Types into the dialog as the user would; the file name field has the keyboard when it opens.
-  void answer_dialog(const std::string& window, const std::vector<std::string>& keys, const std::string& typed) {
-    ASSERT_TRUE(eventually([&] { return on_display({"xdotool", "windowfocus", "--sync", window}).code == 0; }, 10s));
-    if (!typed.empty()) {
-      ASSERT_NO_FATAL_FAILURE(press("ctrl+a"));
-      const auto out = on_display({"xdotool", "type", "--delay", "20", typed});
-      ASSERT_EQ(out.code, 0) << out.output;
-    }
-    for (const auto& key : keys) ASSERT_NO_FATAL_FAILURE(press(key));
-  }
 };
 
 TEST_F(ExportSmoke, ExportAsksWhereStartingFromThePresetsFileNameAndACancelWritesNothing) {
@@ -160,7 +128,7 @@ TEST_F(ExportSmoke, ExportAsksWhereStartingFromThePresetsFileNameAndACancelWrite
   // Taken as offered, the file gets the preset's own name.
   const fs::path offered = exports / preset_file_name(name);
   ASSERT_TRUE(page.evaluate(click("Export preset")).ok);
-  const std::string dialog = save_dialog();
+  const std::string dialog = file_dialog();
   ASSERT_FALSE(dialog.empty()) << "no save dialog came up";
   ASSERT_NO_FATAL_FAILURE(answer_dialog(dialog, {"Return"}, ""));
   ASSERT_TRUE(eventually([&] { return fs::exists(offered) && slurp(offered) == expected; }, 20s))
@@ -170,7 +138,7 @@ TEST_F(ExportSmoke, ExportAsksWhereStartingFromThePresetsFileNameAndACancelWrite
   // Or wherever the user types.
   const fs::path chosen = exports / "chosen.json";
   ASSERT_TRUE(page.evaluate(click("Export preset")).ok);
-  const std::string typed = save_dialog();
+  const std::string typed = file_dialog();
   ASSERT_FALSE(typed.empty()) << "no save dialog came up the second time";
   ASSERT_NO_FATAL_FAILURE(answer_dialog(typed, {"Return"}, chosen.string()));
   ASSERT_TRUE(eventually([&] { return fs::exists(chosen) && slurp(chosen) == expected; }, 20s))
@@ -179,12 +147,12 @@ TEST_F(ExportSmoke, ExportAsksWhereStartingFromThePresetsFileNameAndACancelWrite
   // Cancelled: nothing is written and the page says nothing. The export after it shows that the
   // cancel's answer has been taken: the Shell answers its dialogs one after the other.
   ASSERT_TRUE(page.evaluate(click("Export preset")).ok);
-  const std::string cancelled = save_dialog();
+  const std::string cancelled = file_dialog();
   ASSERT_FALSE(cancelled.empty()) << "no save dialog came up to be cancelled";
   ASSERT_NO_FATAL_FAILURE(answer_dialog(cancelled, {"Escape"}, ""));
   const fs::path after = exports / "after.json";
   ASSERT_TRUE(eventually([&] { return page.evaluate(click("Export preset")).ok; }, 20s));
-  const std::string third = save_dialog();
+  const std::string third = file_dialog();
   ASSERT_FALSE(third.empty()) << "no save dialog came up after the cancelled one";
   ASSERT_NO_FATAL_FAILURE(answer_dialog(third, {"Return"}, after.string()));
   ASSERT_TRUE(eventually([&] { return fs::exists(after) && slurp(after) == expected; }, 20s)) << shell.stderr_text();

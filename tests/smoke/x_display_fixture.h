@@ -71,6 +71,40 @@ class XDisplaySmoke : public SmokeHome {
     ASSERT_EQ(pressed.code, 0) << pressed.output;
   }
 
+  // The Shell's save or open dialog: the one visible window not named for the show.
+  std::string file_dialog() {
+    using namespace std::chrono_literals;
+    std::string found_window;
+    eventually(
+        [&] {
+          const auto found = on_display({"xdotool", "search", "--onlyvisible", "--name", "."});
+          std::istringstream windows(found.output);
+          for (std::string window; windows >> window;) {
+            const auto name = on_display({"xdotool", "getwindowname", window});
+            if (name.code == 0 && name.output.find("Orvanta") == std::string::npos && !name.output.empty() &&
+                name.output != "\n") {
+              found_window = window;
+              return true;
+            }
+          }
+          return false;
+        },
+        30s);
+    return found_window;
+  }
+
+  // Types into the dialog as the user would; the file name field has the keyboard when it opens.
+  void answer_dialog(const std::string& window, const std::vector<std::string>& keys, const std::string& typed) {
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(eventually([&] { return on_display({"xdotool", "windowfocus", "--sync", window}).code == 0; }, 10s));
+    if (!typed.empty()) {
+      ASSERT_NO_FATAL_FAILURE(press("ctrl+a"));
+      const auto out = on_display({"xdotool", "type", "--delay", "20", typed});
+      ASSERT_EQ(out.code, 0) << out.output;
+    }
+    for (const auto& key : keys) ASSERT_NO_FATAL_FAILURE(press(key));
+  }
+
   XServer x;
   std::string display;
 };
