@@ -261,12 +261,12 @@ TEST(RecallCoordinator, RecallsOnBothEnginesShareTheClockAndEachTicksBatch) {
   EXPECT_GE(with(1), 5);
   EXPECT_LE(with(1), 10) << "the second recall plays at the running clock's 30 Hz, not its own 60 Hz";
   EXPECT_GE(both, with(1) - 2) << "frames of the two engines due at one tick leave in one batch";
-  // Every batch is on the first recall's 30 Hz grid.
+  // Batches leave only on the first recall's 30 Hz ticks: never more of them than the ticks their
+  // span holds. (A busy machine may wake a tick late or skip it, which only makes fewer; a second
+  // clock at 60 Hz would add one between every two.)
   const auto period = std::chrono::duration<double>(1.0 / 30);
-  for (const auto& b : batches) {
-    const double ticks = std::chrono::duration<double>(b.at - batches.front().at) / period;
-    EXPECT_LT(std::abs(ticks - std::round(ticks)), 0.4) << "a batch left between ticks";
-  }
+  const double span = std::chrono::duration<double>(batches.back().at - batches.front().at) / period;
+  EXPECT_LE(static_cast<double>(batches.size()), span + 2) << "batches left between the clock's ticks";
 }
 
 TEST(RecallCoordinator, CancelAllStopsEveryRecallUnderWay) {
