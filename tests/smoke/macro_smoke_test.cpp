@@ -103,20 +103,7 @@ TEST_F(MacroSmoke, TheDialogSavesTheServicesMacroFileThroughTheShellAndStoresItI
   const std::string preset =
       page.evaluate("document.querySelector('.preset-row[aria-current=\"true\"]')?.dataset.presetId ?? ''").value;
   ASSERT_FALSE(preset.empty());
-  const Evaluation moved = page.evaluate(R"JS(
-    (async () => {
-      const service = 'http://127.0.0.1:8090/api/v1';
-      const state = await (await fetch(`${service}/state`)).json();
-      const boxes = state.superSources[0].boxes.map((b) => ({ ...b, enabled: true, x: b.x > 0 ? b.x - 1500 : b.x + 1500 }));
-      const answer = await fetch(`${service}/recalls`, {
-        method: 'POST',
-        headers: { 'content-type': 'application/json' },
-        body: JSON.stringify({ presetId: null, live: false, superSource: { boxes }, superSourceId: 0 }),
-      });
-      return answer.status;
-    })())JS");
-  ASSERT_TRUE(moved.ok) << moved.value;
-  ASSERT_EQ(moved.value, 200) << moved.value;
+  ASSERT_NO_FATAL_FAILURE(put_mock_elsewhere(page));
 
   // The dialog's script is fetched when it first opens (a module is fetched once), from the page's scheme.
   ASSERT_TRUE(page.call("Network.enable").has_value());

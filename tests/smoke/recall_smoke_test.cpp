@@ -96,20 +96,7 @@ TEST_F(RecallSmoke, AMoveCutShortByTheServicesEndIsOfferedAgainAndCompletesOnThe
   ASSERT_TRUE(page.wait_for("!" + button("Apply") + ".disabled", 20s)) << shell.stderr_text();
 
   // The mock is put somewhere else than the stage, so that the Editor's recall has a way to go.
-  const Evaluation moved = page.evaluate(R"JS(
-    (async () => {
-      const service = 'http://127.0.0.1:8090/api/v1';
-      const state = await (await fetch(`${service}/state`)).json();
-      const boxes = state.superSources[0].boxes.map((b) => ({ ...b, enabled: true, x: b.x > 0 ? b.x - 1500 : b.x + 1500 }));
-      const answer = await fetch(`${service}/recalls`, {
-        method: 'POST',
-        headers: { 'content-type': 'application/json' },
-        body: JSON.stringify({ presetId: null, live: false, superSource: { boxes }, superSourceId: 0 }),
-      });
-      return answer.status;
-    })())JS");
-  ASSERT_TRUE(moved.ok) << moved.value;
-  ASSERT_EQ(moved.value, 200) << moved.value;
+  ASSERT_NO_FATAL_FAILURE(put_mock_elsewhere(page));
 
   // A 2 s move, stopped on the way by the service's end.
   const Evaluation duration = page.evaluate(R"JS(

@@ -86,6 +86,25 @@ inline void wait_for_service(DevToolsClient& page) {
   ASSERT_TRUE(ready.ok) << ready.value;
 }
 
+// Recalls the simulated switcher's boxes 1500 units to the side of where they stand, so that a move
+// to the stage's layout has a way to go.
+inline void put_mock_elsewhere(DevToolsClient& page) {
+  const Evaluation moved = page.evaluate(R"JS(
+    (async () => {
+      const service = 'http://127.0.0.1:8090/api/v1';
+      const state = await (await fetch(`${service}/state`)).json();
+      const boxes = state.superSources[0].boxes.map((b) => ({ ...b, enabled: true, x: b.x > 0 ? b.x - 1500 : b.x + 1500 }));
+      const answer = await fetch(`${service}/recalls`, {
+        method: 'POST',
+        headers: { 'content-type': 'application/json' },
+        body: JSON.stringify({ presetId: null, live: false, superSource: { boxes }, superSourceId: 0 }),
+      });
+      return answer.status;
+    })())JS");
+  ASSERT_TRUE(moved.ok) << moved.value;
+  ASSERT_EQ(moved.value, 200) << moved.value;
+}
+
 // The messages of the Shell's log, in order.
 inline std::vector<std::string> log_messages(const ShellProcess& shell) {
   std::vector<std::string> out;
